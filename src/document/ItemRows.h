@@ -1,0 +1,47 @@
+#pragma once
+// The items of a design, in list order (later rows are drawn on top). Each row holds the four
+// text cells of the item list (item record, colour cell, display text, payload cell) and a
+// stable id that never changes and is never reused, so editors can find their own item
+// wherever it has moved and notice when it is gone.
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
+#include <array>
+
+class ItemRows : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { RecordCell = 0, ColourCell = 1, DisplayCell = 2, PayloadCell = 3, ColumnCount = 4 };
+
+    explicit ItemRows(QObject *parent = nullptr);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // Cells. Reading outside the rows gives an empty text; writing outside does nothing
+    // and returns false.
+    int count() const { return int(m_rows.size()); }
+    QString cell(int row, int column) const;
+    bool setCell(int row, int column, const QString &text);
+
+    // Appends a row and returns its index.
+    int addRow(const QString &record, const QString &colour = QString(),
+               const QString &display = QString(), const QString &payload = QString());
+    bool removeRowAt(int row);
+    void removeAll();
+
+    // Stable ids.
+    quint64 idOf(int row) const;       // 0 outside the rows
+    int rowOf(quint64 id) const;       // -1 when no row has that id
+
+private:
+    struct Row {
+        quint64 id;
+        std::array<QString, ColumnCount> cells;
+    };
+    QVector<Row> m_rows;
+    quint64 m_nextId = 1;
+};
