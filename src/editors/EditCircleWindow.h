@@ -1,0 +1,23 @@
+#pragma once
+// The editor of "CIRCLE" item rows: position, size, pen weight, colour and fill.
+
+#include <memory>
+
+#include "editors/ItemEditor.h"
+
+namespace Ui {
+class EditCircleWindow;
+}
+
+class EditCircleWindow : public ItemEditor {
+    Q_OBJECT
+public:
+    explicit EditCircleWindow(QWidget *parent = nullptr);
+    ~EditCircleWindow() override;
+
+    // The Fill field as init read it (its integer part; only whether it is 0 matters).
+    int fill = 0;
+
+private:
+    std::unique_ptr<Ui::EditCircleWindow> ui;
+};
