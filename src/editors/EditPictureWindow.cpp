@@ -4,8 +4,8 @@
 #include <QImageReader>
 
 #include "app/App.h"
-#include "document/ItemRecords.h"
 #include "platform/NumberText.h"
+#include "platform/PictureBytes.h"
 #include "platform/PlatformServices.h"
 #include "ui_EditPictureWindow.h"
 
@@ -35,7 +35,7 @@ EditPictureWindow::EditPictureWindow(QWidget *parent)
         if (payload.isEmpty())
             return;
         trace(QStringLiteral("pic len: ") + QString::number(payload.size()));
-        const QImage picture = ItemRecords::PayloadToPicture(payload);
+        const QImage picture = PictureBytes::decode(PictureBytes::fromCell(payload));
         if (picture.isNull()) {
             trace(QStringLiteral("no pic"));
             return;
@@ -74,9 +74,10 @@ void EditPictureWindow::BevelButton1_Action() {
     const QImage picture = reader.read();
     if (picture.isNull())
         return;
-    const QString payload = ItemRecords::PictureToPayload(picture);
-    if (payload.isEmpty())
+    const QByteArray bytes = PictureBytes::encode(picture);
+    if (bytes.isEmpty())
         return;
+    const QString payload = PictureBytes::toCell(bytes);
     showPicture(picture, payload);
     UpdateInfo();
 }

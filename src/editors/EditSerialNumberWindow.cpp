@@ -29,7 +29,7 @@ EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
     type.load = [this](const QString &v) {
         // Only the two entries exist; a value naming neither keeps to the nearer one.
         const qint64 n = NumberText::ToInt64(NumberText::Val(v));
-        ui->PopupType->setCurrentIndex(int(qBound<qint64>(0, n, ui->PopupType->count() - 1)));
+        ui->PopupType->setCurrentIndex(int(qBound(qint64(0), n, qint64(ui->PopupType->count()) - 1)));
         PopupType_Change();
     };
     RecordField file;

@@ -16,7 +16,7 @@ EditTextWindow::EditTextWindow(QWidget *parent) : FontItemEditor(parent), ui(new
     };
     m_payloadEdit = ui->EditText;
     m_payload = [this] { return ui->EditText->text(); };
-    m_loadPayload = [this](const QString &text) { ui->EditText->setText(text); };
+    m_loadPayload = [this](const QString &text) { setFieldText(ui->EditText, text); };
     m_captions = {ui->StaticText8, ui->StaticText9};
     m_wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditSize, 1}};
     m_blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation};

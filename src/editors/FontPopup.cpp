@@ -39,7 +39,7 @@ bool Wheel(QComboBox *popup, int deltaY, bool invert) {
         return false;
     const int current = popup->currentIndex();
     const qint64 wanted = invert ? qint64(current) - deltaY : qint64(current) + deltaY;
-    const int next = int(qBound<qint64>(0, wanted, count - 1));
+    const int next = int(qBound(qint64(0), wanted, qint64(count) - 1));
     if (next == current)
         return false;
     popup->setCurrentIndex(next);

@@ -26,26 +26,33 @@ namespace {
 int utf8Bytes(const QString &text) { return int(text.toUtf8().size()); }
 
 // Keeps what the user types or pastes within the stored-size limit, and keeps TAB (the field
-// separator of the record) out of record fields: a pasted TAB becomes a blank.
+// separator of the record) out of record fields: a pasted TAB becomes a blank. A text that
+// does not grow beyond the last accepted one is always accepted, so a row loaded over the
+// limit can still be shortened.
 class FieldLimit : public QValidator {
 public:
     FieldLimit(QLineEdit *edit, bool recordField, std::function<bool(const QString &)> fits)
-        : QValidator(edit), m_edit(edit), m_recordField(recordField), m_fits(std::move(fits)) {}
+        : QValidator(edit), m_recordField(recordField), m_fits(std::move(fits)),
+          m_accepted(edit->text()) {
+        QObject::connect(edit, &QLineEdit::textChanged, this,
+                         [this](const QString &text) { m_accepted = text; });
+    }
+
+    // Text set by the program (loading, Revert, the wheel) is accepted as it is.
+    void setBaseline(const QString &text) { m_accepted = text; }
 
     State validate(QString &input, int &) const override {
         if (m_recordField)
             input.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        // A text that does not grow is always accepted, so a row loaded over the limit can
-        // still be shortened.
-        if (m_fits(input) || utf8Bytes(input) <= utf8Bytes(m_edit->text()))
+        if (m_fits(input) || utf8Bytes(input) <= utf8Bytes(m_accepted))
             return Acceptable;
         return Invalid;
     }
 
 private:
-    QLineEdit *m_edit;
     bool m_recordField;
     std::function<bool(const QString &)> m_fits;
+    QString m_accepted;
 };
 
 // The longest text a colour field can hold.
@@ -87,7 +94,7 @@ QString ItemEditor::nudgeText(double value) {
 ItemEditor::RecordField ItemEditor::textField(QLineEdit *edit) {
     RecordField f;
     f.text = [edit] { return edit->text(); };
-    f.load = [edit](const QString &v) { edit->setText(v); };
+    f.load = [this, edit](const QString &v) { setFieldText(edit, v); };
     f.edit = edit;
     return f;
 }
@@ -123,10 +130,16 @@ ItemEditor::RecordField ItemEditor::integerFlagField(QCheckBox *box, int *store)
     f.text = [box] { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
     f.load = [box, store](const QString &v) {
         const qint64 n = NumberText::ToInt64(NumberText::Val(v));
-        *store = int(qBound<qint64>(-1, n, 1));  // only "is it 0" matters
+        *store = int(qBound(qint64(-1), n, qint64(1)));  // only "is it 0" matters
         box->setChecked(n != 0);
     };
     return f;
+}
+
+void ItemEditor::setFieldText(QLineEdit *edit, const QString &text) {
+    if (QValidator *limit = m_limits.value(edit))
+        static_cast<FieldLimit *>(limit)->setBaseline(text);
+    edit->setText(text);
 }
 
 // ---- Building the texts ----------------------------------------------------------------
@@ -192,8 +205,10 @@ void ItemEditor::setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert
         edits << m_payloadEdit;
     for (QLineEdit *edit : edits) {
         const bool recordField = edit != m_payloadEdit;
-        edit->setValidator(new FieldLimit(edit, recordField,
-                                          [this, edit](const QString &t) { return fits(edit, t); }));
+        auto *limit = new FieldLimit(edit, recordField,
+                                     [this, edit](const QString &t) { return fits(edit, t); });
+        edit->setValidator(limit);
+        m_limits.insert(edit, limit);
         if (!edit->isHidden())
             connect(edit, &QLineEdit::textChanged, this, &ItemEditor::TextField_TextChange);
     }
@@ -260,10 +275,14 @@ void ItemEditor::reject() { PushButton2_Action(); }
 
 // ---- Binding ---------------------------------------------------------------------------
 
+MainWindow *ItemEditor::wind() const { return static_cast<MainWindow *>(m_wind.data()); }
+
+ItemRows *ItemEditor::box() const { return static_cast<ItemRows *>(m_box.data()); }
+
 int ItemEditor::row() const {
     if (!m_wind || !m_box || m_rowId == 0)
         return -1;
-    return m_box->rowOf(m_rowId);
+    return box()->rowOf(m_rowId);
 }
 
 void ItemEditor::init(ItemRows *box, int row, bool newRow, MainWindow *wind) {
@@ -316,14 +335,14 @@ void ItemEditor::UpdateInfo() {
         return;  // the item or its design window is gone: touch nothing
     for (Cell cell : m_cellOrder) {
         switch (cell) {
-        case RecordCell: m_box->setCell(r, ItemRows::RecordCell, buildRecord()); break;
-        case ColourCell: m_box->setCell(r, ItemRows::ColourCell, buildColourCell()); break;
-        case DisplayCell: m_box->setCell(r, ItemRows::DisplayCell, buildDisplayText()); break;
-        case PayloadCell: m_box->setCell(r, ItemRows::PayloadCell, buildPayload()); break;
+        case RecordCell: box()->setCell(r, ItemRows::RecordCell, buildRecord()); break;
+        case ColourCell: box()->setCell(r, ItemRows::ColourCell, buildColourCell()); break;
+        case DisplayCell: box()->setCell(r, ItemRows::DisplayCell, buildDisplayText()); break;
+        case PayloadCell: box()->setCell(r, ItemRows::PayloadCell, buildPayload()); break;
         }
     }
-    m_wind->dirty = true;
-    if (QWidget *canvas = m_wind->Canvas1())
+    wind()->dirty = true;
+    if (QWidget *canvas = wind()->Canvas1())
         canvas->update();
 }
 
@@ -344,7 +363,7 @@ void ItemEditor::ChangeTextFieldFromMouseWheel(QLineEdit *field, int deltaY, dou
     const QString text = nudgeText(value);
     if (!fits(field, text) && utf8Bytes(text) > utf8Bytes(field->text()))
         return;
-    field->setText(text);
+    setFieldText(field, text);
     UpdateInfo();
 }
 
@@ -401,8 +420,8 @@ void ItemEditor::PushButton2_Action() {
     if (m_newRow) {
         const int r = row();
         if (r >= 0) {
-            m_box->removeRowAt(r);
-            if (QWidget *canvas = m_wind->Canvas1())
+            box()->removeRowAt(r);
+            if (QWidget *canvas = wind()->Canvas1())
                 canvas->update();
         }
     }
@@ -415,7 +434,7 @@ void ItemEditor::PushButtonRevert_Action() {
         QWidget *w = m_revertSet[i];
         const QVariant &v = m_revertValues[i];
         if (auto *edit = qobject_cast<QLineEdit *>(w))
-            edit->setText(v.toString());
+            setFieldText(edit, v.toString());
         else if (auto *popup = qobject_cast<QComboBox *>(w))
             popup->setCurrentIndex(v.toInt());
         else if (auto *check = qobject_cast<QAbstractButton *>(w))

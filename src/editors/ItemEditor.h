@@ -23,6 +23,8 @@
 #include <QVector>
 #include <functional>
 
+#include "platform/BinaryStream.h"
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -43,7 +45,7 @@ public:
     static const char *const BlankMessage;
     // Counted strings of the set document hold at most this many UTF-8 bytes; the record and
     // a text payload are kept within it.
-    static constexpr int MaxStoredBytes = 255;
+    static constexpr int MaxStoredBytes = CountedString::MaxBytes;
 
     // Binds the editor to row `row` of `box` (the item list of `wind`). An existing row
     // (`newRow` false) is loaded into the controls; a new one keeps the form's values. Writes
@@ -68,8 +70,8 @@ public:
     bool LineColorCanvas1_MouseDown();
 
     // State, for the design window and for tests.
-    MainWindow *wind() const { return m_wind; }
-    ItemRows *box() const { return m_box; }
+    MainWindow *wind() const;
+    ItemRows *box() const;
     int row() const;                 // index of the bound item now; -1 when it is gone
     quint64 rowId() const { return m_rowId; }
     bool newRow() const { return m_newRow; }
@@ -141,6 +143,9 @@ protected:
     // the swatch and the stored-size limits.
     void setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert);
 
+    // Sets a text field's text from the program (not subject to the typing limits).
+    void setFieldText(QLineEdit *edit, const QString &text);
+
     // A wheel handler for a control other than a text field (the font popup).
     void setWheelHandler(QWidget *control, std::function<void(int deltaY)> handler);
     static bool invertWheel();
@@ -157,8 +162,9 @@ private:
     void Trigger_Action();
     int worstRecordBytes(const QLineEdit *replaced, const QString &replacement) const;
 
-    QPointer<MainWindow> m_wind;
-    QPointer<ItemRows> m_box;
+    // Guarded: null once the design window or its item list is destroyed.
+    QPointer<QObject> m_wind;  // MainWindow
+    QPointer<QObject> m_box;   // ItemRows
     quint64 m_rowId = 0;
     bool m_newRow = false;
     bool m_okToUpdate = false;
@@ -166,5 +172,6 @@ private:
     QColor m_revertColor = QColor(0, 0, 0);
     QVector<QVariant> m_revertValues;
     QHash<QObject *, std::function<void(int)>> m_wheelHandlers;
+    QHash<QLineEdit *, class QValidator *> m_limits;
     int m_wheelRemainder = 0;
 };
