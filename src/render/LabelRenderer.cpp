@@ -170,7 +170,7 @@ QImage PictureCache::picture(const QString &payloadCell) {
         if (m_images.size() >= kMaxCachedPictures)
             m_images.clear();
         ++m_decodes;
-        it = m_images.insert(payloadCell, PictureBytes::FromBinaryString(payloadCell));
+        it = m_images.insert(payloadCell, PictureBytes::decode(PictureBytes::fromCell(payloadCell)));
     }
     m_lastKey = payloadCell;
     m_lastImage = it.value();
