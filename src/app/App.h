@@ -10,7 +10,7 @@
 #include <QStringList>
 
 class QAction;
-class QDataStream;
+class BinaryStream;
 class MainWindow;
 
 // A declared file type of the program.
@@ -82,12 +82,12 @@ public:
     // ---- Shared routines ----
     static QString mystring(double value);
     void WriteDebugMsg(const QString &text);
-    void WriteAlias(const QString &file, QDataStream &stream);
-    QString ReadAlias(QDataStream &stream);  // empty = no file
+    void WriteAlias(const QString &file, BinaryStream &stream);
+    QString ReadAlias(BinaryStream &stream);  // empty = no file
     void ReadPrefs();
     void WritePrefs();
-    QString ReadPString(QDataStream &stream);
-    void WritePString(QDataStream &stream, const QString &text);
+    QString ReadPString(BinaryStream &stream);
+    void WritePString(BinaryStream &stream, const QString &text);
     void WriteDebugMessage(const QString &text);
     void CheckForTheLatestVersion();
 

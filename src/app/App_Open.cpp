@@ -1,6 +1,6 @@
 #include "app/App.h"
 
-#include <QDataStream>
+#include "platform/BinaryStream.h"
 #include <QFileInfo>
 
 #include "mainwindow/MainWindow.h"
@@ -26,14 +26,14 @@ bool App::_FileOpen_Action() {
     return false;
 }
 
-void App::WriteAlias(const QString &, QDataStream &) {}
+void App::WriteAlias(const QString &, BinaryStream &) {}
 
-QString App::ReadAlias(QDataStream &) {
+QString App::ReadAlias(BinaryStream &) {
     return QString();
 }
 
-QString App::ReadPString(QDataStream &) {
+QString App::ReadPString(BinaryStream &) {
     return QString();
 }
 
-void App::WritePString(QDataStream &, const QString &) {}
+void App::WritePString(BinaryStream &, const QString &) {}

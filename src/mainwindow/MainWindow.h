@@ -24,7 +24,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDataStream;
+class BinaryStream;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -220,18 +220,18 @@ public:
     void SaveSettings(const QString &file);
     void GetPaperSize();
     void SetPaperSize();
-    void WriteAlias(const QString &file, QDataStream &stream);
+    void WriteAlias(const QString &file, BinaryStream &stream);
     void ReadGUIValues();
     void LoadSettings(const QString &file);
     void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
                    double height, qint64 labelIndex);
-    QString ReadAlias(QDataStream &stream);  // empty = no file
+    QString ReadAlias(BinaryStream &stream);  // empty = no file
     void PaintTheCanvas(Graphics &g);
     void SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2);
     void DisplayEditWindow(qint64 row);
     void SetSerialToNewNumber(qint64 labelsPrinted);
-    void WritePString(QDataStream &stream, const QString &text);
-    QString ReadPString(QDataStream &stream);
+    void WritePString(BinaryStream &stream, const QString &text);
+    QString ReadPString(BinaryStream &stream);
 
     // Closes through the close request. `appQuitting` tells Event_CancelClose that the
     // program is quitting. Returns true when the window closed.

@@ -22,6 +22,4 @@ void MainWindow::Slider1_ValueChanged() {}
 
 void MainWindow::DrawLabel(Graphics &, double, double, double, double, double, double, qint64) {}
 
-void MainWindow::SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
-    previewBounds.SetItemBounds(int(row), x1, y1, x2, y2);
-}
+void MainWindow::SetItemBounds(qint64, qint64, qint64, qint64, qint64) {}

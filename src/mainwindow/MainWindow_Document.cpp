@@ -1,6 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
-#include <QDataStream>
+#include "platform/BinaryStream.h"
 #include <QLineEdit>
 
 #include "app/App.h"
@@ -12,15 +12,15 @@ void MainWindow::SaveSettings(const QString &) {}
 
 void MainWindow::LoadSettings(const QString &) {}
 
-void MainWindow::WriteAlias(const QString &, QDataStream &) {}
+void MainWindow::WriteAlias(const QString &, BinaryStream &) {}
 
-QString MainWindow::ReadAlias(QDataStream &) {
+QString MainWindow::ReadAlias(BinaryStream &) {
     return QString();
 }
 
-void MainWindow::WritePString(QDataStream &, const QString &) {}
+void MainWindow::WritePString(BinaryStream &, const QString &) {}
 
-QString MainWindow::ReadPString(QDataStream &) {
+QString MainWindow::ReadPString(BinaryStream &) {
     return QString();
 }
 
