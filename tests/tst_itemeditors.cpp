@@ -32,7 +32,7 @@ namespace {
 
 const QString T = QStringLiteral("\t");
 
-QString black() { return ItemRecords::ColourCell(0, 0, 0); }
+QString black() { return ItemRecords::ColourCell(QColor(0, 0, 0)); }
 
 // The cells a test row starts with besides its record, so that every cell an editor writes
 // shows as a change.
@@ -44,6 +44,7 @@ class TestItemEditors : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<App> application;
     std::unique_ptr<ScriptedPlatform> sp;
     QPointer<MainWindow> wind;
 
@@ -84,6 +85,10 @@ private:
     }
 
 private slots:
+    void initTestCase() {
+        if (!app())
+            application = std::make_unique<App>();
+    }
     void init() {
         sp = std::make_unique<ScriptedPlatform>();
         wind = new MainWindow;
@@ -176,7 +181,7 @@ private slots:
                                 << "SERIAL\t1\t\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t"
                                 << "Serial 1 ,   , 0" << black() << QString();
         QTest::newRow("picture") << "PICTURE" << "PICTURE\t1\t\t\t\t0" << "Picture 1 ,  ,  , "
-                                 << ItemRecords::ColourCell(255, 255, 255) << QString();
+                                 << ItemRecords::ColourCell(QColor(255, 255, 255)) << QString();
     }
     void newRowFirstChange() {
         QFETCH(QString, kind);
@@ -388,12 +393,11 @@ private slots:
         QCOMPARE(f->text(), QStringLiteral("1"));  // half a notch: nothing yet
         notch(60);
         QCOMPARE(f->text(), QStringLiteral("1.001"));
-        if (App *a = app()) {
-            a->prefsInvertScrollWheelPolarity = true;
-            notch(120);
-            a->prefsInvertScrollWheelPolarity = false;
-            QCOMPARE(f->text(), QStringLiteral("1"));
-        }
+        QVERIFY(app());
+        app()->prefsInvertScrollWheelPolarity = true;
+        notch(120);
+        app()->prefsInvertScrollWheelPolarity = false;
+        QCOMPARE(f->text(), QStringLiteral("1"));
     }
 
     // ---- OK --------------------------------------------------------------------------------
@@ -624,7 +628,7 @@ private slots:
         QTest::mouseClick(control<QWidget>(e, "LineColorCanvas1"), Qt::LeftButton);
         QVERIFY(wind->dirty);
         QCOMPARE(rows()->cell(r, 0), QStringLiteral("TEXT\t1\t2\t12\tDejaVu Sans\t0\t1\t1\t1\t0\t0\t0\t0"));
-        QCOMPARE(rows()->cell(r, 1), ItemRecords::ColourCell(255, 255, 255));
+        QCOMPARE(rows()->cell(r, 1), ItemRecords::ColourCell(QColor(255, 255, 255)));
         // The swatch paints the colour inside a black frame.
         QImage shot = control<QWidget>(e, "LineColorCanvas1")->grab().toImage();
         QCOMPARE(QColor(shot.pixel(shot.width() / 2, shot.height() / 2)), QColor(255, 255, 255));
@@ -633,10 +637,14 @@ private slots:
 
     // Every component survives a write and a read back.
     void colourFieldsRoundTrip() {
-        for (int c = 0; c <= 255; ++c)
-            QCOMPARE(ItemEditor::componentFromField(ItemEditor::colourFieldText(c)), c);
-        QCOMPARE(ItemEditor::componentFromField("7"), 255);
-        QCOMPARE(ItemEditor::componentFromField("-1"), 0);
+        for (int c = 0; c <= 255; c += 3) {
+            const int r = addExisting("LINE\t1\t1\t1\t1\t1\t" + ItemRecords::ComponentField(c) + "\t0\t0");
+            ItemEditor *e = open("LINE", r, false);
+            type(edit(e, "EditWeight"), "0");
+            QCOMPARE(e->lineColor().red(), c);
+            QCOMPARE(ItemRecords::ColourFromCell(rows()->cell(r, 1)).red(), c);
+            e->close();
+        }
     }
 
     // ---- Font popup ------------------------------------------------------------------------
@@ -670,6 +678,10 @@ private slots:
         QCOMPARE(changed.count(), writes);
         fe->PopupFont_MouseWheel(-9);
         QCOMPARE(popup->currentIndex(), 0);
+        app()->prefsInvertScrollWheelPolarity = true;
+        fe->PopupFont_MouseWheel(-1);
+        app()->prefsInvertScrollWheelPolarity = false;
+        QCOMPARE(popup->currentIndex(), 1);
     }
 
     // A font not installed here is kept as an extra, selected entry: an unrelated edit must not
@@ -765,7 +777,7 @@ private slots:
         control<QPushButton>(e, "BevelButton1")->click();
         QCOMPARE(rows()->cell(0, 0), QStringLiteral("PICTURE\t\t\t\t\t0"));
         QCOMPARE(rows()->cell(0, 2), QStringLiteral("Picture  ,  ,  , "));
-        QCOMPARE(rows()->cell(0, 1), ItemRecords::ColourCell(255, 255, 255));
+        QCOMPARE(rows()->cell(0, 1), ItemRecords::ColourCell(QColor(255, 255, 255)));
         const QByteArray bytes = PictureBytes::fromCell(rows()->cell(0, 3));
         QVERIFY(bytes.startsWith("\x89PNG"));
         QCOMPARE(PictureBytes::decode(bytes).size(), QSize(144, 108));

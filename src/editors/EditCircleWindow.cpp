@@ -1,5 +1,6 @@
 #include "editors/EditCircleWindow.h"
 
+#include "document/ItemRecords.h"
 #include "ui_EditCircleWindow.h"
 
 EditCircleWindow::EditCircleWindow(QWidget *parent)
@@ -7,17 +8,10 @@ EditCircleWindow::EditCircleWindow(QWidget *parent)
     ui->setupUi(this);
 
     m_kind = QStringLiteral("CIRCLE");
-    m_record = {textField(ui->EditStartX), textField(ui->EditStartY), textField(ui->EditWidth),
-                textField(ui->EditHeight), textField(ui->EditWeight), colourField(0),
-                colourField(1),            colourField(2),            integerFlagField(ui->CheckFill, &fill)};
+    describeBoxFields(ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight,
+                      ui->CheckFill, &ItemRecords::CircleRecord);
     m_cellOrder = {RecordCell, DisplayCell, ColourCell};
-    m_displayText = [this] {
-        return QStringLiteral("Circle ") + ui->EditStartX->text() + QStringLiteral(" , ") +
-               ui->EditStartY->text() + QStringLiteral(" Width ") + ui->EditWidth->text() +
-               QStringLiteral(" Height ") + ui->EditHeight->text();
-    };
     m_captions = {ui->StaticText7, ui->StaticText8};
-    m_triggers = {ui->CheckFill};
     m_wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditWeight, 0.001},
                     {ui->EditWidth, 0.001},  {ui->EditHeight, 0.001}};
     m_blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight};

@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include "app/App.h"
+#include "document/ItemRecords.h"
 #include "platform/NumberText.h"
 #include "platform/PictureBytes.h"
 #include "platform/PlatformServices.h"
@@ -21,14 +22,26 @@ EditPictureWindow::EditPictureWindow(QWidget *parent)
     ui->setupUi(this);
 
     m_kind = QStringLiteral("PICTURE");
-    m_record = {textField(ui->EditStartX), textField(ui->EditStartY), textField(ui->EditWidth),
-                textField(ui->EditHeight), integerFlagField(ui->CheckTransparent, &transparent)};
-    m_cellOrder = {RecordCell, DisplayCell, ColourCell, PayloadCell};
-    m_displayText = [this] {
-        return QStringLiteral("Picture ") + ui->EditStartX->text() + QStringLiteral(" , ") +
-               ui->EditStartY->text() + QStringLiteral(" , ") + ui->EditWidth->text() +
-               QStringLiteral(" , ") + ui->EditHeight->text();
+    m_buildRecord = [this] {
+        ItemRecords::PictureItem item;
+        item.startX = ui->EditStartX->text();
+        item.startY = ui->EditStartY->text();
+        item.width = ui->EditWidth->text();
+        item.height = ui->EditHeight->text();
+        item.transparent = ui->CheckTransparent->isChecked();
+        return ItemRecords::PictureRecord(item);
     };
+    m_loadRecord = [this](const QString &record) {
+        const ItemRecords::PictureItem item = ItemRecords::ReadPicture(record);
+        setFieldText(ui->EditStartX, item.startX);
+        setFieldText(ui->EditStartY, item.startY);
+        setFieldText(ui->EditWidth, item.width);
+        setFieldText(ui->EditHeight, item.height);
+        // Hidden and without a handler: carried through as "1" or "0".
+        ui->CheckTransparent->setChecked(item.transparent);
+    };
+    m_recordEdits = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight};
+    m_cellOrder = {RecordCell, DisplayCell, ColourCell, PayloadCell};
     m_whiteColourCell = true;  // a picture has no colour of its own
     m_payload = [this] { return m_picturePayload; };
     m_loadPayload = [this](const QString &payload) {

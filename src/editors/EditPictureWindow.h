@@ -23,9 +23,6 @@ public:
     // The picture's own size in inches at 72 pixels per inch, as a guide.
     void SetPictureInfo(const QImage &picture);
 
-    // The Transparent field as init read it (its integer part; only whether it is 0 matters).
-    int transparent = 0;
-
 private:
     void showPicture(const QImage &picture, const QString &payload);
 

@@ -1,5 +1,6 @@
 #include "editors/EditRectangleWindow.h"
 
+#include "document/ItemRecords.h"
 #include "ui_EditRectangleWindow.h"
 
 EditRectangleWindow::EditRectangleWindow(QWidget *parent)
@@ -7,17 +8,10 @@ EditRectangleWindow::EditRectangleWindow(QWidget *parent)
     ui->setupUi(this);
 
     m_kind = QStringLiteral("RECTANGLE");
-    m_record = {textField(ui->EditStartX), textField(ui->EditStartY), textField(ui->EditWidth),
-                textField(ui->EditHeight), textField(ui->EditWeight), colourField(0),
-                colourField(1),            colourField(2),            integerFlagField(ui->CheckFill, &fill)};
+    describeBoxFields(ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight,
+                      ui->CheckFill, &ItemRecords::RectangleRecord);
     m_cellOrder = {RecordCell, DisplayCell, ColourCell};
-    m_displayText = [this] {
-        return QStringLiteral("Rectangle ") + ui->EditStartX->text() + QStringLiteral(" , ") +
-               ui->EditStartY->text() + QStringLiteral(" , ") + ui->EditWidth->text() +
-               QStringLiteral(" , ") + ui->EditHeight->text();
-    };
     m_captions = {ui->StaticText7, ui->StaticText8};
-    m_triggers = {ui->CheckFill};
     m_wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditWidth, 0.001},
                     {ui->EditHeight, 0.001}, {ui->EditWeight, 0.001}};
     m_blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight};

@@ -15,9 +15,6 @@ public:
     explicit EditRectangleWindow(QWidget *parent = nullptr);
     ~EditRectangleWindow() override;
 
-    // The Fill field as init read it (its integer part; only whether it is 0 matters).
-    int fill = 0;
-
 private:
     std::unique_ptr<Ui::EditRectangleWindow> ui;
 };

@@ -24,18 +24,25 @@ EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
                         ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
                         ui->CheckUnderlined});
 
-    RecordField type;
-    type.text = [this] { return NumberText::Str(ui->PopupType->currentIndex()); };
-    type.load = [this](const QString &v) {
-        // Only the two entries exist; a value naming neither keeps to the nearer one.
-        const qint64 n = NumberText::ToInt64(NumberText::Val(v));
-        ui->PopupType->setCurrentIndex(int(qBound(qint64(0), n, qint64(ui->PopupType->count()) - 1)));
-        PopupType_Change();
+    m_recordEdits << ui->EditStarting << ui->EditFormat;
+    m_buildRecord = [this] {
+        ItemRecords::SerialItem item;
+        readTextFields(item);
+        item.serialType = ui->PopupType->currentIndex();
+        item.serialFile = serialFile;
+        item.starting = ui->EditStarting->text();
+        item.formatMask = ui->EditFormat->text();
+        return ItemRecords::SerialRecord(item);
     };
-    RecordField file;
-    file.text = [this] { return serialFile; };  // not read: the payload cell decides
-    m_record << type << file << textField(ui->EditStarting) << textField(ui->EditFormat);
-
+    // The file is not read from the record: the payload cell decides.
+    m_loadRecord = [this](const QString &record) {
+        const ItemRecords::SerialItem item = ItemRecords::ReadSerial(record);
+        loadTextFields(item);
+        ui->PopupType->setCurrentIndex(item.serialType);
+        PopupType_Change();
+        setFieldText(ui->EditStarting, item.starting);
+        setFieldText(ui->EditFormat, item.formatMask);
+    };
     m_cellOrder = {PayloadCell, RecordCell, DisplayCell, ColourCell};
     m_payload = [this] { return serialFile; };
     m_loadPayload = [this](const QString &path) {
@@ -47,12 +54,6 @@ EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
             serialFile.clear();
             ui->StaticFile->setText(QString());
         }
-    };
-    m_displayText = [this] {
-        const double starting = NumberText::Val(ui->EditStarting->text());
-        return QStringLiteral("Serial ") + ui->EditStartX->text() + QStringLiteral(" , ") +
-               ui->EditStartY->text() + QStringLiteral(" ") + QStringLiteral(" , ") +
-               NumberText::Format(starting, ui->EditFormat->text());
     };
     m_captions = {ui->StaticText10, ui->StaticText11};
     m_wheelSteps = {{ui->EditStarting, 1}, {ui->EditStartX, 0.001}, {ui->EditStartY, 0.001},

@@ -9,11 +9,13 @@ EditTextWindow::EditTextWindow(QWidget *parent) : FontItemEditor(parent), ui(new
     describeTextFields({ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation,
                         ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
                         ui->CheckUnderlined});
-    m_cellOrder = {RecordCell, DisplayCell, PayloadCell, ColourCell};
-    m_displayText = [this] {
-        return QStringLiteral("Text ") + ui->EditStartX->text() + QStringLiteral(" , ") +
-               ui->EditStartY->text() + QStringLiteral(" ") + ui->EditText->text();
+    m_buildRecord = [this] {
+        ItemRecords::TextItem item;
+        readTextFields(item);
+        return ItemRecords::TextRecord(item);
     };
+    m_loadRecord = [this](const QString &record) { loadTextFields(ItemRecords::ReadText(record)); };
+    m_cellOrder = {RecordCell, DisplayCell, PayloadCell, ColourCell};
     m_payloadEdit = ui->EditText;
     m_payload = [this] { return ui->EditText->text(); };
     m_loadPayload = [this](const QString &text) { setFieldText(ui->EditText, text); };

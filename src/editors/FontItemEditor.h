@@ -2,6 +2,7 @@
 // What the text and serial-number editors share beyond every item editor: the font popup and
 // the thirteen fields of a text record (position, size, font, rotation, colour, style flags).
 
+#include "document/ItemRecords.h"
 #include "editors/ItemEditor.h"
 
 class FontItemEditor : public ItemEditor {
@@ -22,9 +23,15 @@ protected:
         QComboBox *font;
         QCheckBox *centered, *bold, *italic, *underlined;
     };
-    // Describes fields 2 to 13 of the record, the popup's trigger and wheel, the style boxes'
-    // triggers, and the first font selected on a new row.
+    // Fills the popup and describes what fields 2 to 13 need: the popup's trigger and wheel,
+    // the style boxes' triggers, the record's text fields, and the first font on a new row.
     void describeTextFields(const TextControls &c);
+    // Fields 2 to 13 from the controls, and back.
+    void readTextFields(ItemRecords::TextItem &item) const;
+    void loadTextFields(const ItemRecords::TextItem &item);
 
-    QComboBox *m_fontPopup = nullptr;
+    int worstCaseSlack() const override;
+
+private:
+    TextControls m_text{};
 };

@@ -60,7 +60,7 @@ int worstColourFieldBytes() {
     static const int worst = [] {
         int most = 0;
         for (int c = 0; c <= 255; ++c)
-            most = qMax(most, utf8Bytes(ItemEditor::colourFieldText(c)));
+            most = qMax(most, utf8Bytes(ItemRecords::ComponentField(c)));
         return most;
     }();
     return worst;
@@ -78,62 +78,11 @@ ItemEditor::ItemEditor(QWidget *parent)
 
 ItemEditor::~ItemEditor() = default;
 
-// ---- Record helpers --------------------------------------------------------------------
-
-QString ItemEditor::colourFieldText(int component) { return ItemRecords::ColourField(component); }
-
-int ItemEditor::componentFromField(const QString &field) {
-    return ItemRecords::ComponentFromField(field);
-}
+// ---- Texts -----------------------------------------------------------------------------
 
 QString ItemEditor::nudgeText(double value) {
     // Fifteen significant digits: 2 + 0.001 shows as 2.001, never as 2.0009999999999999.
     return QString::number(value, 'g', 15);
-}
-
-ItemEditor::RecordField ItemEditor::textField(QLineEdit *edit) {
-    RecordField f;
-    f.text = [edit] { return edit->text(); };
-    f.load = [this, edit](const QString &v) { setFieldText(edit, v); };
-    f.edit = edit;
-    return f;
-}
-
-ItemEditor::RecordField ItemEditor::colourField(int channel) {
-    RecordField f;
-    f.text = [this, channel] {
-        const QColor &c = m_lineColor;
-        return colourFieldText(channel == 0 ? c.red() : channel == 1 ? c.green() : c.blue());
-    };
-    f.load = [this, channel](const QString &v) {
-        const int component = componentFromField(v);
-        if (channel == 0)
-            m_lineColor.setRed(component);
-        else if (channel == 1)
-            m_lineColor.setGreen(component);
-        else
-            m_lineColor.setBlue(component);
-    };
-    f.worstBytes = [] { return worstColourFieldBytes(); };
-    return f;
-}
-
-ItemEditor::RecordField ItemEditor::flagField(QCheckBox *box) {
-    RecordField f;
-    f.text = [box] { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
-    f.load = [box](const QString &v) { box->setChecked(NumberText::Val(v) != 0); };
-    return f;
-}
-
-ItemEditor::RecordField ItemEditor::integerFlagField(QCheckBox *box, int *store) {
-    RecordField f;
-    f.text = [box] { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
-    f.load = [box, store](const QString &v) {
-        const qint64 n = NumberText::ToInt64(NumberText::Val(v));
-        *store = int(qBound(qint64(-1), n, qint64(1)));  // only "is it 0" matters
-        box->setChecked(n != 0);
-    };
-    return f;
 }
 
 void ItemEditor::setFieldText(QLineEdit *edit, const QString &text) {
@@ -144,41 +93,37 @@ void ItemEditor::setFieldText(QLineEdit *edit, const QString &text) {
 
 // ---- Building the texts ----------------------------------------------------------------
 
-QString ItemEditor::buildRecord() const {
-    QString record = m_kind;
-    for (const RecordField &f : m_record) {
-        record += QLatin1Char('\t');
-        record += f.text();
-    }
-    return record;
+QString ItemEditor::buildDisplayText() const {
+    return ItemRecords::EditorDisplayText(buildRecord(),
+                                          m_payloadEdit ? m_payloadEdit->text() : QString());
 }
 
 QString ItemEditor::buildColourCell() const {
-    if (m_whiteColourCell)
-        return ItemRecords::ColourCell(255, 255, 255);
-    return ItemRecords::ColourCell(m_lineColor.red(), m_lineColor.green(), m_lineColor.blue());
+    // A picture row has no colour of its own: its swatch is white.
+    return ItemRecords::ColourCell(m_whiteColourCell ? QColor(255, 255, 255) : m_lineColor);
+}
+
+int ItemEditor::worstCaseSlack() const {
+    if (!m_swatch)
+        return 0;
+    return 3 * worstColourFieldBytes() - utf8Bytes(ItemRecords::ComponentField(m_lineColor.red())) -
+           utf8Bytes(ItemRecords::ComponentField(m_lineColor.green())) -
+           utf8Bytes(ItemRecords::ComponentField(m_lineColor.blue()));
 }
 
 int ItemEditor::worstRecordBytes(const QLineEdit *replaced, const QString &replacement) const {
-    int total = utf8Bytes(m_kind);
-    for (const RecordField &f : m_record) {
-        total += 1;  // the TAB before the field
-        if (replaced && f.edit == replaced)
-            total += utf8Bytes(replacement);
-        else if (f.worstBytes)
-            total += f.worstBytes();
-        else
-            total += utf8Bytes(f.text());
-    }
+    int total = utf8Bytes(buildRecord()) + worstCaseSlack();
+    if (replaced)
+        total += utf8Bytes(ItemRecords::FieldText(replacement)) -
+                 utf8Bytes(ItemRecords::FieldText(replaced->text()));
     return total;
 }
 
 bool ItemEditor::fits(const QLineEdit *field, const QString &text) const {
     if (field && field == m_payloadEdit)
         return utf8Bytes(text) <= MaxStoredBytes;
-    for (const RecordField &f : m_record)
-        if (f.edit == field)
-            return worstRecordBytes(field, text) <= MaxStoredBytes;
+    if (m_recordEdits.contains(field))
+        return worstRecordBytes(field, text) <= MaxStoredBytes;
     return true;
 }
 
@@ -189,6 +134,35 @@ double ItemEditor::wheelStep(const QLineEdit *field) const {
     return 0;
 }
 
+void ItemEditor::describeBoxFields(QLineEdit *startX, QLineEdit *startY, QLineEdit *width,
+                                   QLineEdit *height, QLineEdit *weight, QCheckBox *fill,
+                                   QString (*build)(const ItemRecords::BoxItem &)) {
+    m_buildRecord = [=] {
+        ItemRecords::BoxItem item;
+        item.startX = startX->text();
+        item.startY = startY->text();
+        item.width = width->text();
+        item.height = height->text();
+        item.weight = weight->text();
+        item.colour = m_lineColor;
+        item.fill = fill->isChecked();
+        return build(item);
+    };
+    m_loadRecord = [=](const QString &record) {
+        const ItemRecords::BoxItem item = ItemRecords::ReadBox(record);
+        setFieldText(startX, item.startX);
+        setFieldText(startY, item.startY);
+        setFieldText(width, item.width);
+        setFieldText(height, item.height);
+        setFieldText(weight, item.weight);
+        loadColour(item.colour);
+        // Read by its integer part: a Fill of 0.9 is off.
+        fill->setChecked(item.fill);
+    };
+    m_recordEdits = {startX, startY, width, height, weight};
+    m_triggers = {fill};
+}
+
 // ---- Setting up ------------------------------------------------------------------------
 
 void ItemEditor::setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert) {
@@ -197,10 +171,7 @@ void ItemEditor::setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert
     connect(revert, &QPushButton::clicked, this, &ItemEditor::PushButtonRevert_Action);
 
     // Every visible text field writes back when its text changes; a hidden one has no handler.
-    QList<QLineEdit *> edits;
-    for (const RecordField &f : m_record)
-        if (f.edit)
-            edits << f.edit;
+    QList<QLineEdit *> edits = m_recordEdits;
     if (m_payloadEdit)
         edits << m_payloadEdit;
     for (QLineEdit *edit : edits) {
@@ -292,10 +263,7 @@ void ItemEditor::init(ItemRows *box, int row, bool newRow, MainWindow *wind) {
     m_newRow = newRow;
 
     if (!newRow && box && m_rowId != 0) {
-        const QString record = box->cell(row, ItemRows::RecordCell);
-        for (int i = 0; i < m_record.size(); ++i)
-            if (m_record[i].load)
-                m_record[i].load(NumberText::NthField(record, QStringLiteral("\t"), i + 2));
+        m_loadRecord(box->cell(row, ItemRows::RecordCell));
         if (m_loadPayload)
             m_loadPayload(box->cell(row, ItemRows::PayloadCell));
         if (m_swatch)

@@ -23,6 +23,7 @@
 #include <QVector>
 #include <functional>
 
+#include "document/ItemRecords.h"
 #include "platform/BinaryStream.h"
 
 class QAbstractButton;
@@ -82,8 +83,8 @@ public:
     QString kind() const { return m_kind; }
 
     // The texts this editor would write now (without writing them).
-    QString buildRecord() const;
-    QString buildDisplayText() const { return m_displayText ? m_displayText() : QString(); }
+    QString buildRecord() const { return m_buildRecord(); }
+    QString buildDisplayText() const;
     QString buildColourCell() const;
     QString buildPayload() const { return m_payload ? m_payload() : QString(); }
 
@@ -95,10 +96,6 @@ public:
     // without typing, fits the stored-size limit.
     bool recordFits() const { return worstRecordBytes(nullptr, QString()) <= MaxStoredBytes; }
 
-    // Colour field of a record: a component 0..255 divided by 255, and back (255 times the
-    // field's number, truncated, held to 0..255).
-    static QString colourFieldText(int component);
-    static int componentFromField(const QString &field);
     // Number text of the wheel nudge (reads back as the same value, no float noise).
     static QString nudgeText(double value);
 
@@ -107,25 +104,16 @@ protected:
 
     // ---- The editor's description (filled by each editor's constructor) ----
 
-    // One field of the record after the kind keyword.
-    struct RecordField {
-        std::function<QString()> text;            // what write-back writes
-        std::function<void(const QString &)> load; // fills the control in init (null: not read)
-        QLineEdit *edit = nullptr;                 // the text field it stands for, if any
-        std::function<int()> worstBytes;           // most UTF-8 bytes the field can take without
-                                                   // typing (null: its current text)
-    };
-    RecordField textField(QLineEdit *edit);
-    RecordField colourField(int channel);          // 0 red, 1 green, 2 blue
-    RecordField flagField(QCheckBox *box);         // on when the number is not 0
-    RecordField integerFlagField(QCheckBox *box, int *store);  // on when the integer part is not 0
+    // The record from the controls, and the controls from a record (an existing row's).
+    std::function<QString()> m_buildRecord;
+    std::function<void(const QString &)> m_loadRecord;
+    // The text fields whose texts are record fields (they share the record's size budget).
+    QList<QLineEdit *> m_recordEdits;
 
     enum Cell { RecordCell = 0, ColourCell = 1, DisplayCell = 2, PayloadCell = 3 };
 
     QString m_kind;
-    QVector<RecordField> m_record;
     QVector<Cell> m_cellOrder;
-    std::function<QString()> m_displayText;
     std::function<QString()> m_payload;                  // null: no payload cell
     std::function<void(const QString &)> m_loadPayload;  // null: payload not read
     QLineEdit *m_payloadEdit = nullptr;                  // a text field that is the payload
@@ -142,6 +130,19 @@ protected:
     // Runs after the description is complete: connects the handlers, the wheel, the buttons,
     // the swatch and the stored-size limits.
     void setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert);
+
+    // The most bytes the record can grow by without typing: colour fields at their longest
+    // (and, in the font editors, the longest font name).
+    virtual int worstCaseSlack() const;
+    int worstRecordBytes(const QLineEdit *replaced, const QString &replacement) const;
+
+    // The record of a circle or a rectangle (one layout, two builders) from these controls.
+    void describeBoxFields(QLineEdit *startX, QLineEdit *startY, QLineEdit *width,
+                           QLineEdit *height, QLineEdit *weight, QCheckBox *fill,
+                           QString (*build)(const ItemRecords::BoxItem &));
+
+    // The colour read from a record (init): no write-back.
+    void loadColour(const QColor &colour) { m_lineColor = QColor(colour.red(), colour.green(), colour.blue()); }
 
     // Sets a text field's text from the program (not subject to the typing limits).
     void setFieldText(QLineEdit *edit, const QString &text);
@@ -160,7 +161,6 @@ public:
 private:
     void TextField_TextChange();
     void Trigger_Action();
-    int worstRecordBytes(const QLineEdit *replaced, const QString &replacement) const;
 
     // Guarded: null once the design window or its item list is destroyed.
     QPointer<QObject> m_wind;  // MainWindow
