@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "platform/NumberText.h"
 #include "platform/ScriptedPlatform.h"
 #include "templates/TemplateList.h"
 #include "templates/TemplateResource.h"
@@ -329,6 +330,67 @@ private slots:
         list.appendCustom(t);
         QVERIFY(!list.SaveTemplates(folder));
         QVERIFY(QFileInfo(QDir(folder).filePath("custom.txt")).isDir());
+    }
+
+    // The installed table: real sheets, Letter and A4, every label inside its paper and no two
+    // labels overlapping.
+    void installedTableIsSound() {
+        QFile f(QStringLiteral(QUILLET_SOURCE_DIR "/Resources/template.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        TemplateList list;
+        list.addStandardLines(text);
+        const int lines = int(TemplateFiles::splitLines(text).size());
+        QCOMPARE(list.upperBound(), qint64(lines));  // no line collapses into another
+        QVERIFY2(lines >= 80, qPrintable(QString::number(lines)));
+        int letter = 0, a4 = 0;
+        QSet<QString> keys;
+        for (const QByteArray &raw : TemplateFiles::splitLines(text)) {
+            const QString line = TemplateFiles::decodeLine(raw);
+            QCOMPARE(NumberText::CountFields(line, "\t"), 26);
+            QVERIFY2(!keys.contains(TemplateFiles::standardKey(line)), qPrintable(line));
+            keys.insert(TemplateFiles::standardKey(line));
+        }
+        constexpr double eps = 1e-3;
+        for (qint64 i = 1; i <= list.upperBound(); ++i) {
+            const TemplateClass &t = *list.at(i);
+            const QByteArray what = t.name.toUtf8();
+            if (qFuzzyCompare(t.paperWidth, 8.5) && qFuzzyCompare(t.paperHeight, 11.0))
+                ++letter;
+            else if (qAbs(t.paperWidth - 210 / 25.4) < eps && qAbs(t.paperHeight - 297 / 25.4) < eps)
+                ++a4;
+            else
+                QFAIL(what.constData());
+            QVERIFY2(t.columns >= 1 && t.rows >= 1 && t.width > 0 && t.height > 0, what.constData());
+            QVERIFY2(t.leftMargin >= 0 && t.topMargin >= 0, what.constData());
+            QVERIFY2(t.leftMargin + (t.columns - 1) * t.columnSpacing + t.width <= t.paperWidth + eps, what.constData());
+            QVERIFY2(t.topMargin + (t.rows - 1) * t.rowSpacing + t.height <= t.paperHeight + eps, what.constData());
+            QVERIFY2(t.columns == 1 || t.columnSpacing >= t.width - eps, what.constData());
+            QVERIFY2(t.rows == 1 || t.rowSpacing >= t.height - eps, what.constData());
+        }
+        QVERIFY(letter >= 20);
+        QVERIFY(a4 >= 20);
+        // A few sheets everyone knows, exactly.
+        auto find = [&list](const QString &prefix) -> TemplateRef {
+            for (qint64 i = 1; i <= list.upperBound(); ++i)
+                if (list.at(i)->name.startsWith(prefix + ' '))
+                    return list.at(i);
+            return TemplateRef();
+        };
+        const TemplateRef a = find("5160");
+        QVERIFY(a);
+        QCOMPARE(a->columns, qint64(3));
+        QCOMPARE(a->rows, qint64(10));
+        QCOMPARE(a->width, 2.625);
+        QCOMPARE(a->columnSpacing, 2.75);
+        QCOMPARE(a->topMargin, 0.5);
+        const TemplateRef b = find("L7160");
+        QVERIFY(b);
+        QCOMPARE(b->columns, qint64(3));
+        QCOMPARE(b->rows, qint64(7));
+        QVERIFY(qAbs(b->width * 25.4 - 63.5) < 0.01);
+        QVERIFY(qAbs(b->height * 25.4 - 38.1) < 0.01);
+        QVERIFY(qAbs(b->topMargin * 25.4 - 15.15) < 0.01);
     }
 
     void noDocumentsFolderIsSilent() {
