@@ -59,6 +59,13 @@ class TestTemplatesWindow : public QObject {
                 list << e;
         return list;
     }
+    // The editor that opened since `before` was taken.
+    static TemplateEditWindow *newEditor(const QList<TemplateEditWindow *> &before) {
+        for (TemplateEditWindow *e : editors())
+            if (!before.contains(e))
+                return e;
+        return nullptr;
+    }
     MainWindow *design() { return application->NewDocument(); }
     TemplatesListWindow *pressTemplates(MainWindow *d) {
         d->PushButton1_Action();
@@ -339,9 +346,10 @@ private slots:
     void twoEditorsAddInOrderOfOk() {
         TemplatesListWindow *w = pressTemplates(design());
         w->PushButton1_Action();
+        TemplateEditWindow *one = newEditor({});
         w->PushButton1_Action();
-        const QList<TemplateEditWindow *> e = editors();
-        QCOMPARE(e.size(), 2);
+        const QList<TemplateEditWindow *> e{one, newEditor({one})};
+        QVERIFY(e[0] && e[1]);
         e[0]->EditName()->setText("first");
         e[1]->EditName()->setText("second");
         e[1]->PushButton1_Action();
@@ -411,18 +419,16 @@ private slots:
         TemplateEditWindow *added = editors().first();
         select(w, 3);
         w->PushButton3_Action();
-        TemplateEditWindow *edited = editors().last();
-        QVERIFY(edited != added);
+        TemplateEditWindow *edited = newEditor({added});
+        QVERIFY(edited);
         w->close();
         flushDeletes();
 
         // A later window adds a template of its own.
         TemplatesListWindow *later = pressTemplates(d);
         later->PushButton1_Action();
-        TemplateEditWindow *third = nullptr;
-        for (TemplateEditWindow *e : editors())
-            if (e != added && e != edited)
-                third = e;
+        TemplateEditWindow *third = newEditor({added, edited});
+        QVERIFY(third);
         third->EditName()->setText("Later");
         third->PushButton1_Action();
 
