@@ -230,6 +230,9 @@ private slots:
             QVERIFY(w->itemRows()->count() <= bad.size());
         }
         QVERIFY(!w->LoadSettings(path("missing.set")));
+        QVERIFY(!w->LoadSettings(dir.path()));
+        if (QFile::exists("/dev/zero"))
+            QVERIFY(!w->LoadSettings("/dev/zero"));  // endless: must not even be read
         QVERIFY(!w->LoadSettings(QString()));
     }
 
