@@ -4,7 +4,8 @@
 // its own so that its peak memory is its own:
 //
 //   bench_print                 runs all three and prints a table
-//   bench_print LABELS [PDF]    one run (used by the above); prints "seconds maxrss_kb bytes"
+//   bench_print LABELS [PDF]    one run (used by the above); prints
+//                               "wall_seconds cpu_seconds maxrss_kb pdf_bytes"
 
 #include "document/ItemRows.h"
 #include "platform/PictureBytes.h"
@@ -60,6 +61,12 @@ long maxRssKb() {
     return usage.ru_maxrss;
 }
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 int runOnce(qint64 labels, const QString &pdf) {
     ItemRows items;
     fillDesign(items);
@@ -78,17 +85,19 @@ int runOnce(qint64 labels, const QString &pdf) {
 
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setPageSize(QPageSize(QPageSize::Letter));
     const PrintOutcome outcome = PrintSheets(items, printer, layout);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuStart;
     if (!outcome.ok || outcome.labels != labels) {
         std::fprintf(stderr, "run failed: %lld labels\n", static_cast<long long>(outcome.labels));
         return 1;
     }
-    std::printf("%.3f %ld %lld\n", seconds, maxRssKb(), static_cast<long long>(QFileInfo(pdf).size()));
+    std::printf("%.3f %.3f %ld %lld\n", seconds, cpu, maxRssKb(), static_cast<long long>(QFileInfo(pdf).size()));
     return 0;
 }
 
@@ -105,7 +114,7 @@ int main(int argc, char **argv) {
     }
 
     QTextStream out(stdout);
-    out << "labels    sheets   seconds   peak MB   PDF MB\n";
+    out << "labels    sheets   wall s    CPU s   peak MB   PDF MB\n";
     for (qint64 labels : {qint64(30), qint64(3000), qint64(30000)}) {
         QProcess child;
         child.start(app.applicationFilePath(), {QString::number(labels)});
@@ -114,14 +123,15 @@ int main(int argc, char **argv) {
             return 1;
         }
         const QStringList f = QString::fromUtf8(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
-        if (f.size() < 3)
+        if (f.size() < 4)
             return 1;
-        out << QString("%1 %2 %3 %4 %5\n")
+        out << QString("%1 %2 %3 %4 %5 %6\n")
                    .arg(labels, 6)
                    .arg(labels / 30, 9)
                    .arg(f[0].toDouble(), 9, 'f', 3)
-                   .arg(f[1].toDouble() / 1024.0, 9, 'f', 1)
-                   .arg(f[2].toDouble() / 1e6, 8, 'f', 2);
+                   .arg(f[1].toDouble(), 8, 'f', 3)
+                   .arg(f[2].toDouble() / 1024.0, 9, 'f', 1)
+                   .arg(f[3].toDouble() / 1e6, 8, 'f', 2);
         out.flush();
     }
     return 0;

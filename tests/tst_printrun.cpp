@@ -202,8 +202,8 @@ private slots:
         QTest::newRow("2.5 columns by 3, two sheets") << 2.5 << 3.0 << qint64(2) << qint64(12) << 2;
         QTest::newRow("rows 0") << 3.0 << 0.0 << qint64(1) << qint64(0) << 1;
         QTest::newRow("rows 0.9") << 3.0 << 0.9 << qint64(3) << qint64(0) << 3;
-        QTest::newRow("no sheets") << 3.0 << 10.0 << qint64(0) << qint64(0) << 1;
-        QTest::newRow("negative sheets") << 3.0 << 10.0 << qint64(-4) << qint64(0) << 1;
+        QTest::newRow("no sheets: no job") << 3.0 << 10.0 << qint64(0) << qint64(0) << 0;
+        QTest::newRow("negative sheets: no job") << 3.0 << 10.0 << qint64(-4) << qint64(0) << 0;
     }
     void pagesAndPartialCounts() {
         QFETCH(double, columns);
@@ -217,9 +217,10 @@ private slots:
         const QString pdf = printToPdf(items, letterInches(columns, rows, pages), &outcome);
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.labels, labels);
+        QCOMPARE(QFile::exists(pdf), pdfPages > 0);
         int printed = 0;
         const auto words = numbersOnly(PdfProbe::words(pdf, &printed));
-        QCOMPARE(printed, pdfPages);  // a PDF always has a page, even for an empty run
+        QCOMPARE(printed, pdfPages);
         QCOMPARE(qint64(words.size()), labels);
         const qint64 perPage = pages > 0 ? labels / pages : 0;
         for (int i = 0; i < words.size(); ++i) {

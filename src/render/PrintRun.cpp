@@ -11,6 +11,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 qint64 LabelsPerSheet(double columns, double rows) {
     return NumberText::ToInt64(columns * rows);
 }
@@ -45,6 +49,21 @@ QString PrintRunRefusal(const PrintLayout &layout) {
 }
 
 namespace {
+
+// Qt's PDF writer takes a 10 MB buffer for every stream it compresses, and glibc hands such a
+// block back to the system on every free and faults it in again for the next page. Keeping
+// freed blocks of up to 32 MB in the heap makes a run of a thousand pages about twice as
+// fast, without raising the peak memory (the untouched part of the buffer is never resident).
+void keepLargeBlocksInHeap() {
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done);
+#endif
+}
 
 void drawMarkers(Graphics &g) {
     // The pen is whatever the last item left: markers are only a guide for lining up the sheet.
@@ -105,6 +124,10 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
         outcome.ok = false;
         return outcome;
     }
+    // No sheets: no job at all, rather than a blank sheet out of the printer.
+    if (layout.pages < 1)
+        return outcome;
+    keepLargeBlocksInHeap();
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -117,11 +140,16 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Pictures go into the PDF as they are, not re-encoded as JPEG: a logo or a barcode
+    // picture must not come out with compression artefacts.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
 
     Graphics g(&painter);
-    ItemBounds bounds;
-    PictureCache pictures;  // each picture decoded once for the whole run and embedded once
-    outcome = DrawPrintRun(items, g, layout, [&printer] { return printer.newPage(); }, &bounds,
+    // Each picture is decoded once for the whole run, so the PDF embeds it once. The item
+    // bounds of printed labels are of no use to anyone (the preview keeps its own), so none
+    // are measured.
+    PictureCache pictures;
+    outcome = DrawPrintRun(items, g, layout, [&printer] { return printer.newPage(); }, nullptr,
                            &pictures);
     if (!painter.end())
         outcome.ok = false;

@@ -59,7 +59,8 @@ PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout 
                           PictureCache *pictures);
 
 // Prints a run on a printer that the dialogs have set up: full page, high resolution, one unit
-// one point from the paper's corner. Refused runs draw nothing and report ok = false.
+// one point from the paper's corner. Refused runs draw nothing and report ok = false; a run of
+// no pages starts no job and reports ok with 0 labels.
 PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout);
 
 // The serial advance of one item record: for a "SERIAL" record (kind compared without regard
