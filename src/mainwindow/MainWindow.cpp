@@ -57,6 +57,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 }
 
 MainWindow::~MainWindow() {
+    // Hiding a shown window while it is destroyed changes the focus: nothing of this window
+    // may run by then.
+    disconnect(qApp, nullptr, this, nullptr);
     delete ui;
 }
 
