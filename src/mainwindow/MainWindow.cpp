@@ -57,9 +57,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 }
 
 MainWindow::~MainWindow() {
-    // Hiding a shown window while it is destroyed changes the focus: nothing of this window
-    // may run by then.
+    // Closing and destroying the controls still raises focus and selection changes: none of
+    // them may reach this half-destroyed window.
     disconnect(qApp, nullptr, this, nullptr);
+    if (QItemSelectionModel *selection = ui->ListBox1->selectionModel())
+        selection->disconnect(this);
+    m_itemRows->disconnect(this);
     delete ui;
 }
 

@@ -106,7 +106,8 @@ bool MainWindow::SaveSettings(QString &file) {
 }
 
 bool MainWindow::LoadSettings(const QString &file) {
-    if (file.isEmpty() || !QFileInfo::exists(file))
+    // Only regular files: a device or a pipe may never end.
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return false;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
