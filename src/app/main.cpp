@@ -1,9 +1,45 @@
 #include <QApplication>
-#include <QLabel>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QTimer>
+
+#include "app/App.h"
+#include "platform/QtPlatform.h"
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    QLabel l("Quillet");
-    l.show();
-    return app.exec();
+    // High-resolution displays: scale by the exact factor, before anything else of ours.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    QApplication::setApplicationVersion(QStringLiteral("1.5.0"));
+    // Closing the last design window quits through the application object's quit path.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QtPlatform platformServices;
+    setPlatform(&platformServices);
+
+    FileTypes::DeclareAll();
+
+    App quillet;
+    quillet.SetVersionData();
+    quillet.InstallMenuBar();
+    quillet.AddMenuHandlers();
+
+    // Files named on the command line are the system's open-document requests; a start
+    // without any asks for a new document. The application's Open event comes first.
+    const QStringList files = application.arguments().mid(1);
+    QTimer::singleShot(0, &quillet, [&quillet, files] {
+        quillet.Event_Open();
+        if (files.isEmpty()) {
+            quillet.Event_NewDocument();
+            return;
+        }
+        for (const QString &file : files)
+            quillet.Event_OpenDocument(file);
+    });
+
+    const int code = application.exec();
+    quillet.Event_Close();
+    setPlatform(nullptr);
+    return code;
 }

@@ -2,9 +2,9 @@
 // The one renderer of a label, for the preview and for the printer. It draws every item row
 // in list order on a Graphics context and records each row's device rectangle.
 
-#include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QString>
 #include <QVector>
 #include <QtGlobal>
 
@@ -12,30 +12,40 @@ class Graphics;
 class ItemRows;
 
 // Device rectangles of the item rows, indexed by row. The arrays start with two zero
-// entries and only ever grow. The preview and a print run each keep their own.
+// entries and only ever grow. The preview and a print run each keep their own, so printing
+// never disturbs the preview's hit test.
 struct ItemBounds {
     QVector<qint64> x1{0, 0}, y1{0, 0}, x2{0, 0}, y2{0, 0};
+    // Stores the rectangle of `row`, growing the arrays (new entries 0) when it lies past
+    // their end. A "LINE" stores its start and end points, unsorted.
     void SetItemBounds(int row, qint64 left, qint64 top, qint64 right, qint64 bottom);
+    int size() const { return int(x1.size()); }
 };
 
-// Decoded pictures by payload bytes: a run of thousands of labels decodes each picture once.
+// Decoded pictures by payload bytes: a run of thousands of labels decodes each picture once,
+// and the preview decodes a picture again only when its bytes change.
 class PictureCache {
 public:
     // The picture of a payload cell (PNG bytes); a null image when it holds no picture.
-    const QImage &picture(const QString &payloadCell);
+    QImage picture(const QString &payloadCell);
     void clear();
+    int decodeCount() const { return m_decodes; }
 private:
     QHash<QString, QImage> m_images;
+    QString m_lastKey;   // held, so its buffer cannot be reused while we compare by address
+    QImage m_lastImage;
+    int m_decodes = 0;
 };
 
 struct LabelPlacement {
-    double x = 0, y = 0;           // label origin on the device
+    double x = 0, y = 0;           // label origin, sheet units (where the label's top-left lies)
     double xScale = 1, yScale = 1; // device units per point
-    double width = 0, height = 0;  // label size in sheet units
+    double width = 0, height = 0;  // label size in sheet units (the width centres texts)
     qint64 labelIndex = 0;         // running label number of a print run (0 for the preview)
-    double unitPixels = 72.0;      // points per sheet unit
+    double unitPixels = 72.0;      // points per sheet unit; nothing is drawn unless above 0
 };
 
-// Draws every row of `rows` onto `g`. `bounds` and `pictures` may be null.
+// Draws every row of `rows` onto `g`. `bounds` and `pictures` may be null (without a cache,
+// each picture is decoded once for this call).
 void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
                PictureCache *pictures);

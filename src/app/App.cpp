@@ -1,0 +1,199 @@
+#include "app/App.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MenuBar1.h"
+#include "platform/NumberText.h"
+
+// ---- Declared file types ----
+
+namespace FileTypes {
+namespace {
+QList<FileTypeRecord> &allTypes() {
+    static QList<FileTypeRecord> list;  // starts empty
+    return list;
+}
+
+FileTypeRecord makeType(const QString &name, const QStringList &extensions, const QString &macType,
+                        const QString &macCreator) {
+    FileTypeRecord t;
+    t.name = name;
+    t.extensions = extensions;
+    t.macType = macType;
+    t.macCreator = macCreator;
+    t.mimeType = QString();
+    t.imported = true;
+    t.conformsTo = QString();
+    return t;
+}
+}  // namespace
+
+const FileTypeRecord &Text() {
+    static const FileTypeRecord t = makeType("text", {}, "TEXT", "R*ch");
+    return t;
+}
+
+const FileTypeRecord &Pdf() {
+    static const FileTypeRecord t = makeType("pdf", {"pdf"}, "pdf", QString());
+    return t;
+}
+
+const FileTypeRecord &Setf() {
+    static const FileTypeRecord t = makeType("setf", {"set"}, "Setf", "Qdrt");
+    return t;
+}
+
+const QList<FileTypeRecord> &All() {
+    return allTypes();
+}
+
+void DeclareAll() {
+    if (!allTypes().isEmpty())
+        return;
+    // The desktop learns of the types from the installed desktop entry and MIME type; in the
+    // program the list is all there is to register.
+    allTypes().append(Text());
+    allTypes().append(Pdf());
+    allTypes().append(Setf());
+}
+}  // namespace FileTypes
+
+// ---- The application object ----
+
+namespace {
+App *g_app = nullptr;
+}
+
+App *app() {
+    return g_app;
+}
+
+App::App(QObject *parent) : QObject(parent) {
+    g_app = this;
+}
+
+App::~App() {
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void App::SetVersionData() {
+    majorVersion = 1;
+    minorVersion = 5;
+    bugVersion = 0;
+    nonReleaseVersion = 0;
+    stageCode = 3;
+    shortVersion = QStringLiteral("1.5.0");
+    versionText = QStringLiteral("1.5.0");
+    longVersion = QStringLiteral("Quillet 1.5.0");
+}
+
+void App::InstallMenuBar() {
+    // Linux has no application-wide menu bar: the shared description is built here once and
+    // every design window shows it in its own bar.
+    MenuBar1::instance();
+}
+
+void App::AddMenuHandlers() {
+    MenuBar1 *bar = MenuBar1::instance();
+    bar->bind("FileOpen", [this] { return _FileOpen_Action(); });
+    bar->bind("FileNew", [this] { return _FileNew_Action(); });
+    bar->bind("EditAboutBrindle", [this] { return _EditAboutBrindle_Action(); });
+    bar->bind("EditCheckForLatestVersion", [this] { return _EditCheckForLatestVersion_Action(); });
+    bar->bind("EditVisitWebsite", [this] { return _EditVisitWebsite_Action(); });
+    bar->bind("EditHelp", [this] { return _EditHelp_Action(); });
+    if (QAction *quit = bar->sharedAction("FileQuit"))
+        connect(quit, &QAction::triggered, this, [this] { Quit(); });
+}
+
+QAction *App::FileOpen() const {
+    return MenuBar1::instance()->sharedAction("FileOpen");
+}
+
+void App::Event_EnableMenuItems() {
+    if (QAction *open = FileOpen())
+        open->setEnabled(true);
+}
+
+void App::Event_Open() {
+    ReadPrefs();
+    CheckForTheLatestVersion();
+}
+
+void App::Event_Close() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    WritePrefs();
+}
+
+void App::Event_NewDocument() {
+    NewDocument();
+}
+
+bool App::_FileNew_Action() {
+    NewDocument();
+    return false;
+}
+
+QString App::mystring(double value) {
+    return NumberText::mystring(value);
+}
+
+void App::WriteDebugMsg(const QString &) {}
+
+void App::WriteDebugMessage(const QString &) {}
+
+// ---- Design windows ----
+
+MainWindow *App::NewDocument() {
+    auto *window = new MainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_windows.append(window);
+    connect(window, &MainWindow::windowClosed, this, &App::windowClosed);
+    window->show();
+    return window;
+}
+
+QList<MainWindow *> App::windows() const {
+    QList<MainWindow *> list;
+    for (const QPointer<MainWindow> &w : m_windows)
+        if (w)
+            list.append(w.data());
+    return list;
+}
+
+MainWindow *App::frontWindow() const {
+    if (auto *active = qobject_cast<MainWindow *>(QApplication::activeWindow()))
+        if (windows().contains(active))
+            return active;
+    const QList<MainWindow *> list = windows();
+    return list.isEmpty() ? nullptr : list.last();
+}
+
+void App::windowClosed(MainWindow *window) {
+    m_windows.removeAll(window);
+    if (m_quitting || !quitWhenLastWindowCloses || !windows().isEmpty())
+        return;
+    Quit();
+}
+
+bool App::Quit() {
+    if (m_quitting)
+        return false;
+    m_quitting = true;
+    const QList<MainWindow *> open = windows();
+    for (MainWindow *window : open) {
+        if (!window->closeForQuit()) {
+            m_quitting = false;
+            return false;
+        }
+    }
+    Event_Close();
+    QCoreApplication::quit();
+    m_quitting = false;
+    return true;
+}

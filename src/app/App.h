@@ -1,0 +1,120 @@
+#pragma once
+// The application object: lives for the whole run, reached through app(). It holds the
+// application-wide state (printer offsets, the skipped update version), the version data, the
+// application-level menu commands and the design windows it created.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class BinaryStream;
+class MainWindow;
+
+// A declared file type of the program.
+struct FileTypeRecord {
+    QString name;
+    QStringList extensions;
+    QString macType;
+    QString macCreator;
+    QString mimeType;
+    QString conformsTo;
+    bool imported = false;
+};
+
+namespace FileTypes {
+const FileTypeRecord &Text();
+const FileTypeRecord &Pdf();
+const FileTypeRecord &Setf();
+// Every declared type, in declaration order (empty until DeclareAll has run).
+const QList<FileTypeRecord> &All();
+// Declares Text, Pdf and Setf, in this order (once; later calls do nothing).
+void DeclareAll();
+}  // namespace FileTypes
+
+class App : public QObject {
+    Q_OBJECT
+public:
+    explicit App(QObject *parent = nullptr);
+    ~App() override;
+
+    // ---- Application-wide state ----
+    double printerLeft = 0;
+    double printerTop = 0;
+    qint64 lastUpdateCheckVersion = 0;
+    bool prefsInvertScrollWheelPolarity = false;  // never set by the program
+
+    // ---- Version data ----
+    int majorVersion = 0;
+    int minorVersion = 0;
+    int bugVersion = 0;
+    int nonReleaseVersion = 0;
+    int stageCode = 0;          // 3: final release
+    QString shortVersion;       // "1.5.0"
+    QString versionText;        // "1.5.0"
+    QString longVersion;        // "Quillet 1.5.0"
+    void SetVersionData();
+
+    // ---- Start-up ----
+    // Installs the shared menu description and binds the application-level items.
+    void InstallMenuBar();
+    void AddMenuHandlers();
+    // The FileOpen item of the application's menu description.
+    QAction *FileOpen() const;
+
+    // ---- Events ----
+    void Event_EnableMenuItems();
+    void Event_Open();    // once, when the event loop starts, before any design window
+    void Event_Close();   // the program quits, after the windows' close requests
+    void Event_NewDocument();
+    void Event_OpenDocument(const QString &path);
+
+    // ---- Menu handlers ----
+    bool _FileOpen_Action();
+    bool _FileNew_Action();
+    bool _EditAboutBrindle_Action();
+    bool _EditCheckForLatestVersion_Action();
+    bool _EditVisitWebsite_Action();
+    bool _EditHelp_Action();
+
+    // ---- Shared routines ----
+    static QString mystring(double value);
+    void WriteDebugMsg(const QString &text);
+    void WriteAlias(const QString &file, BinaryStream &stream);
+    QString ReadAlias(BinaryStream &stream);  // empty = no file
+    void ReadPrefs();
+    void WritePrefs();
+    QString ReadPString(BinaryStream &stream);
+    void WritePString(BinaryStream &stream, const QString &text);
+    void WriteDebugMessage(const QString &text);
+    void CheckForTheLatestVersion();
+
+    // ---- Design windows ----
+    // Creates a design window (form built, Open event run), shows it and returns it.
+    MainWindow *NewDocument();
+    // Opens a stored design in a new design window; null when nothing was opened.
+    MainWindow *OpenDocument(const QString &path);
+    // The open design windows, oldest first.
+    QList<MainWindow *> windows() const;
+    // The active design window, or the most recently created one; null when none is open.
+    MainWindow *frontWindow() const;
+
+    // Quit: every design window gets its close request (a refusal stops the quit), then
+    // Event_Close, then the event loop ends. Returns false when a window refused.
+    bool Quit();
+    // When the last design window has closed the program quits the same way (on by default;
+    // tests switch it off).
+    bool quitWhenLastWindowCloses = true;
+
+private:
+    void windowClosed(MainWindow *window);
+
+    QList<QPointer<MainWindow>> m_windows;
+    bool m_quitting = false;
+    bool m_closed = false;
+};
+
+// The one application object; null before start-up created it.
+App *app();

@@ -1,0 +1,203 @@
+#include "document/SetDocument.h"
+
+#include "platform/BinaryStream.h"
+#include "platform/FileReference.h"
+#include "platform/NumberText.h"
+#include "platform/PictureBytes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kTab = QStringLiteral("\t");
+
+void traceTo(const TraceSink &trace, const QString &text) {
+    if (trace)
+        trace(text);
+}
+
+}  // namespace
+
+PayloadKind payloadKindOf(const QString &record) {
+    const QString kind = NumberText::NthField(record, kTab, 1).toUpper();
+    if (kind == QLatin1String("TEXT"))
+        return PayloadKind::Text;
+    if (kind == QLatin1String("PICTURE"))
+        return PayloadKind::Picture;
+    if (kind == QLatin1String("SERIAL"))
+        return PayloadKind::Serial;
+    return PayloadKind::None;
+}
+
+bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error) {
+    BinaryStream s(&device);
+    using CountedString::write;
+    write(s, QString::fromLatin1(SetDocumentFormat::Version));
+    write(s, doc.orientation);
+    write(s, doc.paperSize);
+    write(s, QStringLiteral("0"));
+    write(s, QStringLiteral("0"));
+    write(s, doc.units);
+    write(s, doc.topMargin);
+    write(s, doc.leftMargin);
+    write(s, doc.columnSpacing);
+    write(s, doc.rowSpacing);
+    FileReference::write(s, doc.outputFile);
+    write(s, QString::fromLatin1(SetDocumentFormat::Marker));
+    s.WriteLong(qint32(doc.rows.size()));
+    for (const SetDocument::Row &row : doc.rows) {
+        write(s, row.record);
+        switch (payloadKindOf(row.record)) {
+        case PayloadKind::Text:
+            write(s, row.payload);
+            break;
+        case PayloadKind::Picture: {
+            const QByteArray bytes = PictureBytes::fromCell(row.payload);
+            s.WriteLong(qint32(bytes.size()));
+            s.Write(bytes);
+            break;
+        }
+        case PayloadKind::Serial:
+            FileReference::write(s, row.payload);
+            break;
+        case PayloadKind::None:
+            break;
+        }
+    }
+    write(s, doc.columns);
+    write(s, doc.rowCount);
+    write(s, doc.labelWidth);
+    write(s, doc.labelHeight);
+    write(s, doc.xScale);
+    write(s, doc.yScale);
+    write(s, doc.printerLeft);
+    write(s, doc.printerTop);
+    if (!s.ok() && error)
+        *error = s.errorString();
+    return s.ok();
+}
+
+SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const TraceSink &trace) {
+    SetDocumentReadResult result;
+    BinaryStream s(&device);
+
+    // Reads one counted string into `target`; true when it was there whole.
+    auto text = [&](QString &target) {
+        const QString value = CountedString::read(s);
+        if (!s.ok())
+            return false;
+        target = value;
+        ++result.fieldsRead;
+        return true;
+    };
+
+    QString version, sizeX, sizeY;
+    if (!text(version))
+        return result;
+    traceTo(trace, version);
+    doc.version = version;
+    if (!text(doc.orientation) || !text(doc.paperSize) || !text(sizeX) || !text(sizeY))
+        return result;
+    doc.paperSizeX = sizeX;
+    doc.paperSizeY = sizeY;
+    traceTo(trace, QStringLiteral("paperSizeX ") + sizeX);
+    traceTo(trace, QStringLiteral("paperSizeY ") + sizeY);
+    if (!text(doc.units) || !text(doc.topMargin) || !text(doc.leftMargin) ||
+        !text(doc.columnSpacing) || !text(doc.rowSpacing))
+        return result;
+
+    qint32 aliasLength = 0;
+    const QString output = FileReference::read(s, &aliasLength);
+    traceTo(trace, QStringLiteral("alias length ") + QString::number(aliasLength));
+    if (!s.ok())
+        return result;
+    doc.outputFile = output;
+    ++result.fieldsRead;
+    traceTo(trace, output.isEmpty() ? QStringLiteral("outputFile nil !")
+                                    : QStringLiteral("outputFile ") + QDir::toNativeSeparators(output));
+
+    // Skip whatever strings a later writer may have put before the marker.
+    const QString marker = QString::fromLatin1(SetDocumentFormat::Marker);
+    QString last;
+    while (last != marker && !s.atEnd()) {
+        last = CountedString::read(s);
+        traceTo(trace, QStringLiteral("Skipping: ") + last);
+    }
+    if (!s.ok() || last != marker)
+        return result;
+    result.markerFound = true;
+    ++result.fieldsRead;
+
+    const qint32 numRows = s.ReadLong();
+    if (!s.ok() || numRows < 0) {
+        if (numRows < 0)
+            s.Read(-1);  // an impossible count ends reading like any impossible length
+        return result;
+    }
+    traceTo(trace, QStringLiteral("numRows ") + QString::number(numRows));
+    ++result.fieldsRead;
+    doc.rows.clear();
+
+    // Each row takes at least its length byte, so a huge count ends with the file.
+    for (qint32 i = 0; i < numRows; ++i) {
+        SetDocument::Row row;
+        row.record = CountedString::read(s);
+        if (!s.ok())
+            return result;
+        traceTo(trace, QString::number(i) + QLatin1Char(':') + row.record + QLatin1Char('|'));
+        doc.rows.append(row);
+        SetDocument::Row &added = doc.rows.last();
+        switch (payloadKindOf(row.record)) {
+        case PayloadKind::Text: {
+            const QString payload = CountedString::read(s);
+            if (!s.ok())
+                return result;
+            added.payload = payload;
+            traceTo(trace, QLatin1Char(':') + payload + QLatin1Char('|'));
+            break;
+        }
+        case PayloadKind::Picture: {
+            const qint32 n = s.ReadLong();
+            traceTo(trace, QStringLiteral("Read picture of length ") + QString::number(n));
+            const QByteArray bytes = s.Read(n);
+            if (!s.ok())
+                return result;
+            added.payload = PictureBytes::toCell(bytes);
+            break;
+        }
+        case PayloadKind::Serial: {
+            const QString path = FileReference::read(s);
+            if (!s.ok())
+                return result;
+            added.payload = path;
+            traceTo(trace, QLatin1Char(':') + path + QLatin1Char('|'));
+            break;
+        }
+        case PayloadKind::None:
+            break;
+        }
+    }
+    ++result.fieldsRead;
+
+    if (!text(doc.columns) || !text(doc.rowCount) || !text(doc.labelWidth) ||
+        !text(doc.labelHeight) || !text(doc.xScale) || !text(doc.yScale) ||
+        !text(doc.printerLeft) || !text(doc.printerTop))
+        return result;
+    result.complete = true;
+    return result;
+}
+
+QString setDocumentPath(const QString &path) {
+    const QString name = QFileInfo(path).fileName();
+    if (name.right(3).compare(QLatin1String(SetDocumentFormat::Extension), Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QLatin1Char('.') + QLatin1String(SetDocumentFormat::Extension);
+}
+
+int popupIndexFromText(const QString &text, int rowCount) {
+    if (rowCount <= 0)
+        return 0;
+    const qint64 index = NumberText::ToInt64(NumberText::Val(text));
+    return int(qBound(qint64(0), index, qint64(rowCount - 1)));
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The set document: one label design in a file. The texts of the page-settings fields exactly
+// as typed, the three popup selections as decimal text, the output file reference and every
+// item row (its record and, by kind, its payload). Written and read whole, front to back.
+//
+// Byte layout (longs are signed 32-bit big-endian, strings are counted UTF-8 strings, file
+// references are a long length and a FileReference record):
+//
+//    1 format version "1.3.0"     6 units index           11 output file reference
+//    2 orientation index          7 top margin            12 "DATA_FOLLOWS" (readers skip any
+//    3 paper-size index           8 left margin              strings before it)
+//    4 paper size x, always "0"   9 column spacing        13 long: number of item rows
+//    5 paper size y, always "0"  10 row spacing           14 per row: record string, then
+//                                                            TEXT: string; PICTURE: long n and
+//                                                            n bytes; SERIAL: file reference
+//   15 columns  16 rows  17 label width  18 label height  19 x scale  20 y scale
+//   21 printer left  22 printer top
+
+#include <QIODevice>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+namespace SetDocumentFormat {
+constexpr const char *Version = "1.3.0";
+constexpr const char *Marker = "DATA_FOLLOWS";
+constexpr const char *Extension = "set";
+}  // namespace SetDocumentFormat
+
+struct SetDocument {
+    struct Row {
+        QString record;   // cell 0
+        QString payload;  // cell 3: text, picture bytes (one char per byte) or serial file path
+    };
+
+    QString version = QString::fromLatin1(SetDocumentFormat::Version);
+    QString orientation = QStringLiteral("0");
+    QString paperSize = QStringLiteral("0");
+    QString paperSizeX = QStringLiteral("0");
+    QString paperSizeY = QStringLiteral("0");
+    QString units = QStringLiteral("0");
+    QString topMargin, leftMargin, columnSpacing, rowSpacing;
+    QString outputFile;  // absolute path, or empty for none
+    QVector<Row> rows;
+    QString columns, rowCount, labelWidth, labelHeight, xScale, yScale, printerLeft, printerTop;
+
+    // The fields in file order, numbered as in the layout above.
+    enum Field {
+        VersionField = 1, OrientationField, PaperSizeField, PaperSizeXField, PaperSizeYField,
+        UnitsField, TopMarginField, LeftMarginField, ColumnSpacingField, RowSpacingField,
+        OutputFileField, MarkerField, NumRowsField, RowsField, ColumnsField, RowCountField,
+        LabelWidthField, LabelHeightField, XScaleField, YScaleField, PrinterLeftField,
+        PrinterTopField
+    };
+};
+
+// Which payload follows an item record: decided by the record's first field, upper-cased.
+enum class PayloadKind { None, Text, Picture, Serial };
+PayloadKind payloadKindOf(const QString &record);
+
+// What a read got through.
+struct SetDocumentReadResult {
+    int fieldsRead = 0;        // fields 1..fieldsRead were read whole (rows: all of them)
+    bool markerFound = false;  // "DATA_FOLLOWS" was met
+    bool complete = false;     // every field was read and the marker was met: a design
+};
+
+using TraceSink = std::function<void(const QString &)>;
+
+// Writes `doc` to `device`. Returns false, with a reason in `error`, when a write failed.
+bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error = nullptr);
+
+// Reads `device` into `doc`, field by field; fields that could not be read keep the values
+// `doc` had. Rows are appended to doc.rows as they are read (doc.rows is cleared first when
+// the row count was read). Never reads outside the device or allocates beyond its size.
+SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc,
+                                      const TraceSink &trace = TraceSink());
+
+// The name a design is saved under: `path` itself when its file name ends in "set" (any
+// letter case, with or without a point before it: "Sunset" stays "Sunset"), otherwise
+// `path` + ".set".
+QString setDocumentPath(const QString &path);
+
+// A popup index stored as text: the lenient parse truncated toward zero, kept within
+// 0..rowCount-1 (0 when the popup has no rows).
+int popupIndexFromText(const QString &text, int rowCount);

@@ -1,0 +1,266 @@
+#pragma once
+// The design window: one per open design. It holds the whole design in its controls (the
+// sheet settings on the "Page Settings" page, the items in ListBox1 on the "Label Design"
+// page) and in the properties below. Handlers carry the names of the control and event they
+// serve; their bodies live in files by concern:
+//   MainWindow.cpp           form, anchoring, Open event, close
+//   MainWindow_Geometry.cpp  sheet geometry, units, paper size, popup and key handlers
+//   MainWindow_Menus.cpp     the window's five menu commands and their enabling
+//   MainWindow_List.cpp      item list, add-item buttons, Cut, editor dispatch
+//   MainWindow_Canvas.cpp    preview canvas, view scale, DrawLabel, item bounds
+//   MainWindow_Document.cpp  set document save/load, close request
+//   MainWindow_Print.cpp     page setup, printing, serial advance
+//   MainWindow_Templates.cpp the "Templates..." button
+
+#include <QMainWindow>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include "document/SheetGeometry.h"
+#include "mainwindow/PreviewCanvas.h"
+#include "render/LabelRenderer.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class BinaryStream;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPainter;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTableView;
+class Graphics;
+class ItemRows;
+
+namespace Ui {
+class MainWindow;
+}
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- Properties (the design's state besides its controls) ----
+    QString printSettings;     // page-setup settings string; empty until page setup is done
+    bool dirty = false;        // unsaved changes
+    QString thisFile;          // absolute path of the design's file; empty = none
+    QString outputFile;        // "untitled.pdf" from the Open event; kept in the set document
+    qint64 paperWidth = 0, paperHeight = 0;   // points, orientation applied by ReadGUIValues
+    double columnSpacing = 0, rowSpacing = 0; // pitches, origin to origin, sheet units
+    double leftMargin = 0, topMargin = 0;
+    double unitPixels = 0;     // points per sheet unit
+    QString tab;               // the field separator, one TAB, set by the Open event
+    double labelWidth = 0, labelHeight = 0;
+    double printerTop = 0, printerLeft = 0;
+    ItemBounds previewBounds;  // item bounds of the latest DrawLabel that recorded them
+    qint64 lastClickTicks = 0, lastClickX = 0, lastClickY = 0;
+
+    // The geometry properties as one value (hides QWidget::geometry on purpose: on a
+    // MainWindow "geometry" means the sheet's).
+    SheetGeometry geometry() const;
+    SheetGeometry sheetGeometry() const { return geometry(); }
+
+    // The model behind ListBox1.
+    ItemRows *itemRows() const { return m_itemRows; }
+    // ListBox1's selected row, -1 when none.
+    int selectedRow() const;
+
+    // ---- Building the window ----
+    void Layout();
+    void CreateControls();
+
+    // ---- Controls, in creation order ----
+    QTabWidget *TabPanel1() const;
+    QLineEdit *EditCustomWidth() const;
+    QLineEdit *EditCustomHeight() const;
+    QLineEdit *EditXScale() const;
+    QLineEdit *EditYScale() const;
+    QLineEdit *EditColumns() const;
+    QLineEdit *EditRows() const;
+    QLineEdit *EditColumnSpacing() const;
+    QLineEdit *EditRowSpacing() const;
+    QLineEdit *EditLabelWidth() const;
+    QLineEdit *EditLabelHeight() const;
+    QLineEdit *EditLeftMargin() const;
+    QLineEdit *EditTopMargin() const;
+    QLineEdit *EditPrinterLeft() const;
+    QLineEdit *EditPrinterTop() const;
+    QLabel *StaticText1() const;
+    QLabel *StaticText2() const;
+    QLabel *StaticText3() const;
+    QLabel *StaticText4() const;
+    QLabel *StaticText5() const;
+    QLabel *StaticText6() const;
+    QPushButton *BevelButton1() const;
+    QPushButton *BevelButton2() const;
+    QPushButton *BevelButton3() const;
+    QPushButton *BevelButton4() const;
+    QComboBox *PopupPaperSize() const;
+    QLabel *StaticTextUnits() const;
+    QComboBox *PopupOrientation() const;
+    QLabel *StaticBy() const;
+    QLabel *StaticText8() const;
+    QLabel *StaticText9() const;
+    QLabel *StaticText10() const;
+    QComboBox *PopupUnits() const;
+    QLabel *StaticText11() const;
+    QLabel *StaticText12() const;
+    QLabel *StaticText13() const;
+    QLabel *StaticText14() const;
+    QPushButton *BevelButton5() const;
+    QPushButton *BevelButton6() const;
+    QLabel *StaticText15() const;
+    QLabel *StaticText16() const;
+    PreviewCanvas *Canvas1() const;
+    QTableView *ListBox1() const;
+    QLabel *StaticText17() const;
+    QPushButton *PrintButton() const;
+    QLabel *StaticText18() const;
+    QLineEdit *EditViewScale() const;
+    QPushButton *PushButton1() const;
+    QPushButton *PrintLabelsButton() const;
+    QLineEdit *NumLabelsToPrintTextField() const;
+    QCheckBox *IncrementSerialCheckbox() const;
+    QCheckBox *CheckBoxPrintMarkers() const;
+    QLabel *Label1() const;
+    QSlider *Slider1() const;
+
+    // ---- Control event handlers ----
+    void EditCustomWidth_TextChange();
+    void EditCustomHeight_TextChange();
+    // Key handlers: `key` is the text of the key; true would keep the key from the field.
+    bool EditXScale_KeyDown(const QString &key);
+    bool EditYScale_KeyDown(const QString &key);
+    bool EditColumns_KeyDown(const QString &key);
+    bool EditRows_KeyDown(const QString &key);
+    bool EditColumnSpacing_KeyDown(const QString &key);
+    bool EditRowSpacing_KeyDown(const QString &key);
+    bool EditLabelWidth_KeyDown(const QString &key);
+    bool EditLabelHeight_KeyDown(const QString &key);
+    bool EditLeftMargin_KeyDown(const QString &key);
+    bool EditTopMargin_KeyDown(const QString &key);
+    bool EditPrinterLeft_KeyDown(const QString &key);
+    bool EditPrinterTop_KeyDown(const QString &key);
+    void BevelButton1_Action();
+    void BevelButton2_Action();
+    void BevelButton3_Action();
+    void BevelButton4_Action();
+    void PopupPaperSize_Change();
+    void PopupOrientation_Change();
+    void PopupUnits_Change();
+    void BevelButton5_Action();
+    void BevelButton6_Action();
+    // The canvas's events; `p` paints on the canvas. MouseDown returns true to claim the
+    // press (only then does MouseUp follow).
+    void Canvas1_Paint(QPainter &p);
+    void Canvas1_MouseUp(int x, int y);
+    bool Canvas1_MouseDown(int x, int y);
+    // Cell painting of the item list; true when the cell's part was painted here.
+    bool ListBox1_CellBackgroundPaint(QPainter &g, int row, int column, const QRect &cell);
+    bool ListBox1_CellTextPaint(QPainter &g, int row, int column, int x, int y);
+    void ListBox1_Open();
+    void ListBox1_DoubleClick();
+    void ListBox1_EnableMenuItems();
+    void PrintButton_Action();
+    void EditViewScale_TextChange();
+    void EditViewScale_KeyUp(const QString &key);
+    void PushButton1_Action();
+    void PrintLabelsButton_Action();
+    void Slider1_ValueChanged();
+
+    // ---- Menu items of this window's menu bar, by item name ----
+    QAction *menuItem(const QString &name) const;
+    QAction *FileMenu() const;
+    QAction *FileNew() const;
+    QAction *FileOpen() const;
+    QAction *FileSave() const;
+    QAction *FileSaveAs() const;
+    QAction *UntitledSeparator() const;
+    QAction *FilePageSetup() const;
+    QAction *FilePrint() const;
+    QAction *FileQuit() const;
+    QAction *EditMenu() const;
+    QAction *EditUndo() const;
+    QAction *UntitledMenu1() const;
+    QAction *EditCut() const;
+    QAction *EditCopy() const;
+    QAction *EditPaste() const;
+    QAction *EditClear() const;
+    QAction *UntitledMenu0() const;
+    QAction *EditSelectAll() const;
+    QAction *EditAboutBrindle() const;
+    QAction *EditVisitWebsite() const;
+    QAction *EditCheckForLatestVersion() const;
+    QAction *EditHelp() const;
+    void AddMenuHandlers();
+
+    // ---- Window events and commands ----
+    void Event_Open();
+    // Enables this window's items; run on every change that may alter them and before a
+    // menu shows.
+    void Event_EnableMenuItems();
+    // The close request; true keeps the window open.
+    bool Event_CancelClose(bool appQuitting);
+    bool _FilePrint_Action();
+    bool _FilePageSetup_Action();
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    bool _EditCut_Action();
+
+    // ---- Operations ----
+    void DoPageSetup();
+    void DoPrint(qint64 sheets);
+    void PopulateListBox();
+    void SaveSettings(const QString &file);
+    void GetPaperSize();
+    void SetPaperSize();
+    void WriteAlias(const QString &file, BinaryStream &stream);
+    void ReadGUIValues();
+    void LoadSettings(const QString &file);
+    void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
+                   double height, qint64 labelIndex);
+    QString ReadAlias(BinaryStream &stream);  // empty = no file
+    void PaintTheCanvas(Graphics &g);
+    void SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2);
+    void DisplayEditWindow(qint64 row);
+    void SetSerialToNewNumber(qint64 labelsPrinted);
+    void WritePString(BinaryStream &stream, const QString &text);
+    QString ReadPString(BinaryStream &stream);
+
+    // Closes through the close request. `appQuitting` tells Event_CancelClose that the
+    // program is quitting. Returns true when the window closed.
+    bool closeForQuit();
+
+signals:
+    // The close request was granted; the window is about to go.
+    void windowClosed(MainWindow *window);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeControlsOnPages();
+    void connectHandlers();
+    void buildMenuBar();
+    void anchorResizables();
+    bool keyDownFor(QObject *field, const QString &key, bool *handled);
+    // Runs the enabling pass for this window's menu items.
+    void refreshMenuItems();
+
+    Ui::MainWindow *ui = nullptr;
+    ItemRows *m_itemRows = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QHash<QString, QAction *> m_menuItems;  // this window's menu items by item name
+    bool m_quitting = false;
+    // Distances kept to the right and bottom edges by the anchored controls.
+    QSize m_tabPanelSlack, m_canvasSlack;
+    QHash<QString, QAction *> m_windowActions;  // the five items bound to this window
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The label preview control (Canvas1): hands its paint and mouse events to the design window's
+// Canvas1_Paint, Canvas1_MouseDown and Canvas1_MouseUp.
+
+#include <QWidget>
+
+class MainWindow;
+
+class PreviewCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewCanvas(QWidget *parent = nullptr);
+    void setOwner(MainWindow *owner) { m_owner = owner; }
+    MainWindow *owner() const { return m_owner; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    MainWindow *m_owner = nullptr;
+    bool m_pressClaimed = false;
+};

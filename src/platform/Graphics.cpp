@@ -1,0 +1,286 @@
+#include "platform/Graphics.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QStringList>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sizes beyond these draw nothing more that anyone can see, but cost the rasteriser dearly.
+constexpr double kMaxTextSize = 100000.0;
+
+bool isFinite(double v) { return std::isfinite(v); }
+
+int component(qint64 v) { return int(std::clamp<qint64>(v, 0, 255)); }
+
+double sanePen(double v) { return (std::isnan(v) || v < 0) ? 0.0 : v; }
+
+}  // namespace
+
+Graphics::Graphics(QPainter *painter) : m_painter(painter) {}
+
+void Graphics::setColor(qint64 red, qint64 green, qint64 blue) {
+    m_color = QColor(component(red), component(green), component(blue));
+}
+
+void Graphics::setPenWidth(double width) { m_penWidth = sanePen(width); }
+void Graphics::setPenHeight(double height) { m_penHeight = sanePen(height); }
+
+void Graphics::setTextFont(const QString &name) {
+    if (name == m_fontName)
+        return;
+    m_fontName = name;
+    m_family = findFamily(name);
+    m_fontDirty = true;
+}
+
+void Graphics::setTextSize(float size) {
+    if (size == m_textSize)
+        return;
+    m_textSize = size;
+    m_fontDirty = true;
+}
+
+void Graphics::setBold(bool on) {
+    if (on != m_bold) { m_bold = on; m_fontDirty = true; }
+}
+void Graphics::setItalic(bool on) {
+    if (on != m_italic) { m_italic = on; m_fontDirty = true; }
+}
+void Graphics::setUnderline(bool on) {
+    if (on != m_underline) { m_underline = on; m_fontDirty = true; }
+}
+
+void Graphics::setAntiAliased(bool on) {
+    m_painter->setRenderHint(QPainter::Antialiasing, on);
+    m_painter->setRenderHint(QPainter::TextAntialiasing, on);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, on);
+}
+
+QString Graphics::findFamily(const QString &name) {
+    // The installed families do not change while the program runs; build the index once.
+    static const QHash<QString, QString> byFoldedName = [] {
+        QHash<QString, QString> index;
+        const QStringList families = QFontDatabase::families();
+        for (const QString &family : families) {
+            const QString key = family.toCaseFolded();
+            if (!index.contains(key))
+                index.insert(key, family);
+        }
+        return index;
+    }();
+    return byFoldedName.value(name.trimmed().toCaseFolded());
+}
+
+// Text sizes are in the painter's units. QFont's point size is converted to pixels with the
+// device's resolution, so divide that out: the result is `size` units on any device.
+void Graphics::applyFont() {
+    if (!m_fontDirty)
+        return;
+    QFont font;
+    if (!m_family.isEmpty())
+        font.setFamily(m_family);
+    const QPaintDevice *device = m_painter->device();
+    const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 72.0;
+    const double size = std::min(double(m_textSize), kMaxTextSize);
+    if (size > 0)
+        font.setPointSizeF(size * 72.0 / dpi);
+    font.setBold(m_bold);
+    font.setItalic(m_italic);
+    font.setUnderline(m_underline);
+    // Unhinted outlines scale linearly, so a text measured at one size and drawn at ten times
+    // that size (the preview) keeps its proportions, and preview and paper agree.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    m_font = font;
+    m_fontDirty = false;
+}
+
+QFont Graphics::currentFont() {
+    applyFont();
+    return m_font;
+}
+
+bool Graphics::textUsable() {
+    return std::isfinite(m_textSize) && m_textSize > 0;
+}
+
+static QStringList textLines(const QString &text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
+
+double Graphics::stringWidth(const QString &text) {
+    if (!textUsable())
+        return 0;
+    applyFont();
+    const QFontMetricsF metrics(m_font, m_painter->device());
+    double widest = 0;
+    for (const QString &line : textLines(text))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+double Graphics::stringHeight(const QString &text, double wrapWidth) {
+    if (!textUsable())
+        return 0;
+    applyFont();
+    const QFontMetricsF metrics(m_font, m_painter->device());
+    int lines = 0;
+    for (const QString &line : textLines(text)) {
+        if (wrapWidth <= 0 || !isFinite(wrapWidth) || metrics.horizontalAdvance(line) <= wrapWidth) {
+            ++lines;
+            continue;
+        }
+        QTextLayout layout(line, m_font, m_painter->device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(wrapWidth);
+            ++count;
+        }
+        layout.endLayout();
+        lines += std::max(count, 1);
+    }
+    return metrics.height() + (lines - 1) * metrics.lineSpacing();
+}
+
+void Graphics::drawString(const QString &text, double x, double baseline, double wrapWidth) {
+    if (!textUsable() || !isFinite(x) || !isFinite(baseline))
+        return;
+    applyFont();
+    m_painter->setFont(m_font);
+    m_painter->setPen(QPen(m_color));
+    const QFontMetricsF metrics(m_font, m_painter->device());
+    double y = baseline;
+    for (const QString &line : textLines(text)) {
+        if (wrapWidth > 0 && isFinite(wrapWidth) && metrics.horizontalAdvance(line) > wrapWidth) {
+            QTextLayout layout(line, m_font, m_painter->device());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+                l.setLineWidth(wrapWidth);
+                m_painter->drawText(QPointF(x, y), line.mid(l.textStart(), l.textLength()));
+                y += metrics.lineSpacing();
+            }
+            layout.endLayout();
+            continue;
+        }
+        m_painter->drawText(QPointF(x, y), line);
+        y += metrics.lineSpacing();
+    }
+}
+
+// A pen wider than everything the device shows covers it all; wider pens only cost time.
+static double penLimit(QPainter *painter) {
+    const QPaintDevice *device = painter->device();
+    if (!device)
+        return 1e6;
+    bool invertible = false;
+    const QTransform inverse = painter->worldTransform().inverted(&invertible);
+    const QRectF shown = invertible ? inverse.mapRect(QRectF(0, 0, device->width(), device->height()))
+                                    : QRectF(0, 0, device->width(), device->height());
+    return std::max(4.0 * (shown.width() + shown.height()), 1e4);
+}
+
+void Graphics::strokePath(const QPainterPath &path) {
+    const double limit = penLimit(m_painter);
+    const double w = std::min(m_penWidth, limit), h = std::min(m_penHeight, limit);
+    if (w <= 0 || h <= 0)
+        return;
+    QPen pen(m_color, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->setPen(pen);
+    if (w == h) {
+        m_painter->drawPath(path);
+        return;
+    }
+    // A pen of different width and height: stroke with the width in a space squeezed so that
+    // the width becomes the height along y.
+    const double ratio = h / w;
+    m_painter->save();
+    m_painter->scale(1.0, ratio);
+    m_painter->drawPath(QTransform::fromScale(1.0, 1.0 / ratio).map(path));
+    m_painter->restore();
+}
+
+void Graphics::fillPath(const QPainterPath &path) {
+    m_painter->setPen(Qt::NoPen);
+    m_painter->setBrush(m_color);
+    m_painter->drawPath(path);
+}
+
+static bool usableBox(double left, double top, double width, double height) {
+    return isFinite(left) && isFinite(top) && isFinite(width) && isFinite(height) && width > 0 && height > 0;
+}
+
+void Graphics::drawLine(double x1, double y1, double x2, double y2) {
+    if (!isFinite(x1) || !isFinite(y1) || !isFinite(x2) || !isFinite(y2))
+        return;
+    QPainterPath path(QPointF(x1, y1));
+    path.lineTo(x2, y2);
+    strokePath(path);
+}
+
+// Outlines lie inside their box: the stroke runs half a pen in from the edges. A pen as wide
+// as the box or wider leaves no hole, so the box is filled.
+void Graphics::drawRect(double left, double top, double width, double height) {
+    if (!usableBox(left, top, width, height) || m_penWidth <= 0 || m_penHeight <= 0)
+        return;
+    if (m_penWidth * 2 >= width || m_penHeight * 2 >= height) {
+        fillRect(left, top, width, height);
+        return;
+    }
+    QPainterPath path;
+    path.addRect(QRectF(left + m_penWidth / 2, top + m_penHeight / 2, width - m_penWidth,
+                        height - m_penHeight));
+    strokePath(path);
+}
+
+void Graphics::fillRect(double left, double top, double width, double height) {
+    if (!usableBox(left, top, width, height))
+        return;
+    QPainterPath path;
+    path.addRect(QRectF(left, top, width, height));
+    fillPath(path);
+}
+
+void Graphics::drawOval(double left, double top, double width, double height) {
+    if (!usableBox(left, top, width, height) || m_penWidth <= 0 || m_penHeight <= 0)
+        return;
+    if (m_penWidth * 2 >= width || m_penHeight * 2 >= height) {
+        fillOval(left, top, width, height);
+        return;
+    }
+    QPainterPath path;
+    path.addEllipse(QRectF(left + m_penWidth / 2, top + m_penHeight / 2, width - m_penWidth,
+                           height - m_penHeight));
+    strokePath(path);
+}
+
+void Graphics::fillOval(double left, double top, double width, double height) {
+    if (!usableBox(left, top, width, height))
+        return;
+    QPainterPath path;
+    path.addEllipse(QRectF(left, top, width, height));
+    fillPath(path);
+}
+
+void Graphics::drawImage(const QImage &image, const QRectF &source, const QRectF &target) {
+    if (image.isNull() || !usableBox(target.x(), target.y(), target.width(), target.height()))
+        return;
+    m_painter->drawImage(target, image, source);
+}

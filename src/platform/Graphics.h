@@ -1,0 +1,94 @@
+#pragma once
+// The drawing context the renderer, the preview and the print loop draw on: a thin layer over
+// QPainter that keeps colour, pen size and text settings between calls. Whoever draws sets only
+// what it uses and restores nothing; what one drawer leaves is there for the next.
+//
+// Units are the painter's own (its world transform applies): device units of the image, or
+// points on a printer page whose painter is scaled to points. Text sizes are in those units too,
+// whatever the device's resolution: a size of 12 is 12 units tall on a 96-dpi image and on a
+// 1200-dpi printer alike.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+#include <QtGlobal>
+
+class QPainter;
+
+class Graphics {
+public:
+    // Draws through `painter` (not owned), which must stay active while this is used.
+    explicit Graphics(QPainter *painter);
+
+    QPainter *painter() const { return m_painter; }
+
+    // Colour from components 0 to 255, always opaque. Components outside that range are
+    // limited to it, so a stored full intensity that reads as 256 still draws 255.
+    void setColor(qint64 red, qint64 green, qint64 blue);
+    QColor color() const { return m_color; }
+
+    // Pen size in units. Shapes are framed inside their box, as the outline of a label must
+    // stay inside the label's picture. Negative and not-a-number sizes count as 0.
+    void setPenWidth(double width);
+    void setPenHeight(double height);
+    double penWidth() const { return m_penWidth; }
+    double penHeight() const { return m_penHeight; }
+
+    // Text settings. The font name is matched without regard to case among the installed
+    // families (records hold names upper-cased); an unknown name keeps the default family.
+    void setTextFont(const QString &name);
+    void setTextSize(float size);
+    void setBold(bool on);
+    void setItalic(bool on);
+    void setUnderline(bool on);
+    QString textFont() const { return m_fontName; }
+    float textSize() const { return m_textSize; }
+    bool bold() const { return m_bold; }
+    bool italic() const { return m_italic; }
+    bool underline() const { return m_underline; }
+
+    void setAntiAliased(bool on);
+
+    void drawLine(double x1, double y1, double x2, double y2);
+    void drawRect(double left, double top, double width, double height);
+    void fillRect(double left, double top, double width, double height);
+    void drawOval(double left, double top, double width, double height);
+    void fillOval(double left, double top, double width, double height);
+
+    // Text in the current settings. Lines of a text with line breaks are drawn one under the
+    // other; a wrap width of 0 wraps nothing.
+    void drawString(const QString &text, double x, double baseline, double wrapWidth = 0);
+    double stringWidth(const QString &text);
+    // Height of the text wrapped at `wrapWidth` (0: no wrapping).
+    double stringHeight(const QString &text, double wrapWidth);
+
+    // Draws the `source` part of `image` stretched into `target`.
+    void drawImage(const QImage &image, const QRectF &source, const QRectF &target);
+
+    // The font the current text settings give on this device.
+    QFont currentFont();
+
+    // Case-blind lookup of an installed family; empty when none has that name.
+    static QString findFamily(const QString &name);
+
+private:
+    // Strokes `path` with the pen, whose width and height may differ.
+    void strokePath(const QPainterPath &path);
+    void fillPath(const QPainterPath &path);
+    bool textUsable();
+    void applyFont();
+
+    QPainter *m_painter;
+    QColor m_color{Qt::black};
+    double m_penWidth = 1, m_penHeight = 1;
+    QString m_fontName;
+    QString m_family;
+    float m_textSize = 12;
+    bool m_bold = false, m_italic = false, m_underline = false;
+    bool m_fontDirty = true;
+    QFont m_font;
+};

@@ -1,0 +1,219 @@
+#include "platform/QtPlatform.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QOperatingSystemVersion>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+QtPlatform::QtPlatform() { m_clock.start(); }
+
+QtPlatform::~QtPlatform() { delete m_network; }
+
+void QtPlatform::messageBox(QWidget *parent, const QString &text) {
+    QMessageBox box(parent);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+PlatformServices::PromptAnswer QtPlatform::prompt(QWidget *parent, const QString &message,
+                                                   const QString &explanation,
+                                                   const QString &actionCaption,
+                                                   const QString &cancelCaption,
+                                                   const QString &alternateCaption) {
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(message);
+    box.setInformativeText(explanation);
+    QAbstractButton *action = nullptr, *cancel = nullptr, *alternate = nullptr;
+    if (!alternateCaption.isEmpty())
+        alternate = box.addButton(alternateCaption, QMessageBox::DestructiveRole);
+    if (!cancelCaption.isEmpty())
+        cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
+    if (!actionCaption.isEmpty()) {
+        QPushButton *button = box.addButton(actionCaption, QMessageBox::AcceptRole);
+        box.setDefaultButton(button);
+        action = button;
+    }
+    if (cancel)
+        box.setEscapeButton(cancel);
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (clicked && clicked == action)
+        return ActionButton;
+    if (clicked && clicked == alternate)
+        return AlternateButton;
+    return CancelButton;
+}
+
+QString QtPlatform::openFileDialog(QWidget *parent, const QString &caption, const QString &filter) {
+    return QFileDialog::getOpenFileName(parent, caption, documentsFolder(), filter);
+}
+
+QString QtPlatform::saveFileDialog(QWidget *parent, const QString &caption, const QString &proposedName,
+                                   const QString &filter, const QString &defaultSuffix) {
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog asks before replacing a file (with the suffix added) unless told otherwise.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (!filter.isEmpty())
+        dialog.setNameFilter(filter);
+    if (!defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(defaultSuffix);
+    const QFileInfo proposed(proposedName);
+    if (proposed.isAbsolute()) {
+        dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    } else {
+        dialog.setDirectory(documentsFolder());
+        if (!proposedName.isEmpty())
+            dialog.selectFile(proposedName);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : QFileInfo(files.first()).absoluteFilePath();
+}
+
+bool QtPlatform::chooseColour(QWidget *parent, const QString &prompt, QColor &colour) {
+    const QColor chosen = QColorDialog::getColor(colour, parent, prompt);
+    if (!chosen.isValid())
+        return false;
+    colour = chosen;
+    return true;
+}
+
+bool QtPlatform::pageSetupDialog(QWidget *parent, QPrinter &printer) {
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtPlatform::printDialog(QWidget *parent, QPrinter &printer) {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString QtPlatform::documentsFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString QtPlatform::preferencesFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString QtPlatform::temporaryFolder() {
+    // A fresh folder with an unguessable name and owner-only permissions, so no other user
+    // can plant or read files where the program writes its temporary copies.
+    if (!m_temporary || !m_temporary->isValid())
+        m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillet-XXXXXX"));
+    return m_temporary->isValid() ? m_temporary->path() : QString();
+}
+
+QString QtPlatform::executableFolder() { return QCoreApplication::applicationDirPath(); }
+
+qint64 QtPlatform::ticks() { return m_clock.elapsed() * 60 / 1000; }
+
+qint64 QtPlatform::doubleClickTicks() { return qint64(QApplication::doubleClickInterval()) * 60 / 1000; }
+
+bool QtPlatform::shiftKeyDown() {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool QtPlatform::controlKeyDown() {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+QStringList QtPlatform::fontFamilies() { return QFontDatabase::families(); }
+
+QPair<int, int> QtPlatform::osVersion() const {
+    const QOperatingSystemVersion os = QOperatingSystemVersion::current();
+    if (os.type() != QOperatingSystemVersion::Unknown && os.majorVersion() > 0)
+        return {os.majorVersion(), qMax(0, os.minorVersion())};
+    auto parse = [](const QString &text) -> QPair<int, int> {
+        const QStringList parts = text.split(QLatin1Char('.'));
+        bool ok = false;
+        const int major = parts.value(0).toInt(&ok);
+        if (!ok)
+            return {0, 0};
+        QString minorDigits;
+        for (QChar c : parts.value(1)) {
+            if (!c.isDigit())
+                break;
+            minorDigits += c;
+        }
+        return {major, minorDigits.toInt()};
+    };
+    QPair<int, int> version = parse(QSysInfo::productVersion());
+    if (version.first == 0)
+        version = parse(QSysInfo::kernelVersion());
+    return version;
+}
+
+int QtPlatform::osMajorVersion() { return osVersion().first; }
+
+int QtPlatform::osMinorVersion() { return osVersion().second; }
+
+bool QtPlatform::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+
+bool QtPlatform::openFile(const QString &path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtPlatform::httpGet(const QUrl &url, std::function<void(const HttpReply &)> done) {
+    if (!m_network)
+        m_network = new QNetworkAccessManager;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(30000);
+    QNetworkReply *reply = m_network->get(request);
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, tooLarge](qint64 received, qint64 total) {
+                         if (received > MaxHttpBody || total > MaxHttpBody) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, url, tooLarge, done = std::move(done)]() {
+                         HttpReply answer;
+                         answer.url = url;
+                         if (!*tooLarge) {
+                             answer.status =
+                                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                             for (const auto &header : reply->rawHeaderPairs())
+                                 answer.headers.append({header.first, header.second});
+                             answer.body = reply->read(MaxHttpBody);
+                         }
+                         reply->deleteLater();
+                         if (done)
+                             done(answer);
+                     });
+}

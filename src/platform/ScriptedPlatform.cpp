@@ -1,0 +1,147 @@
+#include "platform/ScriptedPlatform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+
+ScriptedPlatform::ScriptedPlatform(bool install) {
+    const QString base = m_dir.path();
+    documents = base + QStringLiteral("/Documents");
+    preferences = base + QStringLiteral("/Preferences");
+    temporary = base + QStringLiteral("/Temporary");
+    executable = base + QStringLiteral("/App/bin");
+    for (const QString &folder : {documents, preferences, temporary, executable})
+        QDir().mkpath(folder);
+    if (install) {
+        m_previous = setPlatform(this);
+        m_installed = true;
+    }
+}
+
+ScriptedPlatform::~ScriptedPlatform() {
+    if (m_installed)
+        setPlatform(m_previous);
+}
+
+ScriptedPlatform::PrinterAnswer ScriptedPlatform::accept(bool accepted) {
+    return [accepted](QPrinter &) { return accepted; };
+}
+
+int ScriptedPlatform::count(const QString &kind) const {
+    int n = 0;
+    for (const Asked &a : asked)
+        n += a.kind == kind ? 1 : 0;
+    return n;
+}
+
+QList<ScriptedPlatform::Asked> ScriptedPlatform::askedOf(const QString &kind) const {
+    QList<Asked> result;
+    for (const Asked &a : asked)
+        if (a.kind == kind)
+            result.append(a);
+    return result;
+}
+
+QString ScriptedPlatform::lastMessage() const {
+    for (auto it = asked.crbegin(); it != asked.crend(); ++it)
+        if ((it->kind == QLatin1String("messageBox") || it->kind == QLatin1String("prompt")) &&
+            !it->texts.isEmpty())
+            return it->texts.first();
+    return QString();
+}
+
+void ScriptedPlatform::messageBox(QWidget *, const QString &text) {
+    asked.append({QStringLiteral("messageBox"), {text}});
+}
+
+PlatformServices::PromptAnswer ScriptedPlatform::prompt(QWidget *, const QString &message,
+                                                         const QString &explanation,
+                                                         const QString &actionCaption,
+                                                         const QString &cancelCaption,
+                                                         const QString &alternateCaption) {
+    asked.append({QStringLiteral("prompt"),
+                  {message, explanation, actionCaption, cancelCaption, alternateCaption}});
+    return promptAnswers.isEmpty() ? CancelButton : promptAnswers.takeFirst();
+}
+
+QString ScriptedPlatform::openFileDialog(QWidget *, const QString &caption, const QString &filter) {
+    asked.append({QStringLiteral("openFileDialog"), {caption, filter}});
+    return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+}
+
+QString ScriptedPlatform::saveFileDialog(QWidget *, const QString &caption, const QString &proposedName,
+                                         const QString &filter, const QString &defaultSuffix) {
+    asked.append({QStringLiteral("saveFileDialog"), {caption, proposedName, filter, defaultSuffix}});
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
+bool ScriptedPlatform::chooseColour(QWidget *, const QString &prompt, QColor &colour) {
+    asked.append({QStringLiteral("chooseColour"), {prompt, colour.name()}});
+    if (colourAnswers.isEmpty())
+        return false;
+    const QColor answer = colourAnswers.takeFirst();
+    if (!answer.isValid())
+        return false;
+    colour = answer;
+    return true;
+}
+
+bool ScriptedPlatform::pageSetupDialog(QWidget *, QPrinter &printer) {
+    asked.append({QStringLiteral("pageSetupDialog"), {}});
+    if (pageSetupAnswers.isEmpty())
+        return false;
+    const PrinterAnswer answer = pageSetupAnswers.takeFirst();
+    return answer ? answer(printer) : false;
+}
+
+bool ScriptedPlatform::printDialog(QWidget *, QPrinter &printer) {
+    asked.append({QStringLiteral("printDialog"), {}});
+    if (printAnswers.isEmpty())
+        return false;
+    const PrinterAnswer answer = printAnswers.takeFirst();
+    return answer ? answer(printer) : false;
+}
+
+bool ScriptedPlatform::openUrl(const QUrl &url) {
+    asked.append({QStringLiteral("openUrl"), {url.toString()}});
+    openedUrls.append(url);
+    return openResult;
+}
+
+bool ScriptedPlatform::openFile(const QString &path) {
+    asked.append({QStringLiteral("openFile"), {path}});
+    openedFiles.append(path);
+    return openResult;
+}
+
+void ScriptedPlatform::httpGet(const QUrl &url, std::function<void(const HttpReply &)> done) {
+    asked.append({QStringLiteral("httpGet"), {url.toString()}});
+    if (holdHttp || httpAnswers.isEmpty()) {
+        pendingHttp.append({url, std::move(done)});
+        return;
+    }
+    HttpReply reply = httpAnswers.takeFirst();
+    reply.url = url;
+    if (!done)
+        return;
+    if (QCoreApplication *appInstance = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            appInstance, [done = std::move(done), reply]() { done(reply); }, Qt::QueuedConnection);
+    } else {
+        done(reply);
+    }
+}
+
+bool ScriptedPlatform::releaseHttp(HttpReply reply) {
+    if (pendingHttp.isEmpty())
+        return false;
+    const PendingHttp request = pendingHttp.takeFirst();
+    reply.url = request.url;
+    if (request.done)
+        request.done(reply);
+    return true;
+}
+
+bool ScriptedPlatform::failHttp() {
+    return releaseHttp(HttpReply{});
+}

@@ -1,0 +1,215 @@
+#include "render/LabelRenderer.h"
+
+#include "document/ItemRows.h"
+#include "platform/Graphics.h"
+#include "platform/NumberText.h"
+#include "platform/PictureBytes.h"
+
+#include <QRectF>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Pictures kept by a cache before it starts afresh; a design holds a handful at most, and
+// the picture editor may try many before one is kept.
+constexpr int kMaxCachedPictures = 64;
+
+const QString kTab = QStringLiteral("\t");
+
+// One upper-cased record, split once.
+class Record {
+public:
+    explicit Record(const QString &cell) : m_fields(cell.toUpper().split(kTab)) {}
+    QString text(int n) const { return n >= 1 && n <= m_fields.size() ? m_fields.at(n - 1) : QString(); }
+    double number(int n) const { return NumberText::Val(text(n)); }
+    qint64 whole(int n) const { return NumberText::ToInt64(number(n)); }
+    bool flag(int n) const { return number(n) != 0; }
+private:
+    QStringList m_fields;
+};
+
+qint64 cut(double v) { return NumberText::ToInt64(v); }
+
+qint64 saturatingAdd(qint64 a, qint64 b) {
+    qint64 sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+// A colour field written as component / 255 comes back as the integer part of 256 times it:
+// every component 0 to 254 exactly, and a stored 1 as 256, which the context limits to 255.
+void setItemColour(Graphics &g, const Record &r) {
+    g.setColor(cut(r.number(7) * 256.0), cut(r.number(8) * 256.0), cut(r.number(9) * 256.0));
+}
+
+void setPen(Graphics &g, double weight, const LabelPlacement &p) {
+    g.setPenWidth(weight * p.xScale);
+    g.setPenHeight(weight * p.yScale);
+}
+
+double deviceX(double c, const LabelPlacement &p) { return (c + p.x) * p.unitPixels * p.xScale; }
+double deviceY(double c, const LabelPlacement &p) { return (c + p.y) * p.unitPixels * p.yScale; }
+
+struct Box {
+    double left, top, width, height;
+};
+
+// A box whose top-left corner is (sx, sy) in sheet units.
+Box boxAt(double sx, double sy, double width, double height, const LabelPlacement &p) {
+    return Box{deviceX(sx, p), deviceY(sy, p), p.unitPixels * width * p.xScale,
+               p.unitPixels * height * p.yScale};
+}
+
+void recordBox(ItemBounds *bounds, int row, const Box &b) {
+    if (bounds)
+        bounds->SetItemBounds(row, cut(b.left), cut(b.top), cut(b.left + b.width),
+                              cut(b.top + b.height));
+}
+
+void drawShape(Graphics &g, const Record &r, int row, bool oval, const LabelPlacement &p,
+               ItemBounds *bounds) {
+    double sx = r.number(2), sy = r.number(3);
+    const double width = r.number(4), height = r.number(5);
+    setItemColour(g, r);
+    setPen(g, r.number(6), p);
+    if (!oval) {  // a rectangle is stored by its centre
+        sx -= width / 2;
+        sy -= height / 2;
+    }
+    const Box b = boxAt(sx, sy, width, height, p);
+    const bool fill = r.whole(10) == 1;
+    if (oval)
+        fill ? g.fillOval(b.left, b.top, b.width, b.height) : g.drawOval(b.left, b.top, b.width, b.height);
+    else
+        fill ? g.fillRect(b.left, b.top, b.width, b.height) : g.drawRect(b.left, b.top, b.width, b.height);
+    recordBox(bounds, row, b);
+}
+
+// Texts and serial numbers: fields 2 to 5 and 7 to 13 of the record.
+void drawText(Graphics &g, const Record &r, const QString &text, int row, const LabelPlacement &p,
+              ItemBounds *bounds) {
+    const double size = r.number(4);
+    g.setTextSize(float(size));
+    g.setTextFont(r.text(5));
+    setItemColour(g, r);
+    g.setBold(r.flag(11));
+    g.setItalic(r.flag(12));
+    g.setUnderline(r.flag(13));
+    double x = r.number(2);
+    if (r.flag(10)) {
+        // Centred on the label width, measured at the unscaled size so the position is the
+        // same in the preview and on paper.
+        const double tw = g.stringWidth(text);
+        x = ((p.width * p.unitPixels - tw) / 2) / p.unitPixels;
+    }
+    g.setTextSize(float(size * p.xScale));
+    const double px = deviceX(x, p), py = deviceY(r.number(3), p);
+    g.drawString(text, px, py, 0);
+    if (bounds) {
+        const double th = g.stringHeight(text, 9999);
+        const double tw = g.stringWidth(text);
+        bounds->SetItemBounds(row, cut(px), cut(py - th), cut(tw + px), cut(py));
+    }
+}
+
+void drawPicture(Graphics &g, const Record &r, const QString &payload, int row,
+                 const LabelPlacement &p, ItemBounds *bounds, PictureCache &pictures) {
+    const double width = r.number(4), height = r.number(5);
+    g.setColor(0, 0, 0);
+    g.setPenWidth(1);
+    g.setPenHeight(1);
+    const Box b = boxAt(r.number(2) - width / 2, r.number(3) - height / 2, width, height, p);
+    if (!payload.isEmpty()) {
+        const QImage image = pictures.picture(payload);
+        if (!image.isNull())
+            g.drawImage(image, QRectF(0, 0, image.width(), image.height()),
+                        QRectF(b.left, b.top, b.width, b.height));
+    }
+    recordBox(bounds, row, b);
+}
+
+void drawSerial(Graphics &g, const Record &r, int row, const LabelPlacement &p, ItemBounds *bounds) {
+    if (r.whole(14) == 0) {
+        const qint64 n = saturatingAdd(r.whole(16), p.labelIndex);
+        drawText(g, r, NumberText::Format(double(n), r.text(17)), row, p, bounds);
+        return;
+    }
+    // Serial numbers read from a file are not drawn; the row still gets a box, an empty one
+    // at its start point.
+    if (bounds) {
+        const qint64 px = cut(deviceX(r.number(2), p)), py = cut(deviceY(r.number(3), p));
+        bounds->SetItemBounds(row, px, py, px, py);
+    }
+}
+
+}  // namespace
+
+void ItemBounds::SetItemBounds(int row, qint64 left, qint64 top, qint64 right, qint64 bottom) {
+    if (row < 0)
+        return;
+    for (QVector<qint64> *a : {&x1, &x2, &y1, &y2})
+        if (a->size() <= row)
+            a->resize(row + 1, 0);
+    x1[row] = left;
+    x2[row] = right;
+    y1[row] = top;
+    y2[row] = bottom;
+}
+
+QImage PictureCache::picture(const QString &payloadCell) {
+    if (payloadCell.isEmpty())
+        return QImage();
+    // The same cell text comes back with the same buffer while the row is unchanged: no need
+    // to hash a picture's bytes again for every label of a run.
+    if (payloadCell.constData() == m_lastKey.constData() && payloadCell.size() == m_lastKey.size())
+        return m_lastImage;
+    auto it = m_images.constFind(payloadCell);
+    if (it == m_images.constEnd()) {
+        if (m_images.size() >= kMaxCachedPictures)
+            m_images.clear();
+        ++m_decodes;
+        it = m_images.insert(payloadCell, PictureBytes::decode(PictureBytes::fromCell(payloadCell)));
+    }
+    m_lastKey = payloadCell;
+    m_lastImage = it.value();
+    return m_lastImage;
+}
+
+void PictureCache::clear() {
+    m_images.clear();
+    m_lastKey.clear();
+    m_lastImage = QImage();
+}
+
+void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
+               PictureCache *pictures) {
+    if (!(place.unitPixels > 0) || !std::isfinite(place.unitPixels))
+        return;
+    PictureCache callCache;
+    PictureCache &cache = pictures ? *pictures : callCache;
+    for (int i = 0; i < rows.count(); ++i) {
+        const Record r(rows.cell(i, ItemRows::RecordCell));
+        const QString kind = r.text(1);
+        if (kind == QLatin1String("LINE")) {
+            setItemColour(g, r);
+            setPen(g, r.number(6), place);
+            const double sx = deviceX(r.number(2), place), sy = deviceY(r.number(3), place);
+            const double ex = deviceX(r.number(4), place), ey = deviceY(r.number(5), place);
+            g.drawLine(sx, sy, ex, ey);
+            if (bounds)
+                bounds->SetItemBounds(i, cut(sx), cut(sy), cut(ex), cut(ey));
+        }
+        if (kind == QLatin1String("CIRCLE"))
+            drawShape(g, r, i, true, place, bounds);
+        if (kind == QLatin1String("RECTANGLE"))
+            drawShape(g, r, i, false, place, bounds);
+        if (kind == QLatin1String("TEXT"))
+            drawText(g, r, rows.cell(i, ItemRows::PayloadCell), i, place, bounds);
+        if (kind == QLatin1String("PICTURE"))
+            drawPicture(g, r, rows.cell(i, ItemRows::PayloadCell), i, place, bounds, cache);
+        if (kind == QLatin1String("SERIAL"))
+            drawSerial(g, r, i, place, bounds);
+    }
+}

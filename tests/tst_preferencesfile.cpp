@@ -1,0 +1,98 @@
+#include <QtTest>
+
+#include "document/PreferencesFile.h"
+
+#include <QTemporaryDir>
+
+// The preferences file keeps the printer offsets between runs. Its bytes are fixed: a file
+// written by hand from the layout must read, and ours must match it bit for bit.
+class TestPreferencesFile : public QObject {
+    Q_OBJECT
+
+    // The file as the layout describes it, built here without the writer.
+    static QByteArray handBuilt(double left, double top, const QByteArray &reserved1 = QByteArray(),
+                                const QByteArray &reserved2 = QByteArray(), char padding = 0) {
+        QByteArray b(400, padding);
+        b.append(char(reserved1.size())).append(reserved1);
+        b.append(char(reserved2.size())).append(reserved2);
+        for (double v : {left, top}) {
+            quint64 bits;
+            memcpy(&bits, &v, 8);
+            for (int shift = 56; shift >= 0; shift -= 8)
+                b.append(char((bits >> shift) & 0xFF));
+        }
+        b.append(QByteArray(4000, padding));
+        return b;
+    }
+
+private slots:
+    void writtenBytesMatchTheLayout() {
+        const QByteArray bytes = PreferencesFile::encode({0.25, -0.1});
+        QCOMPARE(bytes.size(), 4418);
+        QCOMPARE(bytes, handBuilt(0.25, -0.1));
+        QCOMPARE(bytes.mid(402, 8).toHex(), QByteArray("3fd0000000000000"));
+        QCOMPARE(bytes.mid(410, 8).toHex(), QByteArray("bfb999999999999a"));
+    }
+
+    void offsetsComeBackBitForBit_data() {
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("top");
+        QTest::newRow("zero") << 0.0 << 0.0;
+        QTest::newRow("0.25 and 0.5") << 0.25 << 0.5;
+        QTest::newRow("0.1 and 1/3") << 0.1 << 1.0 / 3.0;
+        QTest::newRow("negative and tiny") << -0.0625 << 4.9e-324;
+    }
+    void offsetsComeBackBitForBit() {
+        QFETCH(double, left);
+        QFETCH(double, top);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(PreferencesFile::FileName);
+        QVERIFY(PreferencesFile::write(path, {left, top}));
+        QCOMPARE(QFileInfo(path).size(), qint64(PreferencesFile::Size));
+        PreferencesFile::Offsets back{7, 7};
+        QCOMPARE(PreferencesFile::read(path, back), PreferencesFile::ReadStatus::Read);
+        QCOMPARE(memcmp(&back.printerLeft, &left, 8), 0);
+        QCOMPARE(memcmp(&back.printerTop, &top, 8), 0);
+    }
+
+    void readerIgnoresPaddingAndReservedStrings_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("non-zero padding") << handBuilt(0.25, 0.5, {}, {}, char(0x7F)) << true;
+        QTest::newRow("reserved strings") << handBuilt(0.25, 0.5, "abc", QByteArray(255, 'z')) << true;
+        QTest::newRow("ends after the second double") << handBuilt(0.25, 0.5).left(418) << true;
+        QTest::newRow("ends inside the second double") << handBuilt(0.25, 0.5).left(417) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("reserved length past the end") << QByteArray(400, 0) + char(200) << false;
+    }
+    void readerIgnoresPaddingAndReservedStrings() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        PreferencesFile::Offsets offsets{9, 9};
+        QCOMPARE(PreferencesFile::decode(bytes, offsets), readable);
+        QCOMPARE(offsets.printerLeft, readable ? 0.25 : 9.0);
+        QCOMPARE(offsets.printerTop, readable ? 0.5 : 9.0);
+    }
+
+    void missingAndUnwritable() {
+        QTemporaryDir dir;
+        PreferencesFile::Offsets offsets;
+        QCOMPARE(PreferencesFile::read(dir.filePath("QuilletPrefs"), offsets),
+                 PreferencesFile::ReadStatus::Missing);
+        QVERIFY(!PreferencesFile::write(dir.filePath("no-such-folder/QuilletPrefs"), offsets));
+        // A write that cannot finish leaves the old file whole. A name of 255 bytes leaves no
+        // room for the temporary file beside it, which fails even for root.
+        const QString path = dir.filePath(QString(255, 'p'));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(handBuilt(1, 2));
+        old.close();
+        QVERIFY(!PreferencesFile::write(path, {3, 4}));
+        QCOMPARE(PreferencesFile::read(path, offsets), PreferencesFile::ReadStatus::Read);
+        QCOMPARE(offsets.printerLeft, 1.0);
+        QCOMPARE(offsets.printerTop, 2.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferencesFile)
+#include "tst_preferencesfile.moc"

@@ -1,0 +1,315 @@
+#include <QtTest>
+
+#include "SetDocumentFixture.h"
+#include "document/SetDocument.h"
+#include "platform/PictureBytes.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+// The set document without any window: the reader against files made by hand from the byte
+// layout, the writer against the same bytes, and the reader against damaged and foreign data.
+class TestSetDocument : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_serialFile;
+
+    static SetDocumentReadResult readBytes(const QByteArray &bytes, SetDocument &doc) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return readSetDocument(buffer, doc);
+    }
+    static QByteArray writeBytes(const SetDocument &doc) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const bool ok = writeSetDocument(buffer, doc);
+        Q_ASSERT(ok);
+        Q_UNUSED(ok);
+        return bytes;
+    }
+    static QStringList tailTexts() {
+        return {"3", "10", "2.675", "1", "1", "1", "0.25", QString::fromUtf8("0,5é")};
+    }
+    static QByteArray pngBytes() {
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        return PictureBytes::encode(image);
+    }
+
+    // A design with one row of each kind, as bytes laid down by hand.
+    QByteArray fullFixture() const {
+        const QByteArray png = pngBytes();
+        SetBytes b;
+        b.head("1", "12", "1", "1.27", "0.3175", "7.064375", "2.54", m_serialFile).marker();
+        b.lng(7);
+        b.str("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
+        b.str("TEXT\t0.5\t0.5\t12\tDejaVu Sans\t0\t1\t0\t0\t0\t1\t0\t0").str(QString::fromUtf8("Grüße, 東京"));
+        b.str("PICTURE\t1\t1\t2\t2\t0").lng(png.size()).raw(png);
+        b.str("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t17\tNo. 000").ref(m_serialFile);
+        b.str(" ");
+        b.str("circle\t0\t0\t1\t1\t1\t0\t0\t0\t1");
+        b.str("text\t0\t0\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0").str("lower-case kind");
+        b.tail(tailTexts());
+        return b.bytes;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_serialFile = m_dir.filePath(QString::fromUtf8("serial numbers ü.txt"));
+        QFile f(m_serialFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    void handBuiltFileReadsFieldByField() {
+        SetDocument doc;
+        const SetDocumentReadResult r = readBytes(fullFixture(), doc);
+        QVERIFY(r.complete);
+        QVERIFY(r.markerFound);
+        QCOMPARE(r.fieldsRead, int(SetDocument::PrinterTopField));
+        QCOMPARE(doc.version, QString("1.3.0"));
+        QCOMPARE(doc.orientation, QString("1"));
+        QCOMPARE(doc.paperSize, QString("12"));
+        QCOMPARE(doc.units, QString("1"));
+        QCOMPARE(doc.topMargin, QString("1.27"));
+        QCOMPARE(doc.leftMargin, QString("0.3175"));
+        QCOMPARE(doc.columnSpacing, QString("7.064375"));
+        QCOMPARE(doc.rowSpacing, QString("2.54"));
+        QCOMPARE(doc.outputFile, m_serialFile);
+        QCOMPARE(doc.rows.size(), 7);
+        QCOMPARE(doc.rows[0].payload, QString());
+        QCOMPARE(doc.rows[1].payload, QString::fromUtf8("Grüße, 東京"));
+        QCOMPARE(PictureBytes::fromCell(doc.rows[2].payload), pngBytes());
+        QCOMPARE(doc.rows[3].payload, m_serialFile);
+        QCOMPARE(doc.rows[4].record, QString(" "));
+        QCOMPARE(doc.rows[4].payload, QString());
+        QCOMPARE(doc.rows[6].payload, QString("lower-case kind"));
+        const QStringList tail{doc.columns, doc.rowCount, doc.labelWidth, doc.labelHeight,
+                               doc.xScale, doc.yScale, doc.printerLeft, doc.printerTop};
+        QCOMPARE(tail, tailTexts());
+    }
+
+    void writerLaysDownTheSameBytes() {
+        SetDocument doc;
+        QVERIFY(readBytes(fullFixture(), doc).complete);
+        QCOMPARE(writeBytes(doc), fullFixture());
+    }
+
+    void edgeCases_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("payload0");
+        QTest::addColumn<bool>("complete");
+        const QStringList tail = tailTexts();
+        QTest::newRow("no rows")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(0).tail(tail).bytes
+            << 0 << QString() << true;
+        QTest::newRow("picture of length 0")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
+                   .str("PICTURE\t1\t1\t1\t1\t0").lng(0).tail(tail).bytes
+            << 1 << QString() << true;
+        QTest::newRow("serial file gone")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
+                   .str("SERIAL\t1").ref(m_dir.filePath("deleted.txt")).tail(tail).bytes
+            << 1 << QString() << true;
+        QTest::newRow("blank record")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
+                   .str(" ").tail(tail).bytes
+            << 1 << QString() << true;
+        QTest::newRow("extra strings before the marker")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").str("future").str("")
+                   .str(QString(255, 'x')).marker().lng(1).str("TEXT\t1").str("hi").tail(tail).bytes
+            << 1 << QString("hi") << true;
+        QTest::newRow("no marker")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").str("a").str("b").bytes
+            << 0 << QString() << false;
+        QTest::newRow("picture length of 2 GB in a short file")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
+                   .str("PICTURE\t1").lng(0x7FFFFFFF).raw(QByteArray(100, 'p')).bytes
+            << 1 << QString() << false;
+        QTest::newRow("negative picture length")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
+                   .str("PICTURE\t1").lng(-4).tail(tail).bytes
+            << 1 << QString() << false;
+        QTest::newRow("2 billion rows")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(0x7FFFFFFF)
+                   .str("LINE").bytes
+            << 1 << QString() << false;
+        QTest::newRow("negative row count")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(-1).tail(tail).bytes
+            << 0 << QString() << false;
+        QTest::newRow("negative alias length")
+            << SetBytes().str("1.3.0").str("0").str("0").str("0").str("0").str("0").str("a").str("b")
+                   .str("c").str("d").lng(-100).bytes
+            << 0 << QString() << false;
+        QTest::newRow("foreign alias record")
+            << SetBytes().str("1.3.0").str("0").str("0").str("0").str("0").str("0").str("a").str("b")
+                   .str("c").str("d").lng(6).raw("alias!").marker().lng(0).tail(tail).bytes
+            << 0 << QString() << true;
+    }
+    void edgeCases() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rows);
+        QFETCH(QString, payload0);
+        QFETCH(bool, complete);
+        SetDocument doc;
+        doc.outputFile = "kept";
+        const SetDocumentReadResult r = readBytes(bytes, doc);
+        QCOMPARE(r.complete, complete);
+        QCOMPARE(doc.rows.size(), rows);
+        if (rows > 0)
+            QCOMPARE(doc.rows[0].payload, payload0);
+        if (complete) {
+            QCOMPARE(doc.printerTop, tailTexts().last());
+            QCOMPARE(doc.outputFile, QString());
+            // What reads whole writes back to the same design.
+            SetDocument again;
+            QVERIFY(readBytes(writeBytes(doc), again).complete);
+            QCOMPARE(writeBytes(again), writeBytes(doc));
+        }
+    }
+
+    void unreadFieldsKeepTheirValues() {
+        SetDocument doc;
+        doc.printerTop = "unchanged";
+        doc.leftMargin = "unchanged";
+        const QByteArray bytes = SetBytes().str("1.3.0").str("1").str("3").str("0").str("0").str("1")
+                                     .str("0.9").raw("\x09" "abc").bytes;
+        const SetDocumentReadResult r = readBytes(bytes, doc);
+        QVERIFY(!r.complete);
+        QCOMPARE(r.fieldsRead, int(SetDocument::TopMarginField));
+        QCOMPARE(doc.topMargin, QString("0.9"));
+        QCOMPARE(doc.leftMargin, QString("unchanged"));
+        QCOMPARE(doc.printerTop, QString("unchanged"));
+    }
+
+    void roundTripOfEveryKind() {
+        SetDocument doc;
+        doc.orientation = "1";
+        doc.paperSize = "7";
+        doc.units = "1";
+        doc.topMargin = QString::fromUtf8("½");
+        doc.leftMargin = "0.3175";
+        doc.columnSpacing = "";
+        doc.rowSpacing = "2.54";
+        doc.outputFile = m_serialFile;
+        const QString longText = QString(125, QChar(0xE9)) + "abcde";  // 255 bytes exactly
+        QCOMPARE(longText.toUtf8().size(), 255);
+        doc.rows = {{"LINE\t1\t2\t3\t4\t1\t0\t0\t0", ""},
+                    {"CIRCLE\t1\t1\t2\t3\t1\t0.5019607843137255\t0\t1\t1", ""},
+                    {"RECTANGLE\t1\t1\t2\t3\t1\t0\t0\t0\t0", ""},
+                    {"TEXT\t0.5\t0.5\t12\tDejaVu Sans\t0\t0\t0\t0\t1\t0\t0\t0", longText},
+                    {"PICTURE\t1\t1\t2\t2\t0", PictureBytes::toCell(pngBytes())},
+                    {"SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t17\t000", m_serialFile},
+                    {" ", ""}};
+        doc.columns = "3";
+        doc.rowCount = "10";
+        doc.labelWidth = "2.675";
+        doc.labelHeight = "1";
+        doc.xScale = "1";
+        doc.yScale = "1";
+        doc.printerLeft = "-0.1";
+        doc.printerTop = QString::fromUtf8("日本");
+        const QByteArray first = writeBytes(doc);
+        SetDocument back;
+        QVERIFY(readBytes(first, back).complete);
+        QCOMPARE(back.orientation, doc.orientation);
+        QCOMPARE(back.topMargin, doc.topMargin);
+        QCOMPARE(back.columnSpacing, QString());
+        QCOMPARE(back.outputFile, m_serialFile);
+        QCOMPARE(back.rows.size(), doc.rows.size());
+        for (int i = 0; i < doc.rows.size(); ++i) {
+            QCOMPARE(back.rows[i].record, doc.rows[i].record);
+            QCOMPARE(back.rows[i].payload, doc.rows[i].payload);
+        }
+        QCOMPARE(back.printerTop, doc.printerTop);
+        QCOMPARE(writeBytes(back), first);
+    }
+
+    // Every prefix of a good file, and the good file with any one byte changed, reads without
+    // a crash, an overrun or a huge allocation; only the whole good file reads as complete.
+    void damagedFilesNeverCrash() {
+        const QByteArray good = fullFixture();
+        for (int cut = 0; cut < good.size(); ++cut) {
+            SetDocument doc;
+            const SetDocumentReadResult r = readBytes(good.left(cut), doc);
+            QVERIFY2(!r.complete, qPrintable(QString("cut at %1").arg(cut)));
+        }
+        for (int i = 0; i < good.size(); ++i) {
+            for (char mask : {char(0xFF), char(0x80), char(0x01)}) {
+                QByteArray bad = good;
+                bad[i] = char(bad[i] ^ mask);
+                SetDocument doc;
+                readBytes(bad, doc);
+                QVERIFY(doc.rows.size() <= bad.size());
+            }
+        }
+        QRandomGenerator random(12345);
+        for (int n = 0; n < 300; ++n) {
+            QByteArray junk(int(random.bounded(2000)), Qt::Uninitialized);
+            for (char &c : junk)
+                c = char(random.bounded(256));
+            SetDocument doc;
+            readBytes(junk, doc);
+        }
+    }
+
+    void failedWriteIsReported() {
+        // A device that takes only the first 50 bytes, as a full disk would.
+        class Full : public QBuffer {
+        public:
+            qint64 writeData(const char *data, qint64 len) override {
+                if (size() >= 20)
+                    return -1;
+                return QBuffer::writeData(data, qMin<qint64>(len, 20 - size()));
+            }
+        } full;
+        full.open(QIODevice::WriteOnly);
+        SetDocument doc;
+        QString error;
+        QVERIFY(!writeSetDocument(full, doc, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void saveNames_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain name") << "/d/Labels" << "/d/Labels.set";
+        QTest::newRow("already .set") << "/d/Labels.set" << "/d/Labels.set";
+        QTest::newRow("Sunset keeps its name") << "/d/Sunset" << "/d/Sunset";
+        QTest::newRow("upper case") << "/d/LABELS.SET" << "/d/LABELS.SET";
+        QTest::newRow("other extension") << "/d/my.labels" << "/d/my.labels.set";
+        QTest::newRow("folder named set") << "/set/a" << "/set/a.set";
+    }
+    void saveNames() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(setDocumentPath(chosen), written);
+    }
+
+    void popupIndexes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("index");
+        QTest::newRow("1.9 selects 1") << "1.9" << 2 << 1;
+        QTest::newRow("not a number") << "Landscape" << 2 << 0;
+        QTest::newRow("negative") << "-3" << 13 << 0;
+        QTest::newRow("beyond the rows") << "13" << 13 << 12;
+        QTest::newRow("huge") << "1e300" << 13 << 12;
+        QTest::newRow("custom") << "12" << 13 << 12;
+        QTest::newRow("empty") << "" << 2 << 0;
+    }
+    void popupIndexes() {
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        QFETCH(int, index);
+        QCOMPARE(popupIndexFromText(text, rows), index);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetDocument)
+#include "tst_setdocument.moc"
