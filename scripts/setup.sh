@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev ccache
           xvfb xauth poppler-utils cups printer-driver-cups-pdf desktop-file-utils
-          fonts-dejavu-core)
+          fonts-dejavu-core libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -135,6 +135,10 @@ private slots:
             << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
                    .str("PICTURE\t1").lng(-4).tail(tail).bytes
             << 1 << QString() << false;
+        QTest::newRow("a megabyte of empty strings and no marker")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").raw(QByteArray(1 << 20, 0)).marker()
+                   .lng(0).tail(tail).bytes
+            << 0 << QString() << false;
         QTest::newRow("2 billion rows")
             << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(0x7FFFFFFF)
                    .str("LINE").bytes

@@ -128,6 +128,7 @@ void App::Event_Close() {
         return;
     m_closed = true;
     WritePrefs();
+    emit closed();
 }
 
 void App::Event_NewDocument() {
@@ -193,7 +194,8 @@ bool App::Quit() {
         }
     }
     Event_Close();
-    QCoreApplication::quit();
+    // The windows are closed already: only the event loop is left to end.
+    QCoreApplication::exit(0);
     m_quitting = false;
     return true;
 }

@@ -108,6 +108,10 @@ public:
     // tests switch it off).
     bool quitWhenLastWindowCloses = true;
 
+signals:
+    // Event_Close has run: the program is quitting.
+    void closed();
+
 private:
     void windowClosed(MainWindow *window);
 

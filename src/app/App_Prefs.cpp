@@ -1,7 +1,50 @@
 #include "app/App.h"
 
-// The preferences file: read at start-up, written at quit.
+#include "document/PreferencesFile.h"
+#include "platform/PlatformServices.h"
 
-void App::ReadPrefs() {}
+#include <QDir>
+#include <QFileInfo>
 
-void App::WritePrefs() {}
+// The preferences file: the printer offsets, read at start-up and written at quit.
+
+namespace {
+
+const char *const kFirstRunHint =
+    "Please read the pdf help file that came with the download, to learn how to use the program "
+    "(select Help from the Edit menu).";
+
+QString prefsPath() {
+    const QString folder = platform().preferencesFolder();
+    if (folder.isEmpty())
+        return QString();
+    return QDir(folder).filePath(QString::fromLatin1(PreferencesFile::FileName));
+}
+
+}  // namespace
+
+void App::ReadPrefs() {
+    const QString path = prefsPath();
+    if (path.isEmpty())
+        return;
+    PreferencesFile::Offsets offsets;
+    switch (PreferencesFile::read(path, offsets)) {
+    case PreferencesFile::ReadStatus::Read:
+        printerLeft = offsets.printerLeft;
+        printerTop = offsets.printerTop;
+        break;
+    case PreferencesFile::ReadStatus::Missing:
+        // The file is created at quit, so the hint shows until one run has ended normally.
+        platform().messageBox(nullptr, QString::fromLatin1(kFirstRunHint));
+        break;
+    case PreferencesFile::ReadStatus::Unreadable:
+        break;
+    }
+}
+
+void App::WritePrefs() {
+    const QString path = prefsPath();
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    PreferencesFile::write(path, {printerLeft, printerTop});
+}

@@ -11,6 +11,7 @@
 namespace {
 
 const QString kTab = QStringLiteral("\t");
+const int kMaxSkippedStrings = 10000;
 
 void traceTo(const TraceSink &trace, const QString &text) {
     if (trace)
@@ -117,10 +118,12 @@ SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const
     traceTo(trace, output.isEmpty() ? QStringLiteral("outputFile nil !")
                                     : QStringLiteral("outputFile ") + QDir::toNativeSeparators(output));
 
-    // Skip whatever strings a later writer may have put before the marker.
+    // Skip whatever strings a later writer may have put before the marker. A file that has
+    // no marker within a generous number of strings is no design; stopping there keeps a
+    // huge foreign file (a gigabyte of zeros is a billion empty strings) from stalling.
     const QString marker = QString::fromLatin1(SetDocumentFormat::Marker);
     QString last;
-    while (last != marker && !s.atEnd()) {
+    for (int skipped = 0; last != marker && !s.atEnd() && skipped < kMaxSkippedStrings; ++skipped) {
         last = CountedString::read(s);
         traceTo(trace, QStringLiteral("Skipping: ") + last);
     }

@@ -57,6 +57,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 }
 
 MainWindow::~MainWindow() {
+    // Closing and destroying the controls still raises focus and selection changes: none of
+    // them may reach this half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
+    if (QItemSelectionModel *selection = ui->ListBox1->selectionModel())
+        selection->disconnect(this);
+    m_itemRows->disconnect(this);
     delete ui;
 }
 

@@ -25,6 +25,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class BinaryStream;
+struct SetDocument;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -217,12 +218,17 @@ public:
     void DoPageSetup();
     void DoPrint(qint64 sheets);
     void PopulateListBox();
-    void SaveSettings(const QString &file);
+    // Saves the design to `file`, first giving it the ".set" name rule (so `file` then names
+    // what was written). False, with the user told why, when the file could not be written;
+    // the old file is then untouched and `dirty` keeps its value.
+    bool SaveSettings(QString &file);
     void GetPaperSize();
     void SetPaperSize();
     void WriteAlias(const QString &file, BinaryStream &stream);
     void ReadGUIValues();
-    void LoadSettings(const QString &file);
+    // Loads the set document `file` into this window. True when it read whole as a design;
+    // otherwise whatever could be read has been applied.
+    bool LoadSettings(const QString &file);
     void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
                    double height, qint64 labelIndex);
     QString ReadAlias(BinaryStream &stream);  // empty = no file
@@ -247,6 +253,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Saving (MainWindow_Document.cpp).
+    SetDocument documentFromWindow() const;
+    bool confirmSaveName(QString &file);
+    QString chooseSaveFile(const QString &proposedName);
+    bool saveBound();
+    bool saveAndBind(QString file);
+
     void placeControlsOnPages();
     void connectHandlers();
     void buildMenuBar();

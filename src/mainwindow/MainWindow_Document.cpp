@@ -1,42 +1,252 @@
 #include "mainwindow/MainWindow.h"
 
-#include "platform/BinaryStream.h"
-#include <QLineEdit>
-
 #include "app/App.h"
+#include "document/ItemRows.h"
+#include "document/SetDocument.h"
+#include "platform/BinaryStream.h"
+#include "platform/FileReference.h"
 #include "platform/NumberText.h"
+#include "platform/PlatformServices.h"
 
-// The set document (save and load) and the close request.
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
 
-void MainWindow::SaveSettings(const QString &) {}
+// The set document (save and load), the Save and Save As commands and the close request.
 
-void MainWindow::LoadSettings(const QString &) {}
+namespace {
 
-void MainWindow::WriteAlias(const QString &, BinaryStream &) {}
+const char *const kSavePromptMessage = "Do you want to save changes to this document before closing?";
+const char *const kSavePromptExplanation = "If you don't save, your changes will be lost. ";
+const char *const kSaveFilter = "Quillet designs (*.set)";
 
-QString MainWindow::ReadAlias(BinaryStream &) {
-    return QString();
+void trace(const QString &text) {
+    if (App *application = app())
+        application->WriteDebugMessage(text);
 }
 
-void MainWindow::WritePString(BinaryStream &, const QString &) {}
+}  // namespace
 
-QString MainWindow::ReadPString(BinaryStream &) {
-    return QString();
+// ---- Stream routines ----
+
+void MainWindow::WritePString(BinaryStream &stream, const QString &text) {
+    CountedString::write(stream, text);
 }
 
-bool MainWindow::Event_CancelClose(bool) {
-    // Every close request hands the printer offsets to the application object.
-    if (App *application = app()) {
-        application->printerLeft = NumberText::Val(EditPrinterLeft()->text());
-        application->printerTop = NumberText::Val(EditPrinterTop()->text());
+QString MainWindow::ReadPString(BinaryStream &stream) {
+    return CountedString::read(stream);
+}
+
+void MainWindow::WriteAlias(const QString &file, BinaryStream &stream) {
+    FileReference::write(stream, file);
+}
+
+QString MainWindow::ReadAlias(BinaryStream &stream) {
+    qint32 length = 0;
+    const QString file = FileReference::read(stream, &length);
+    trace(QStringLiteral("alias length ") + QString::number(length));
+    return file;
+}
+
+// ---- Saving and loading ----
+
+SetDocument MainWindow::documentFromWindow() const {
+    SetDocument doc;
+    doc.orientation = QString::number(PopupOrientation()->currentIndex());
+    doc.paperSize = QString::number(PopupPaperSize()->currentIndex());
+    doc.units = QString::number(PopupUnits()->currentIndex());
+    doc.topMargin = EditTopMargin()->text();
+    doc.leftMargin = EditLeftMargin()->text();
+    doc.columnSpacing = EditColumnSpacing()->text();
+    doc.rowSpacing = EditRowSpacing()->text();
+    doc.outputFile = outputFile;
+    const ItemRows *rows = itemRows();
+    doc.rows.reserve(rows->count());
+    for (int i = 0; i < rows->count(); ++i)
+        doc.rows.append({rows->cell(i, ItemRows::RecordCell), rows->cell(i, ItemRows::PayloadCell)});
+    doc.columns = EditColumns()->text();
+    doc.rowCount = EditRows()->text();
+    doc.labelWidth = EditLabelWidth()->text();
+    doc.labelHeight = EditLabelHeight()->text();
+    doc.xScale = EditXScale()->text();
+    doc.yScale = EditYScale()->text();
+    doc.printerLeft = EditPrinterLeft()->text();
+    doc.printerTop = EditPrinterTop()->text();
+    return doc;
+}
+
+bool MainWindow::SaveSettings(QString &file) {
+    if (file.isEmpty())
+        return false;
+    file = setDocumentPath(file);
+
+    // Written beside the old file and renamed over it only when complete: a failed save
+    // never destroys the design that is already stored.
+    QSaveFile out(file);
+    QString error;
+    bool saved = out.open(QIODevice::WriteOnly);
+    if (!saved) {
+        error = out.errorString();
+    } else if (!writeSetDocument(out, documentFromWindow(), &error)) {
+        out.cancelWriting();
+        saved = false;
+    } else if (!out.commit()) {
+        error = out.errorString();
+        saved = false;
     }
-    return false;
+    if (!saved) {
+        platform().messageBox(this, QStringLiteral("The design was not saved, because \"%1\" could not be written (%2).")
+                                        .arg(QFileInfo(file).fileName(), error));
+        return false;
+    }
+    dirty = false;
+    return true;
 }
+
+bool MainWindow::LoadSettings(const QString &file) {
+    // Only regular files: a device or a pipe may never end.
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+
+    SetDocument doc;
+    const SetDocumentReadResult result = readSetDocument(in, doc, trace);
+    auto wasRead = [&](SetDocument::Field field) { return result.fieldsRead >= field; };
+    auto select = [](QComboBox *popup, const QString &text) {
+        // Setting the selection runs the popup's change handler, as a user's choice would.
+        popup->setCurrentIndex(popupIndexFromText(text, popup->count()));
+    };
+    auto setText = [&](SetDocument::Field field, QLineEdit *edit, const QString &text) {
+        if (wasRead(field))
+            edit->setText(text);
+    };
+
+    // The popups come before every text: the units handler converts the margins and
+    // spacings, and the stored texts then replace whatever it wrote.
+    if (wasRead(SetDocument::OrientationField))
+        select(PopupOrientation(), doc.orientation);
+    if (wasRead(SetDocument::PaperSizeField))
+        select(PopupPaperSize(), doc.paperSize);
+    if (wasRead(SetDocument::UnitsField))
+        select(PopupUnits(), doc.units);
+    setText(SetDocument::TopMarginField, EditTopMargin(), doc.topMargin);
+    setText(SetDocument::LeftMarginField, EditLeftMargin(), doc.leftMargin);
+    setText(SetDocument::ColumnSpacingField, EditColumnSpacing(), doc.columnSpacing);
+    setText(SetDocument::RowSpacingField, EditRowSpacing(), doc.rowSpacing);
+    if (wasRead(SetDocument::OutputFileField))
+        outputFile = doc.outputFile;
+    if (wasRead(SetDocument::NumRowsField)) {
+        ItemRows *rows = itemRows();
+        rows->removeAll();
+        for (const SetDocument::Row &row : qAsConst(doc.rows)) {
+            const int i = rows->addRow(row.record);
+            if (!row.payload.isEmpty())
+                rows->setCell(i, ItemRows::PayloadCell, row.payload);
+        }
+    }
+    setText(SetDocument::ColumnsField, EditColumns(), doc.columns);
+    setText(SetDocument::RowCountField, EditRows(), doc.rowCount);
+    setText(SetDocument::LabelWidthField, EditLabelWidth(), doc.labelWidth);
+    setText(SetDocument::LabelHeightField, EditLabelHeight(), doc.labelHeight);
+    setText(SetDocument::XScaleField, EditXScale(), doc.xScale);
+    setText(SetDocument::YScaleField, EditYScale(), doc.yScale);
+    setText(SetDocument::PrinterLeftField, EditPrinterLeft(), doc.printerLeft);
+    setText(SetDocument::PrinterTopField, EditPrinterTop(), doc.printerTop);
+
+    dirty = false;
+    return result.complete;
+}
+
+// ---- Choosing where to save ----
+
+bool MainWindow::confirmSaveName(QString &file) {
+    const QString target = setDocumentPath(file);
+    if (target != file && QFileInfo::exists(target)) {
+        // The name the user chose gets ".set" added; a file of that name is replaced only
+        // when the user says so.
+        const PlatformServices::PromptAnswer answer = platform().prompt(
+            this,
+            QStringLiteral("A file named \"%1\" already exists. Do you want to replace it?")
+                .arg(QFileInfo(target).fileName()),
+            QStringLiteral("Replacing it will overwrite its contents."), QStringLiteral("Replace"),
+            QStringLiteral("Cancel"), QString());
+        if (answer != PlatformServices::ActionButton)
+            return false;
+    }
+    file = target;
+    return true;
+}
+
+QString MainWindow::chooseSaveFile(const QString &proposedName) {
+    QString file = platform().saveFileDialog(this, QStringLiteral("Save"), proposedName,
+                                             QString::fromLatin1(kSaveFilter),
+                                             QString::fromLatin1(SetDocumentFormat::Extension));
+    if (file.isEmpty() || !confirmSaveName(file))
+        return QString();
+    return file;
+}
+
+bool MainWindow::saveBound() {
+    if (thisFile.isEmpty()) {
+        const QString file = chooseSaveFile(QStringLiteral("Untitled.set"));
+        return !file.isEmpty() && saveAndBind(file);
+    }
+    QString file = thisFile;
+    return confirmSaveName(file) && saveAndBind(file);
+}
+
+bool MainWindow::saveAndBind(QString file) {
+    if (!SaveSettings(file))
+        return false;
+    thisFile = file;
+    return true;
+}
+
+// ---- Commands ----
 
 bool MainWindow::_FileSave_Action() {
+    saveBound();
     return false;
 }
 
 bool MainWindow::_FileSaveAs_Action() {
+    const QString proposed = thisFile.isEmpty() ? QStringLiteral("Untitled.set") : QFileInfo(thisFile).fileName();
+    const QString file = chooseSaveFile(proposed);
+    if (!file.isEmpty() && saveAndBind(file))
+        setWindowTitle(QStringLiteral("Quillet - ") + QFileInfo(thisFile).fileName());
     return false;
+}
+
+bool MainWindow::Event_CancelClose(bool) {
+    // Every close request hands the printer offsets to the application object first, so the
+    // last window asked to close decides what the preferences file keeps.
+    if (App *application = app()) {
+        application->printerLeft = NumberText::Val(EditPrinterLeft()->text());
+        application->printerTop = NumberText::Val(EditPrinterTop()->text());
+    }
+    if (!dirty)
+        return false;
+
+    // A changed design is never dropped without the user's word: with or without a file the
+    // same prompt, and a save that is cancelled or fails keeps the window open.
+    const PlatformServices::PromptAnswer answer =
+        platform().prompt(this, QString::fromLatin1(kSavePromptMessage), QString::fromLatin1(kSavePromptExplanation),
+                          QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save"));
+    switch (answer) {
+    case PlatformServices::ActionButton:
+        if (thisFile.isEmpty()) {
+            const QString file = chooseSaveFile(QStringLiteral("Untitled"));
+            return file.isEmpty() || !saveAndBind(file);
+        }
+        return !saveBound();
+    case PlatformServices::AlternateButton:
+        return false;
+    case PlatformServices::CancelButton:
+        break;
+    }
+    return true;
 }

@@ -4,24 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/App.h"
+#include "document/PaperSizes.h"
 #include "platform/NumberText.h"
 
 // The sheet geometry: the page-settings fields are the truth; ReadGUIValues parses them into
 // the geometry properties whenever the preview paints or a print starts.
-
-namespace {
-constexpr int CustomPaperRow = 12;
-
-struct PaperRow {
-    qint64 width, height;
-};
-// Points, before orientation, by row of PopupPaperSize (row 12, "Custom", comes from fields).
-constexpr PaperRow PaperTable[] = {
-    {612, 792}, {612, 1008}, {1224, 792}, {2380, 3368}, {1684, 2380}, {1190, 1684},
-    {842, 1190}, {595, 842},  {421, 595},  {297, 421},   {501, 709},   {1224, 792},
-};
-}  // namespace
 
 void MainWindow::ReadGUIValues() {
     unitPixels = PopupUnits()->currentIndex() == 0 ? Units::PointsPerInch : Units::PointsPerCmGeometry;
@@ -40,26 +27,21 @@ void MainWindow::ReadGUIValues() {
 
 void MainWindow::GetPaperSize() {
     const int row = PopupPaperSize()->currentIndex();
-    if (row >= 0 && row < CustomPaperRow) {
-        paperWidth = PaperTable[row].width;
-        paperHeight = PaperTable[row].height;
-    } else if (row == CustomPaperRow) {
-        const double factor = PopupUnits()->currentIndex() == 0 ? Units::PointsPerInch : Units::PointsPerCmCustomPaper;
-        // Truncated toward zero; a size beyond the integer range saturates instead of failing.
-        paperWidth = NumberText::ToInt64(NumberText::Val(EditCustomWidth()->text()) * factor);
-        paperHeight = NumberText::ToInt64(NumberText::Val(EditCustomHeight()->text()) * factor);
+    if (row == PaperSizes::CustomRow) {
+        const bool inches = PopupUnits()->currentIndex() == 0;
+        paperWidth = PaperSizes::CustomPoints(EditCustomWidth()->text(), inches);
+        paperHeight = PaperSizes::CustomPoints(EditCustomHeight()->text(), inches);
+    } else {
+        // Rows outside the table (none selected) keep the values.
+        PaperSizes::PresetSize(row, paperWidth, paperHeight);
     }
 }
 
 void MainWindow::SetPaperSize() {
     // The height field first, then the width field.
-    if (PopupUnits()->currentIndex() == 0) {
-        EditCustomHeight()->setText(App::mystring(double(paperHeight) / Units::PointsPerInch));
-        EditCustomWidth()->setText(App::mystring(double(paperWidth) / Units::PointsPerInch));
-    } else {
-        EditCustomHeight()->setText(App::mystring(double(paperHeight) * Units::CmPerInch / Units::PointsPerInch));
-        EditCustomWidth()->setText(App::mystring(double(paperWidth) * Units::CmPerInch / Units::PointsPerInch));
-    }
+    const bool inches = PopupUnits()->currentIndex() == 0;
+    EditCustomHeight()->setText(PaperSizes::PointsAsUnitText(paperHeight, inches));
+    EditCustomWidth()->setText(PaperSizes::PointsAsUnitText(paperWidth, inches));
 }
 
 void MainWindow::PopupPaperSize_Change() {

@@ -1,5 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
-// "Templates...": binds the shared templates window to this design window.
+#include "templates/TemplatesListWindow.h"
 
-void MainWindow::PushButton1_Action() {}
+// "Templates...": binds the shared templates window (the open one, or a new one read from the
+// template files) to this design window, so a chosen template comes here.
+void MainWindow::PushButton1_Action() {
+    TemplatesListWindow::shared()->init(this);
+}

@@ -1,0 +1,140 @@
+// How fast a label is drawn, and how fast and how large the preview painting is.
+//   build/bench/bench_render            (QT_QPA_PLATFORM=offscreen without a display)
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "document/ItemRows.h"
+#include "platform/Graphics.h"
+#include "platform/PictureBytes.h"
+#include "render/LabelRenderer.h"
+#include "render/Preview.h"
+
+namespace {
+
+QString rec(const QStringList &fields) { return fields.join(QLatin1Char('\t')); }
+
+QString picturePayload() {
+    QImage img(300, 200, QImage::Format_ARGB32);
+    img.fill(Qt::yellow);
+    QPainter p(&img);
+    p.drawEllipse(10, 10, 280, 180);
+    p.end();
+    return PictureBytes::toCell(PictureBytes::encode(img));
+}
+
+// One item of the given kind (0..5), placed by `n` so that items of a larger design spread out.
+void addItem(ItemRows &rows, int kind, int n, double spread = 2.4) {
+    const QString x = QString::number(0.1 + std::fmod(n * 0.37, spread));
+    const QString y = QString::number(0.1 + std::fmod(n * 0.19, 0.8));
+    switch (kind) {
+    case 0: rows.addRow(rec({"LINE", x, y, "2.5", "0.9", "1", "0", "0", "1"})); break;
+    case 1: rows.addRow(rec({"CIRCLE", x, y, "0.4", "0.3", "2", "1", "0", "0", "0"})); break;
+    case 2: rows.addRow(rec({"RECTANGLE", x, y, "0.5", "0.25", "1", "0", "0.5", "0", "1"})); break;
+    case 3:
+        rows.addRow(rec({"TEXT", x, y, "12", "DEJAVU SANS", "0", "0", "0", "0", "0", "1", "0", "0"}), QString(),
+                    QString(), QStringLiteral("Quillet label text"));
+        break;
+    case 4: rows.addRow(rec({"PICTURE", x, y, "0.6", "0.4", "0"}), QString(), QString(), picturePayload()); break;
+    default:
+        rows.addRow(rec({"SERIAL", x, y, "10", "DEJAVU SANS", "0", "0", "0", "0", "0", "0", "0", "0", "0", "",
+                         "1000", "No. 00000"}));
+    }
+}
+
+LabelPlacement previewPlacement(double w = 2.675, double h = 1) {
+    LabelPlacement p;
+    p.xScale = p.yScale = 10;
+    p.width = w;
+    p.height = h;
+    return p;
+}
+
+void drawLoop(benchmark::State &state, const ItemRows &rows, const LabelPlacement &place, QSize size) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    PictureCache cache;
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        Graphics g(&painter);
+        g.setAntiAliased(true);
+        DrawLabel(rows, g, place, nullptr, &cache);
+        painter.end();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+// One item of each kind on a 2.675 x 1 inch label at the preview's ten pixels per point.
+void BM_DrawLabelOneItem(benchmark::State &state) {
+    ItemRows rows;
+    addItem(rows, int(state.range(0)), 0);
+    state.SetLabel(rows.cell(0, 0).section(QLatin1Char('\t'), 0, 0).toStdString());
+    drawLoop(state, rows, previewPlacement(), QSize(1926, 720));
+}
+BENCHMARK(BM_DrawLabelOneItem)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawLabelTwentyItems(benchmark::State &state) {
+    ItemRows rows;
+    for (int i = 0; i < 20; ++i)
+        addItem(rows, i % 6, i);
+    drawLoop(state, rows, previewPlacement(), QSize(1926, 720));
+}
+BENCHMARK(BM_DrawLabelTwentyItems)->Unit(benchmark::kMicrosecond);
+
+// A label as large as a letter page, printed: one unit per point on a 612 x 792 page.
+void BM_DrawFullPageLabel(benchmark::State &state) {
+    ItemRows rows;
+    for (int i = 0; i < 20; ++i)
+        addItem(rows, i % 6, i, 7.5);
+    LabelPlacement place;
+    place.width = 8.5;
+    place.height = 11;
+    drawLoop(state, rows, place, QSize(612, 792));
+}
+BENCHMARK(BM_DrawFullPageLabel)->Unit(benchmark::kMicrosecond);
+
+// The whole preview paint on a 640 x 400 canvas; range: label side in inches x 1000 and the
+// view scale in percent. The counter shows the bytes of the off-screen picture.
+void BM_PaintPreview(benchmark::State &state) {
+    const double side = state.range(0) / 1000.0;
+    const double scale = state.range(1) / 100.0;
+    ItemRows rows;
+    for (int i = 0; i < 20; ++i)
+        addItem(rows, i % 6, i);
+    const bool square = side > 3;
+    QImage canvas(640, 400, QImage::Format_ARGB32_Premultiplied);
+    PictureCache cache;
+    ItemBounds bounds;
+    PreviewPaint last;
+    for (auto _ : state) {
+        canvas.fill(Qt::lightGray);
+        QPainter painter(&canvas);
+        last = PaintPreview(painter, canvas.size(), rows, square ? side : 2.675, square ? side : 1, 72, scale,
+                            bounds, &cache);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    state.counters["picture_MB"] = double(last.picture.width()) * last.picture.height() * 4 / 1e6;
+}
+BENCHMARK(BM_PaintPreview)
+    ->Args({2675, 100})
+    ->Args({2675, 800})
+    ->Args({20000, 100})
+    ->Args({20000, 800})
+    ->Args({20000, 10})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

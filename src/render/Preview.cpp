@@ -1,0 +1,121 @@
+#include "render/Preview.h"
+
+#include "document/ItemRows.h"
+#include "platform/Graphics.h"
+#include "platform/NumberText.h"
+#include "render/LabelRenderer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace ViewScale {
+
+double Factor(const QString &fieldText) {
+    double v = NumberText::Val(fieldText);
+    if (!(v >= 10))  // also a parse that is not a number
+        v = 10;
+    if (v > 800)
+        v = 800;
+    return v / 100;
+}
+
+int SliderValue(const QString &fieldText) {
+    const qint64 v = NumberText::ToInt64(NumberText::Val(fieldText));
+    return int(std::clamp<qint64>(v, SliderMinimum, SliderMaximum));
+}
+
+}  // namespace ViewScale
+
+PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, double labelWidth,
+                          double labelHeight, double unitPixels, double scale, ItemBounds &bounds,
+                          PictureCache *pictures) {
+    PreviewPaint result;
+    if (labelWidth == 0 || labelHeight == 0 || unitPixels == 0)
+        return result;
+    const double widthPoints = labelWidth * unitPixels, heightPoints = labelHeight * unitPixels;
+    // A label below one pixel of the ten-to-a-point picture (a negative or tiny size) shows
+    // nothing; so does one whose size is not a number at all.
+    if (!(std::trunc(widthPoints * PreviewPixelsPerPoint) >= 1) ||
+        !(std::trunc(heightPoints * PreviewPixelsPerPoint) >= 1) || !(scale > 0))
+        return result;
+
+    // The canvas neither scrolls nor shows anything past its edges: draw only the part of the
+    // label it can show, and fewer pixels per point when even that part is too large.
+    const double shownWidth = std::min(widthPoints, canvasSize.width() / scale);
+    const double shownHeight = std::min(heightPoints, canvasSize.height() / scale);
+    if (!(shownWidth > 0) || !(shownHeight > 0))
+        return result;
+    double f = PreviewPixelsPerPoint;
+    if (shownWidth * f * shownHeight * f > double(PreviewPixelBudget))
+        f = std::sqrt(double(PreviewPixelBudget) / (shownWidth * shownHeight));
+    const auto side = [f](double points, double shown) {
+        // The whole label: the picture is its truncated size; a clipped label: what is shown,
+        // rounded up so the canvas's last pixel is covered.
+        return points == shown ? std::trunc(points * f) : std::ceil(shown * f);
+    };
+    const double picWidth = std::max(1.0, side(widthPoints, shownWidth));
+    const double picHeight = std::max(1.0, side(heightPoints, shownHeight));
+
+    QImage picture(int(picWidth), int(picHeight), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return result;
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        Graphics g(&painter);
+        g.setAntiAliased(true);
+        LabelPlacement place;
+        place.xScale = place.yScale = f;
+        place.width = labelWidth;
+        place.height = labelHeight;
+        place.labelIndex = 0;
+        place.unitPixels = unitPixels;
+        DrawLabel(rows, g, place, &bounds, pictures);
+        // The label's outline on top of the items.
+        g.setColor(0, 0, 0);
+        g.setPenWidth(1);
+        g.setPenHeight(1);
+        g.drawRect(0, 0, widthPoints * f, heightPoints * f);
+    }
+
+    // Scaled down by averaging, not by sampling, so thin lines stay visible at every scale.
+    const QRectF target(0, 0, picWidth * scale / f, picHeight * scale / f);
+    const QSize shown(std::max(1, int(std::ceil(target.width()))), std::max(1, int(std::ceil(target.height()))));
+    canvas.save();
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    if (shown.width() < picture.width() && shown.height() < picture.height()) {
+        const QImage small = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        canvas.drawImage(target, small);
+    } else {
+        canvas.drawImage(target, picture);
+    }
+    canvas.restore();
+
+    result.drawn = true;
+    result.pixelsPerPoint = f;
+    result.picture = picture.size();
+    return result;
+}
+
+bool IsDoubleClick(qint64 now, qint64 x, qint64 y, qint64 lastTicks, qint64 lastX, qint64 lastY,
+                   qint64 intervalTicks) {
+    const auto distance = [](qint64 a, qint64 b) { return std::abs(double(a) - double(b)); };
+    return double(now) - double(lastTicks) <= double(intervalTicks) && distance(x, lastX) <= 5 &&
+           distance(y, lastY) <= 5;
+}
+
+int PreviewHitTest(double x, double y, double scale, double pixelsPerPoint, const ItemBounds &bounds,
+                   int rowCount) {
+    if (!(scale > 0))
+        return -1;
+    const double px = x * pixelsPerPoint / scale, py = y * pixelsPerPoint / scale;
+    const int n = std::min(bounds.size(), rowCount);
+    for (int i = 0; i < n; ++i)
+        if (double(bounds.x1[i]) <= px && px <= double(bounds.x2[i]) && double(bounds.y1[i]) <= py &&
+            py <= double(bounds.y2[i]))
+            return i;
+    return -1;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The template editor: creates one of the user's own templates, or changes one. Nothing is
+// stored before "OK"; "Cancel" and the close box discard what was typed.
+
+#include <QDialog>
+#include <QPointer>
+
+#include "templates/TemplateClass.h"
+
+class QLineEdit;
+class QPushButton;
+class TemplateList;
+class TemplatesListWindow;
+
+namespace Ui {
+class TemplateEditWindow;
+}
+
+class TemplateEditWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit TemplateEditWindow(QWidget *parent = nullptr);
+    ~TemplateEditWindow() override;
+
+    // The templates window that opened the editor (null once it has been deleted).
+    QPointer<TemplatesListWindow> parentWindow;
+    // Index in the list of the template being edited; below 1 for a new template.
+    qint64 myIndex = -1;
+
+    // ---- Controls ----
+    QLineEdit *EditName() const;
+    QLineEdit *EditColumns() const;
+    QLineEdit *EditRows() const;
+    QLineEdit *EditColumnSpacing() const;
+    QLineEdit *EditRowSpacing() const;
+    QLineEdit *EditWidth() const;
+    QLineEdit *EditHeight() const;
+    QLineEdit *EditLeftMargin() const;
+    QLineEdit *EditTopMargin() const;
+    QPushButton *PushButton1() const;   // "OK"
+    QPushButton *PushButton2() const;   // "Cancel"
+
+    // ---- Event handlers ----
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+    // ---- Operations ----
+    void init(TemplatesListWindow *window, qint64 index);
+    void SaveData();
+
+    // The record the editor was opened on (null for a new template or an empty entry).
+    TemplateRef record() const { return m_record; }
+
+private:
+    // The nine fields as a record (paper sizes 0).
+    TemplateClass typedValues() const;
+    // Stores the fields into `list`, into the record the editor stands for; true when stored.
+    bool storeInto(TemplateList &list, bool listIsOwn);
+
+    Ui::TemplateEditWindow *ui = nullptr;
+    TemplateRef m_record;
+    // The record's values when the editor opened, to find it again in a list read afresh
+    // after its templates window has closed.
+    TemplateClass m_original;
+    bool m_isNew = false;
+};

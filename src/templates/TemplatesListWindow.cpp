@@ -1,0 +1,194 @@
+#include "templates/TemplatesListWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/PreviewCanvas.h"
+#include "platform/NumberText.h"
+#include "platform/PlatformServices.h"
+#include "templates/TemplateEditWindow.h"
+#include "ui_TemplatesListWindow.h"
+
+namespace {
+QPointer<TemplatesListWindow> g_shared;
+
+constexpr int CustomPaperRow = 12;  // "Custom", the last entry of the paper-size popup
+constexpr int CentimetresRow = 1;   // of the units popup
+
+// A design window that was shown and has since been closed gets nothing; one never shown
+// (built for a test) counts as open.
+bool isOpen(const MainWindow *w) {
+    return w && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden());
+}
+
+// A length of the standard table (inches) in centimetres, as text without the noise of the
+// binary product.
+QString inchesAsCentimetres(double inches) {
+    return NumberText::Str(QString::number(inches * 2.54, 'g', 12).toDouble());
+}
+}  // namespace
+
+TemplatesListWindow *TemplatesListWindow::shared() {
+    if (g_shared && !g_shared->isClosed())
+        return g_shared;
+    auto *w = new TemplatesListWindow();
+    g_shared = w;
+    w->show();
+    w->Event_Open();
+    return w;
+}
+
+TemplatesListWindow *TemplatesListWindow::openWindow() {
+    return g_shared && !g_shared->isClosed() ? g_shared.data() : nullptr;
+}
+
+TemplatesListWindow::TemplatesListWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
+      ui(new Ui::TemplatesListWindow) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(500, 400);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(200);
+    connect(m_timer, &QTimer::timeout, this, &TemplatesListWindow::Timer1_Action);
+    m_timer->start();
+
+    connect(ListBox1(), &QListWidget::doubleClicked, this, [this] { ListBox1_DoubleClick(); });
+    connect(PushButton1(), &QPushButton::clicked, this, &TemplatesListWindow::PushButton1_Action);
+    connect(PushButton2(), &QPushButton::clicked, this, &TemplatesListWindow::PushButton2_Action);
+    connect(PushButton3(), &QPushButton::clicked, this, &TemplatesListWindow::PushButton3_Action);
+}
+
+TemplatesListWindow::~TemplatesListWindow() { delete ui; }
+
+QListWidget *TemplatesListWindow::ListBox1() const { return ui->ListBox1; }
+QPushButton *TemplatesListWindow::PushButton1() const { return ui->PushButton1; }
+QPushButton *TemplatesListWindow::PushButton2() const { return ui->PushButton2; }
+QPushButton *TemplatesListWindow::PushButton3() const { return ui->PushButton3; }
+QTimer *TemplatesListWindow::Timer1() const { return m_timer; }
+
+int TemplatesListWindow::selectedRow() const {
+    const QModelIndexList rows = ListBox1()->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TemplatesListWindow::init(MainWindow *window) { theMainWindow = window; }
+
+void TemplatesListWindow::Event_Open() {
+    ReadTemplates();
+    UpdateList();
+}
+
+void TemplatesListWindow::ReadTemplates() {
+    if (!templates.ReadTemplates(TemplateFiles::templatesFolder()))
+        platform().messageBox(this, QStringLiteral("Could not read default templates"));
+}
+
+void TemplatesListWindow::AddAveryTemplates(const QString &file) { templates.AddAveryTemplates(file); }
+
+void TemplatesListWindow::AddTemplates(const QString &file) { templates.AddTemplates(file); }
+
+bool TemplatesListWindow::SaveTemplatesFile(const QString &file, qint64 first, qint64 last) {
+    return templates.SaveTemplatesFile(file, first, last);
+}
+
+bool TemplatesListWindow::SaveTemplates() {
+    return templates.SaveTemplates(TemplateFiles::templatesFolder());
+}
+
+void TemplatesListWindow::UpdateList() {
+    ListBox1()->clear();
+    for (qint64 i = 1; i <= templates.upperBound(); ++i) {
+        const TemplateRef t = templates.at(i);
+        ListBox1()->addItem(t ? t->name : QString());
+    }
+}
+
+void TemplatesListWindow::Timer1_Action() {
+    const int row = selectedRow();
+    PushButton2()->setEnabled(row >= 0);
+    PushButton3()->setEnabled(row >= 0 && row >= templates.maxStandardTemplate);
+}
+
+void TemplatesListWindow::PushButton1_Action() {
+    auto *editor = new TemplateEditWindow();
+    editor->show();
+    editor->init(this, -1);
+}
+
+void TemplatesListWindow::PushButton3_Action() {
+    const int row = selectedRow();
+    if (row < 0 || row < templates.maxStandardTemplate)
+        return;
+    auto *editor = new TemplateEditWindow();
+    editor->show();
+    editor->init(this, row + 1);
+}
+
+void TemplatesListWindow::PushButton2_Action() {
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    templates.Delete(row + 1);
+    SaveTemplates();
+    UpdateList();
+}
+
+void TemplatesListWindow::ListBox1_DoubleClick() {
+    const int row = selectedRow();
+    MainWindow *d = theMainWindow.data();
+    if (row < 0 || m_closed || !isOpen(d))
+        return;
+    const TemplateRef t = templates.at(row + 1);
+    if (!t)
+        return;
+    // The standard table is in inches; the user's own templates carry no unit and are applied
+    // as typed.
+    const bool toCentimetres =
+        templates.isStandard(row + 1) && d->PopupUnits()->currentIndex() == CentimetresRow;
+    auto length = [toCentimetres](double v) {
+        return toCentimetres ? inchesAsCentimetres(v) : NumberText::Str(v);
+    };
+    d->EditColumns()->setText(QString::number(t->columns));
+    d->EditRows()->setText(QString::number(t->rows));
+    d->EditColumnSpacing()->setText(length(t->columnSpacing));
+    d->EditRowSpacing()->setText(length(t->rowSpacing));
+    d->EditLabelWidth()->setText(length(t->width));
+    d->EditLabelHeight()->setText(length(t->height));
+    d->EditLeftMargin()->setText(length(t->leftMargin));
+    d->EditTopMargin()->setText(length(t->topMargin));
+    if (t->paperWidth > 0) {
+        d->EditCustomWidth()->setText(length(t->paperWidth));
+        d->PopupPaperSize()->setCurrentIndex(CustomPaperRow);
+    }
+    if (t->paperHeight > 0) {
+        d->EditCustomHeight()->setText(length(t->paperHeight));
+        d->PopupPaperSize()->setCurrentIndex(CustomPaperRow);
+    }
+    // The new sheet is a change of the design: a close must ask before it is lost, and the
+    // preview shows the new label size at once.
+    d->dirty = true;
+    d->Canvas1()->update();
+    close();
+}
+
+void TemplatesListWindow::Event_Close() { SaveTemplates(); }
+
+void TemplatesListWindow::closeEvent(QCloseEvent *event) {
+    if (!m_closed) {
+        m_closed = true;
+        m_timer->stop();
+        Event_Close();
+        if (g_shared == this)
+            g_shared = nullptr;
+    }
+    event->accept();
+}

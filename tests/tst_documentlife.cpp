@@ -1,0 +1,468 @@
+#include <QtTest>
+
+#include "SetDocumentFixture.h"
+#include "app/App.h"
+#include "document/ItemRows.h"
+#include "document/PreferencesFile.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/PictureBytes.h"
+#include "platform/ScriptedPlatform.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+// Set documents in design windows: opening hand-made files, saving, Save As, the close
+// request and its prompt, damaged files, and the preferences file at start and quit.
+class TestDocumentLife : public QObject {
+    Q_OBJECT
+
+    ScriptedPlatform *sp = nullptr;
+    App *application = nullptr;
+    QTemporaryDir dir;
+    QString serialFile;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    static QByteArray fileBytes(const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeFile(const QString &file, const QByteArray &bytes) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray png() {
+        QImage image(5, 4, QImage::Format_ARGB32);
+        image.fill(QColor(0, 128, 255));
+        return PictureBytes::encode(image);
+    }
+    static QStringList tail() {
+        return {"3", "10", "2.675", "1", "1", "1", "0.25", "0.5"};
+    }
+    static QString longText() {
+        return QString(125, QChar(0xE9)) + "abcde";  // 255 bytes in UTF-8
+    }
+
+    // A cm, Custom, landscape design with every kind of item, laid down byte by byte.
+    QByteArray fixture() const {
+        const QByteArray picture = png();
+        SetBytes b;
+        b.head("1", "12", "1", "1.27", "0.3175", "7.064375", "2.54", serialFile).marker().lng(8);
+        b.str("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
+        b.str("CIRCLE\t1\t1\t2\t3\t1\t0.5019607843137255\t0\t1\t1");
+        b.str("RECTANGLE\t1\t1\t2\t3\t1\t0\t0\t0\t0");
+        b.str("TEXT\t0.5\t0.5\t12\tDejaVu Sans\t0\t0\t0\t0\t1\t0\t0\t0").str(longText());
+        b.str("PICTURE\t1\t1\t2\t2\t0").lng(picture.size()).raw(picture);
+        b.str("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t17\tNo. 000").ref(serialFile);
+        b.str(" ");
+        b.str(QString::fromUtf8("Größe\t1"));  // a kind nobody knows: no payload follows
+        b.tail(tail());
+        return b.bytes;
+    }
+
+    MainWindow *open(const QString &file) { return application->OpenDocument(file); }
+
+private slots:
+    void init() {
+        sp = new ScriptedPlatform;
+        application = new App;
+        application->quitWhenLastWindowCloses = false;
+        serialFile = path(QString::fromUtf8("serial ü.txt"));
+        writeFile(serialFile, "1\n2\n");
+    }
+    void cleanup() {
+        for (MainWindow *w : application->windows()) {
+            w->dirty = false;
+            delete w;
+        }
+        delete application;
+        delete sp;
+    }
+
+    void handMadeFileOpensIntoWindow() {
+        const QString file = path("Labels.set");
+        writeFile(file, fixture());
+        MainWindow *w = open(file);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("Quillet - Labels.set"));
+        QCOMPARE(w->thisFile, file);
+        QVERIFY(!w->dirty);
+        QCOMPARE(w->PopupOrientation()->currentIndex(), 1);
+        QCOMPARE(w->PopupPaperSize()->currentIndex(), 12);
+        QCOMPARE(w->PopupUnits()->currentIndex(), 1);
+        // The handlers ran (Custom enables its fields, cm shows its caption) and the stored
+        // margins replaced what the units handler converted.
+        QVERIFY(w->EditCustomWidth()->isEnabled());
+        QCOMPARE(w->StaticTextUnits()->text(), QString("cm"));
+        QCOMPARE(w->EditTopMargin()->text(), QString("1.27"));
+        QCOMPARE(w->EditLeftMargin()->text(), QString("0.3175"));
+        QCOMPARE(w->EditColumnSpacing()->text(), QString("7.064375"));
+        QCOMPARE(w->EditRowSpacing()->text(), QString("2.54"));
+        QCOMPARE(w->outputFile, serialFile);
+        ItemRows *rows = w->itemRows();
+        QCOMPARE(rows->count(), 8);
+        QCOMPARE(rows->cell(3, ItemRows::PayloadCell), longText());
+        QCOMPARE(PictureBytes::fromCell(rows->cell(4, ItemRows::PayloadCell)), png());
+        QCOMPARE(rows->cell(5, ItemRows::PayloadCell), serialFile);
+        QCOMPARE(rows->cell(6, ItemRows::RecordCell), QString(" "));
+        QCOMPARE(rows->cell(0, ItemRows::PayloadCell), QString());
+        QCOMPARE(rows->cell(7, ItemRows::RecordCell), QString::fromUtf8("Größe\t1"));
+        QCOMPARE(w->EditColumns()->text(), QString("3"));
+        QCOMPARE(w->EditRows()->text(), QString("10"));
+        QCOMPARE(w->EditPrinterTop()->text(), QString("0.5"));
+    }
+
+    // Open, save under a new name, open that in a new window, save again: identical bytes,
+    // and identical to the hand-made file.
+    void roundTripIsByteIdentical() {
+        const QString file = path("Labels.set");
+        writeFile(file, fixture());
+        MainWindow *first = open(file);
+        sp->saveAnswers << path("Copy.set");
+        first->_FileSaveAs_Action();
+        QCOMPARE(first->windowTitle(), QString("Quillet - Copy.set"));
+        QCOMPARE(fileBytes(path("Copy.set")), fixture());
+        MainWindow *second = open(path("Copy.set"));
+        QVERIFY(second != first);
+        second->dirty = true;
+        second->_FileSave_Action();
+        QVERIFY(!second->dirty);
+        QCOMPARE(fileBytes(path("Copy.set")), fixture());
+        QCOMPARE(sp->count("saveFileDialog"), 1);
+    }
+
+    void loadEdgeCases_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("payload0");
+        QTest::addColumn<bool>("bound");
+        const QStringList t = tail();
+        QTest::newRow("no rows")
+            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").marker().lng(0).tail(t).bytes
+            << 0 << 0 << 0 << QString() << true;
+        QTest::newRow("popup 1.9 selects 1")
+            << SetBytes().head("1.9", "7.99", "0", "0.5", "0.1", "2.75", "1").marker().lng(0).tail(t).bytes
+            << 1 << 7 << 0 << QString() << true;
+        QTest::newRow("popup indexes beyond the rows are clamped")
+            << SetBytes().head("5", "-4", "77", "0.5", "0.1", "2.75", "1").marker().lng(0).tail(t).bytes
+            << 1 << 0 << 0 << QString() << true;
+        QTest::newRow("picture of length 0")
+            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").marker().lng(1)
+                   .str("PICTURE\t1\t1\t1\t1\t0").lng(0).tail(t).bytes
+            << 0 << 0 << 1 << QString() << true;
+        QTest::newRow("blank record")
+            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").marker().lng(1).str(" ").tail(t).bytes
+            << 0 << 0 << 1 << QString() << true;
+        QTest::newRow("extra strings before the marker")
+            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").str("x").str("y").marker().lng(1)
+                   .str("text\t1").str("lower").tail(t).bytes
+            << 0 << 0 << 1 << QString("lower") << true;
+        QTest::newRow("foreign file")
+            << QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n")
+            << 0 << 0 << 0 << QString() << false;
+        QTest::newRow("empty file") << QByteArray() << 0 << 0 << 0 << QString() << false;
+        QTest::newRow("truncated in the rows")
+            << SetBytes().head("1", "3", "0", "0.5", "0.1", "2.75", "1").marker().lng(3).str("LINE\t1").bytes
+            << 1 << 3 << 1 << QString() << false;
+    }
+    void loadEdgeCases() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, orientation);
+        QFETCH(int, paper);
+        QFETCH(int, rows);
+        QFETCH(QString, payload0);
+        QFETCH(bool, bound);
+        const QString file = path("case.set");
+        writeFile(file, bytes);
+        MainWindow *w = open(file);
+        QCOMPARE(w->PopupOrientation()->currentIndex(), orientation);
+        QCOMPARE(w->PopupPaperSize()->currentIndex(), paper);
+        QCOMPARE(w->itemRows()->count(), rows);
+        if (rows)
+            QCOMPARE(w->itemRows()->cell(0, ItemRows::PayloadCell), payload0);
+        QVERIFY(!w->dirty);
+        QCOMPARE(w->windowTitle(), QString("Quillet - case.set"));
+        // A file that did not read whole as a design is never the target of a plain Save.
+        QCOMPARE(w->thisFile, bound ? file : QString());
+        w->dirty = true;
+        w->_FileSave_Action();
+        QCOMPARE(sp->count("saveFileDialog"), bound ? 0 : 1);
+        if (!bound)
+            QCOMPARE(fileBytes(file), bytes);
+    }
+
+    void serialFileDeletedAfterSaving() {
+        MainWindow *w = application->NewDocument();
+        w->itemRows()->addRow("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t1\t0", QString(),
+                              QString(), serialFile);
+        QString file = path("serial.set");
+        QVERIFY(w->SaveSettings(file));
+        QVERIFY(QFile::remove(serialFile));
+        MainWindow *back = open(file);
+        QCOMPARE(back->itemRows()->count(), 1);
+        QCOMPARE(back->itemRows()->cell(0, ItemRows::PayloadCell), QString());
+        QCOMPARE(back->thisFile, file);
+    }
+
+    // Every prefix of a good file and every single-byte change loads into a window without a
+    // crash; only the whole file binds the window.
+    void damagedFilesLoadSafely() {
+        const QByteArray good = fixture();
+        MainWindow *w = application->NewDocument();
+        const QString file = path("damaged.set");
+        for (int cut = 0; cut <= good.size(); ++cut) {
+            writeFile(file, good.left(cut));
+            QCOMPARE(w->LoadSettings(file), cut == good.size());
+            QVERIFY(!w->dirty);
+        }
+        for (int i = 0; i < good.size(); i += 3) {
+            QByteArray bad = good;
+            bad[i] = char(bad[i] ^ 0xA5);
+            writeFile(file, bad);
+            w->LoadSettings(file);
+            QVERIFY(w->itemRows()->count() <= bad.size());
+        }
+        QVERIFY(!w->LoadSettings(path("missing.set")));
+        QVERIFY(!w->LoadSettings(dir.path()));
+        if (QFile::exists("/dev/zero"))
+            QVERIFY(!w->LoadSettings("/dev/zero"));  // endless: must not even be read
+        QVERIFY(!w->LoadSettings(QString()));
+    }
+
+    void closeRequest_data() {
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<bool>("hasFile");
+        QTest::addColumn<int>("answer");       // prompt answer, -1 for none queued
+        QTest::addColumn<QString>("saveAs");   // save dialog answer; empty cancels
+        QTest::addColumn<bool>("staysOpen");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("clean, no file") << false << false << -1 << "" << false << 0 << 0 << false;
+        QTest::newRow("clean, with file") << false << true << -1 << "" << false << 0 << 0 << false;
+        QTest::newRow("dirty, file, Save") << true << true << int(PlatformServices::ActionButton) << ""
+                                           << false << 1 << 0 << true;
+        QTest::newRow("dirty, file, Don't Save") << true << true << int(PlatformServices::AlternateButton)
+                                                 << "" << false << 1 << 0 << false;
+        QTest::newRow("dirty, file, Cancel") << true << true << int(PlatformServices::CancelButton) << ""
+                                             << true << 1 << 0 << false;
+        QTest::newRow("dirty, untitled, Save, named") << true << false << int(PlatformServices::ActionButton)
+                                                      << "Named.set" << false << 1 << 1 << true;
+        QTest::newRow("dirty, untitled, Save, dialog cancelled")
+            << true << false << int(PlatformServices::ActionButton) << "" << true << 1 << 1 << false;
+        QTest::newRow("dirty, untitled, Don't Save") << true << false << int(PlatformServices::AlternateButton)
+                                                     << "" << false << 1 << 0 << false;
+        QTest::newRow("dirty, untitled, Cancel") << true << false << int(PlatformServices::CancelButton) << ""
+                                                 << true << 1 << 0 << false;
+    }
+    void closeRequest() {
+        QFETCH(bool, dirty);
+        QFETCH(bool, hasFile);
+        QFETCH(int, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, staysOpen);
+        QFETCH(int, prompts);
+        QFETCH(int, dialogs);
+        QFETCH(bool, saved);
+        MainWindow *w = application->NewDocument();
+        const QString file = hasFile ? path("Bound.set") : saveAs.isEmpty() ? QString() : path(saveAs);
+        if (hasFile) {
+            QString f = path("Bound.set");
+            QVERIFY(w->SaveSettings(f));
+            w->thisFile = f;
+        }
+        const QByteArray before = file.isEmpty() ? QByteArray() : fileBytes(file);
+        w->EditTopMargin()->setText("0.75");
+        w->EditPrinterLeft()->setText("0.25");
+        w->EditPrinterTop()->setText("-0.5");
+        w->dirty = dirty;
+        if (answer >= 0)
+            sp->promptAnswers << PlatformServices::PromptAnswer(answer);
+        if (!saveAs.isEmpty())
+            sp->saveAnswers << path(saveAs);
+
+        QCOMPARE(w->Event_CancelClose(false), staysOpen);
+        // Offsets go to the application object on every request, whatever follows.
+        QCOMPARE(application->printerLeft, 0.25);
+        QCOMPARE(application->printerTop, -0.5);
+        QCOMPARE(sp->count("prompt"), prompts);
+        QCOMPARE(sp->count("saveFileDialog"), dialogs);
+        if (prompts) {
+            const QStringList texts = sp->askedOf("prompt").first().texts;
+            QCOMPARE(texts.value(0), QString("Do you want to save changes to this document before closing?"));
+            QCOMPARE(texts.value(1), QString("If you don't save, your changes will be lost. "));
+            QCOMPARE(texts.value(2), QString("Save"));
+            QVERIFY(!texts.value(3).isEmpty());
+            QCOMPARE(texts.value(4), QString("Don't Save"));
+        }
+        if (dialogs)
+            QCOMPARE(sp->askedOf("saveFileDialog").first().texts.value(1), QString("Untitled"));
+        QCOMPARE(w->dirty, dirty && !saved);
+        if (saved) {
+            QVERIFY(fileBytes(file) != before);
+            QVERIFY(fileBytes(file).contains("0.75"));
+            QCOMPARE(w->thisFile, file);
+        } else if (!file.isEmpty()) {
+            QCOMPARE(fileBytes(file), before);
+        }
+    }
+
+    void closingThroughTheWindow() {
+        QPointer<MainWindow> w = application->NewDocument();
+        w->dirty = true;
+        sp->promptAnswers << PlatformServices::CancelButton;
+        QVERIFY(!w->close());
+        QVERIFY(w && w->isVisible());
+        sp->promptAnswers << PlatformServices::AlternateButton;
+        QVERIFY(w->close());
+    }
+
+    void saveAndSaveAs() {
+        MainWindow *w = application->NewDocument();
+        // First Save of an untitled design: proposes "Untitled.set", binds, keeps the title.
+        sp->saveAnswers << path("First.set");
+        w->dirty = true;
+        w->_FileSave_Action();
+        QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(1), QString("Untitled.set"));
+        QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(3), QString("set"));
+        QCOMPARE(w->thisFile, path("First.set"));
+        QCOMPARE(w->windowTitle(), QString("Quillet"));
+        QVERIFY(!w->dirty);
+        // A later Save writes without a dialog.
+        w->EditRows()->setText("11");
+        w->_FileSave_Action();
+        QCOMPARE(sp->count("saveFileDialog"), 1);
+        QVERIFY(fileBytes(path("First.set")).contains("\x02" "11"));
+        // Save As proposes the file's name, rebinds and retitles; the old file stays.
+        const QByteArray firstBytes = fileBytes(path("First.set"));
+        sp->saveAnswers << path("Second");
+        w->EditRows()->setText("12");
+        w->_FileSaveAs_Action();
+        QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(1), QString("First.set"));
+        QCOMPARE(w->thisFile, path("Second.set"));
+        QCOMPARE(w->windowTitle(), QString("Quillet - Second.set"));
+        QCOMPARE(fileBytes(path("First.set")), firstBytes);
+        QVERIFY(fileBytes(path("Second.set")).contains("\x02" "12"));
+        // Sunset keeps its name.
+        sp->saveAnswers << path("Sunset");
+        w->_FileSaveAs_Action();
+        QCOMPARE(w->windowTitle(), QString("Quillet - Sunset"));
+        QVERIFY(QFile::exists(path("Sunset")));
+        // Cancelling changes nothing.
+        w->_FileSaveAs_Action();
+        QCOMPARE(w->thisFile, path("Sunset"));
+    }
+
+    void appendingSetNeverReplacesUnasked() {
+        MainWindow *w = application->NewDocument();
+        writeFile(path("my.labels.set"), "precious");
+        sp->saveAnswers << path("my.labels");
+        sp->promptAnswers << PlatformServices::CancelButton;
+        w->dirty = true;
+        w->_FileSaveAs_Action();
+        QCOMPARE(sp->count("prompt"), 1);
+        QVERIFY(sp->lastMessage().contains("my.labels.set"));
+        QCOMPARE(fileBytes(path("my.labels.set")), QByteArray("precious"));
+        QVERIFY(w->thisFile.isEmpty());
+        QVERIFY(w->dirty);
+        sp->saveAnswers << path("my.labels");
+        sp->promptAnswers << PlatformServices::ActionButton;
+        w->_FileSaveAs_Action();
+        QCOMPARE(w->thisFile, path("my.labels.set"));
+        QVERIFY(fileBytes(path("my.labels.set")).startsWith("\x05" "1.3.0"));
+    }
+
+    void failedSaveKeepsEverything_data() {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("no room for the temporary file") << false;
+    }
+    void failedSaveKeepsEverything() {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        const QString folder = path(readOnlyFolder ? "ro" : "long");
+        QVERIFY(QDir().mkpath(folder));
+        // A 255-byte name leaves no room for the temporary file written beside it.
+        const QString file = folder + "/" + (readOnlyFolder ? QString("Kept.set") : QString(252, 'k') + "set");
+        writeFile(file, "old design");
+        if (readOnlyFolder)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        MainWindow *w = application->NewDocument();
+        sp->saveAnswers << file;
+        w->dirty = true;
+        w->_FileSaveAs_Action();
+        QCOMPARE(fileBytes(file), QByteArray("old design"));
+        QVERIFY(w->dirty);
+        QVERIFY(w->thisFile.isEmpty());
+        QCOMPARE(w->windowTitle(), QString("Quillet"));
+        QCOMPARE(sp->count("messageBox"), 1);
+        QVERIFY(sp->lastMessage().startsWith("The design was not saved"));
+
+        // A close whose save fails keeps the window.
+        sp->promptAnswers << PlatformServices::ActionButton;
+        sp->saveAnswers << file;
+        QVERIFY(w->Event_CancelClose(false));
+        QVERIFY(w->dirty);
+        QCOMPARE(fileBytes(file), QByteArray("old design"));
+        if (readOnlyFolder)
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void fileOpen() {
+        const QString file = path("Open me.set");
+        writeFile(file, fixture());
+        // Cancelled: nothing.
+        QCOMPARE(application->_FileOpen_Action(), false);
+        QCOMPARE(application->windows().size(), 0);
+        QCOMPARE(sp->askedOf("openFileDialog").first().texts.value(1), QString());
+        // The same file twice gives two windows.
+        sp->openAnswers << file << file;
+        application->_FileOpen_Action();
+        application->_FileOpen_Action();
+        QCOMPARE(application->windows().size(), 2);
+        for (MainWindow *w : application->windows()) {
+            QCOMPARE(w->windowTitle(), QString("Quillet - Open me.set"));
+            QCOMPARE(w->itemRows()->count(), 8);
+        }
+        application->windows().first()->itemRows()->removeAll();
+        QCOMPARE(application->windows().last()->itemRows()->count(), 8);
+        application->Event_OpenDocument(QString());
+        QCOMPARE(application->windows().size(), 2);
+    }
+
+    void preferences() {
+        const QString prefs = QDir(sp->preferences).filePath("QuilletPrefs");
+        QVERIFY(!QFile::exists(prefs));
+        application->ReadPrefs();
+        QCOMPARE(sp->count("messageBox"), 1);
+        QCOMPARE(sp->lastMessage(), QString("Please read the pdf help file that came with the download, to learn "
+                                            "how to use the program (select Help from the Edit menu)."));
+        QCOMPARE(application->printerLeft, 0.0);
+
+        application->printerLeft = 0.1;
+        application->printerTop = 0.25;
+        application->WritePrefs();
+        const QByteArray bytes = fileBytes(prefs);
+        QCOMPARE(bytes.size(), 4418);
+        QCOMPARE(bytes, PreferencesFile::encode({0.1, 0.25}));
+
+        // The next run reads them back bit for bit and shows no hint.
+        application->printerLeft = application->printerTop = 0;
+        application->ReadPrefs();
+        QCOMPARE(sp->count("messageBox"), 1);
+        QCOMPARE(application->printerLeft, 0.1);
+        QCOMPARE(application->printerTop, 0.25);
+    }
+};
+
+QTEST_MAIN(TestDocumentLife)
+#include "tst_documentlife.moc"

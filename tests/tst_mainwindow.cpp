@@ -1,0 +1,750 @@
+// The design window: its form, its menus and their enabling, the sheet geometry and units,
+// and the application object's start-up data, new-document and quit paths.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "app/App.h"
+#include "document/ItemRows.h"
+#include "document/PaperSizes.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MenuBar1.h"
+#include "platform/NumberText.h"
+#include "platform/ScriptedPlatform.h"
+
+namespace {
+// The content area, where every measure of the form is taken.
+QRect placeInContent(const MainWindow *w, const QWidget *control) {
+    const QWidget *content = w->centralWidget();
+    return QRect(control->mapTo(content, QPoint(0, 0)), control->size());
+}
+
+QString controlText(const QWidget *control) {
+    if (auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    if (auto *label = qobject_cast<const QLabel *>(control))
+        return label->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(control))
+        return button->text();
+    return QString();
+}
+
+QStringList rowsOf(const QComboBox *popup) {
+    QStringList rows;
+    for (int i = 0; i < popup->count(); ++i)
+        rows << popup->itemText(i);
+    return rows;
+}
+
+QStringList actionTexts(const QMenu *menu) {
+    QStringList texts;
+    for (const QAction *a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedPlatform> m_platform;
+    std::unique_ptr<App> m_app;
+
+    MainWindow *newWindow() {
+        MainWindow *w = m_app->NewDocument();
+        w->resize(640, 458 + w->menuBar()->sizeHint().height());
+        return w;
+    }
+
+private slots:
+    void init() {
+        m_platform = std::make_unique<ScriptedPlatform>();
+        FileTypes::DeclareAll();
+        m_app = std::make_unique<App>();
+        m_app->SetVersionData();
+        m_app->InstallMenuBar();
+        m_app->AddMenuHandlers();
+        m_app->quitWhenLastWindowCloses = false;
+    }
+
+    void cleanup() {
+        for (MainWindow *w : m_app->windows())
+            delete w;
+        m_app.reset();
+        m_platform.reset();
+    }
+
+    // ---- The form ----
+
+    void formControls_data() {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("enabled");
+        const auto row = [](const char *name, const char *cls, int page, int x, int y, int w, int h,
+                            const QString &text, bool visible = true, bool enabled = true) {
+            QTest::newRow(name) << QString(cls) << page << QRect(x, y, w, h) << text << visible << enabled;
+        };
+        row("BevelButton1", "QPushButton", 1, 353, 46, 102, 22, "Line");
+        row("BevelButton2", "QPushButton", 1, 353, 72, 102, 22, "Circle");
+        row("BevelButton3", "QPushButton", 1, 353, 98, 102, 22, "Rectangle");
+        row("BevelButton4", "QPushButton", 1, 353, 124, 102, 22, "Text");
+        row("BevelButton5", "QPushButton", 1, 353, 176, 102, 22, "Picture");
+        row("BevelButton6", "QPushButton", 1, 353, 150, 102, 22, "Serial Number");
+        row("Canvas1", "PreviewCanvas", 1, 39, 228, 577, 200, "");
+        row("ListBox1", "QTableView", 1, 39, 46, 300, 152, "");
+        row("StaticText17", "QLabel", 1, 39, 204, 100, 20, "Label Preview:");
+        row("PrintButton", "QPushButton", 1, 533, 46, 83, 22, "Print Sheet");
+        row("StaticText18", "QLabel", 1, 219, 204, 39, 20, "Scale:");
+        row("EditViewScale", "QLineEdit", 1, 262, 202, 57, 22, "100");
+        row("PrintLabelsButton", "QPushButton", 1, 533, 98, 83, 22, "Print Labels");
+        row("NumLabelsToPrintTextField", "QLineEdit", 1, 473, 98, 59, 22, "");
+        row("IncrementSerialCheckbox", "QCheckBox", 1, 473, 150, 143, 20, "Increment Serial");
+        row("Label1", "QLabel", 1, 323, 204, 16, 20, "%");
+        row("Slider1", "QSlider", 1, 353, 204, 254, 23, "");
+        row("EditCustomWidth", "QLineEdit", 2, 376, 57, 80, 22, "8.5", true, false);
+        row("EditCustomHeight", "QLineEdit", 2, 489, 57, 80, 22, "11", true, false);
+        row("EditXScale", "QLineEdit", 2, 337, 90, 40, 22, "100", false);
+        row("EditYScale", "QLineEdit", 2, 529, 91, 40, 22, "100", false);
+        row("EditColumns", "QLineEdit", 2, 154, 170, 40, 22, "3");
+        row("EditRows", "QLineEdit", 2, 381, 169, 40, 22, "10");
+        row("EditColumnSpacing", "QLineEdit", 2, 154, 203, 80, 22, "2.78125");
+        row("EditRowSpacing", "QLineEdit", 2, 381, 203, 60, 22, "1");
+        row("EditLabelWidth", "QLineEdit", 2, 154, 236, 80, 22, "2.675");
+        row("EditLabelHeight", "QLineEdit", 2, 381, 237, 80, 22, "1");
+        row("EditLeftMargin", "QLineEdit", 2, 154, 271, 80, 22, ".125");
+        row("EditTopMargin", "QLineEdit", 2, 381, 271, 80, 22, ".5");
+        // The printer offsets come from the application object (0 here), not the form's 0.25.
+        row("EditPrinterLeft", "QLineEdit", 2, 154, 369, 80, 22, "0");
+        row("EditPrinterTop", "QLineEdit", 2, 381, 369, 80, 22, "0");
+        row("StaticText1", "QLabel", 2, 41, 171, 63, 20, "Columns:");
+        row("StaticText2", "QLabel", 2, 277, 171, 46, 20, "Rows:");
+        row("StaticText3", "QLabel", 2, 41, 272, 100, 20, "LeftMargin:");
+        row("StaticText4", "QLabel", 2, 277, 272, 100, 20, "TopMargin:");
+        row("StaticText5", "QLabel", 2, 41, 204, 111, 20, "Column Spacing:");
+        row("StaticText6", "QLabel", 2, 277, 204, 100, 20, "Row Spacing:");
+        row("PopupPaperSize", "QComboBox", 2, 207, 57, 157, 21, "");
+        row("StaticTextUnits", "QLabel", 2, 579, 57, 32, 20, "in");
+        row("PopupOrientation", "QComboBox", 2, 41, 58, 126, 20, "");
+        row("StaticBy", "QLabel", 2, 468, 58, 20, 20, "by");
+        row("StaticText8", "QLabel", 2, 41, 91, 44, 20, "Units:");
+        row("StaticText9", "QLabel", 2, 217, 91, 114, 20, "Horizontal Scale:", false);
+        row("StaticText10", "QLabel", 2, 423, 91, 94, 20, "Vertical Scale:", false);
+        row("PopupUnits", "QComboBox", 2, 91, 90, 80, 20, "");
+        row("StaticText11", "QLabel", 2, 41, 238, 100, 20, "Label Width:");
+        row("StaticText12", "QLabel", 2, 277, 239, 100, 20, "Label Height:");
+        row("StaticText13", "QLabel", 2, 277, 370, 100, 20, "Top Offset:");
+        row("StaticText14", "QLabel", 2, 41, 370, 100, 20, "Left Offset:");
+        row("StaticText15", "QLabel", 2, 41, 133, 154, 20, "Label Configuration:");
+        row("StaticText16", "QLabel", 2, 41, 338, 164, 20, "Printer Configuration:");
+        row("PushButton1", "QPushButton", 2, 234, 133, 119, 20, "Templates...");
+        row("CheckBoxPrintMarkers", "QCheckBox", 2, 489, 370, 113, 20, "Print Markers");
+    }
+
+    void formControls() {
+        QFETCH(QString, className);
+        QFETCH(int, page);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+        QFETCH(bool, visible);
+        QFETCH(bool, enabled);
+        MainWindow *w = newWindow();
+        w->TabPanel1()->setCurrentIndex(page - 1);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *control = w->findChild<QWidget *>(QTest::currentDataTag());
+        QVERIFY(control);
+        QVERIFY2(control->inherits(className.toLatin1()), control->metaObject()->className());
+        QCOMPARE(control->parentWidget(), w->TabPanel1()->widget(page - 1));
+        QCOMPARE(placeInContent(w, control), place);
+        QCOMPARE(controlText(control), text);
+        QCOMPARE(!control->isHidden(), visible);
+        QCOMPARE(control->isEnabled(), enabled);
+    }
+
+    void accessorsInCreationOrder() {
+        MainWindow *w = newWindow();
+        const QList<QPair<QString, QWidget *>> controls = {
+            {"TabPanel1", w->TabPanel1()},         {"EditCustomWidth", w->EditCustomWidth()},
+            {"EditCustomHeight", w->EditCustomHeight()}, {"EditXScale", w->EditXScale()},
+            {"EditYScale", w->EditYScale()},       {"EditColumns", w->EditColumns()},
+            {"EditRows", w->EditRows()},           {"EditColumnSpacing", w->EditColumnSpacing()},
+            {"EditRowSpacing", w->EditRowSpacing()}, {"EditLabelWidth", w->EditLabelWidth()},
+            {"EditLabelHeight", w->EditLabelHeight()}, {"EditLeftMargin", w->EditLeftMargin()},
+            {"EditTopMargin", w->EditTopMargin()}, {"EditPrinterLeft", w->EditPrinterLeft()},
+            {"EditPrinterTop", w->EditPrinterTop()}, {"StaticText1", w->StaticText1()},
+            {"StaticText2", w->StaticText2()},     {"StaticText3", w->StaticText3()},
+            {"StaticText4", w->StaticText4()},     {"StaticText5", w->StaticText5()},
+            {"StaticText6", w->StaticText6()},     {"BevelButton1", w->BevelButton1()},
+            {"BevelButton2", w->BevelButton2()},   {"BevelButton3", w->BevelButton3()},
+            {"BevelButton4", w->BevelButton4()},   {"PopupPaperSize", w->PopupPaperSize()},
+            {"StaticTextUnits", w->StaticTextUnits()}, {"PopupOrientation", w->PopupOrientation()},
+            {"StaticBy", w->StaticBy()},           {"StaticText8", w->StaticText8()},
+            {"StaticText9", w->StaticText9()},     {"StaticText10", w->StaticText10()},
+            {"PopupUnits", w->PopupUnits()},       {"StaticText11", w->StaticText11()},
+            {"StaticText12", w->StaticText12()},   {"StaticText13", w->StaticText13()},
+            {"StaticText14", w->StaticText14()},   {"BevelButton5", w->BevelButton5()},
+            {"BevelButton6", w->BevelButton6()},   {"StaticText15", w->StaticText15()},
+            {"StaticText16", w->StaticText16()},   {"Canvas1", w->Canvas1()},
+            {"ListBox1", w->ListBox1()},           {"StaticText17", w->StaticText17()},
+            {"PrintButton", w->PrintButton()},     {"StaticText18", w->StaticText18()},
+            {"EditViewScale", w->EditViewScale()}, {"PushButton1", w->PushButton1()},
+            {"PrintLabelsButton", w->PrintLabelsButton()},
+            {"NumLabelsToPrintTextField", w->NumLabelsToPrintTextField()},
+            {"IncrementSerialCheckbox", w->IncrementSerialCheckbox()},
+            {"CheckBoxPrintMarkers", w->CheckBoxPrintMarkers()}, {"Label1", w->Label1()},
+            {"Slider1", w->Slider1()},
+        };
+        QCOMPARE(controls.size(), 54);
+        for (const auto &[name, control] : controls) {
+            QVERIFY2(control, qPrintable(name));
+            QCOMPARE(control->objectName(), name);
+            QCOMPARE(w->findChild<QWidget *>(name), control);
+        }
+    }
+
+    void formDefaults() {
+        MainWindow *w = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->windowTitle(), QString("Quillet"));
+        QCOMPARE(w->centralWidget()->size(), QSize(640, 458));
+        QCOMPARE(w->minimumSize(), QSize(64, 64));
+        QCOMPARE(w->maximumSize(), QSize(32000, 32000));
+        QVERIFY(w->menuBar()->isVisible());
+
+        QCOMPARE(w->TabPanel1()->count(), 2);
+        QCOMPARE(w->TabPanel1()->tabText(0), QString("Label Design"));
+        QCOMPARE(w->TabPanel1()->tabText(1), QString("Page Settings"));
+        QCOMPARE(w->TabPanel1()->currentIndex(), 0);
+        QCOMPARE(placeInContent(w, w->TabPanel1()), QRect(21, 6, 601, 432));
+
+        QCOMPARE(rowsOf(w->PopupPaperSize()), PaperSizes::Captions());
+        QCOMPARE(rowsOf(w->PopupPaperSize()),
+                 QStringList({"Letter", "Legal", "Ledger", "A0", "A1", "A2", "A3", "A4", "A5", "A6", "B5",
+                              "B (USA)", "Custom"}));
+        QCOMPARE(rowsOf(w->PopupOrientation()), QStringList({"Portrait", "Landscape"}));
+        QCOMPARE(rowsOf(w->PopupUnits()), QStringList({"inches", "cm"}));
+        for (QComboBox *popup : {w->PopupPaperSize(), w->PopupOrientation(), w->PopupUnits()})
+            QCOMPARE(popup->currentIndex(), 0);
+        for (QWidget *small : std::initializer_list<QWidget *>{
+                 w->EditCustomWidth(), w->EditCustomHeight(), w->EditXScale(), w->EditYScale(),
+                 w->PopupPaperSize(), w->PopupOrientation(), w->PopupUnits(), w->StaticBy()})
+            QCOMPARE(small->font().pixelSize(), 12);
+
+        QVERIFY(!w->IncrementSerialCheckbox()->isChecked());
+        QVERIFY(!w->CheckBoxPrintMarkers()->isChecked());
+        QVERIFY(!w->PushButton1()->isDefault());
+        QVERIFY(!w->PushButton1()->autoDefault());
+        QCOMPARE(w->Canvas1()->focusPolicy(), Qt::NoFocus);
+
+        QSlider *slider = w->Slider1();
+        QCOMPARE(slider->minimum(), 0);
+        QCOMPARE(slider->maximum(), 800);
+        QCOMPARE(slider->value(), 100);
+        QCOMPARE(slider->singleStep(), 1);
+        QCOMPARE(slider->pageStep(), 20);
+        QVERIFY(slider->hasTracking());
+
+        QTableView *list = w->ListBox1();
+        QCOMPARE(list->model(), w->itemRows());
+        QCOMPARE(w->itemRows()->count(), 0);
+        QVERIFY(list->isColumnHidden(0));
+        QVERIFY(list->isColumnHidden(3));
+        QCOMPARE(list->columnWidth(1), 20);
+        QCOMPARE(list->columnWidth(2), 280);
+        QVERIFY(list->horizontalHeader()->isHidden());
+        QVERIFY(list->verticalHeader()->isHidden());
+        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(list->horizontalHeader()->sectionResizeMode(2), QHeaderView::Fixed);
+        QCOMPARE(w->selectedRow(), -1);
+
+        // Properties of a new window after its Open event.
+        QCOMPARE(w->tab, QString("\t"));
+        QCOMPARE(w->outputFile, QString("untitled.pdf"));
+        QVERIFY(!w->dirty);
+        QVERIFY(w->thisFile.isEmpty());
+        QVERIFY(w->printSettings.isEmpty());
+        QCOMPARE(w->previewBounds.x1, QVector<qint64>({0, 0}));
+        QCOMPARE(w->previewBounds.y2, QVector<qint64>({0, 0}));
+    }
+
+    void openEventTakesOffsetsFromApp() {
+        m_app->printerLeft = 0.3175;
+        m_app->printerTop = 1.0 / 3.0;
+        MainWindow *w = newWindow();
+        QCOMPARE(w->EditPrinterLeft()->text(), QString("0.3175"));
+        QCOMPARE(w->EditPrinterTop()->text(), NumberText::Str(1.0 / 3.0));
+        QVERIFY(!w->dirty);
+
+        // A window opened after another closed shows what the closed one handed back.
+        w->EditPrinterLeft()->setText("0.5");
+        w->EditPrinterTop()->setText("0.125");
+        QVERIFY(w->close());
+        MainWindow *next = newWindow();
+        QCOMPARE(next->EditPrinterLeft()->text(), QString("0.5"));
+        QCOMPARE(next->EditPrinterTop()->text(), QString("0.125"));
+    }
+
+    void onlyPanelAndCanvasFollowTheWindowSize() {
+        MainWindow *w = newWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QHash<QWidget *, QRect> before;
+        for (QWidget *c : w->TabPanel1()->findChildren<QWidget *>())
+            if (!c->objectName().isEmpty() && c->parentWidget() &&
+                (c->parentWidget()->objectName() == "LabelDesignPage" ||
+                 c->parentWidget()->objectName() == "PageSettingsPage"))
+                before.insert(c, c->QWidget::geometry());
+        QCOMPARE(before.size(), 53);
+
+        w->resize(w->width() + 120, w->height() + 70);
+        QTRY_COMPARE(w->centralWidget()->size(), QSize(760, 528));
+        QCOMPARE(placeInContent(w, w->TabPanel1()), QRect(21, 6, 721, 502));
+        QCOMPARE(placeInContent(w, w->Canvas1()), QRect(39, 228, 697, 270));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (it.key() != w->Canvas1())
+                QCOMPARE(it.key()->QWidget::geometry(), it.value());
+
+        // Shrinking below the form never gives a negative size.
+        w->resize(200, 150);
+        QTRY_COMPARE(w->centralWidget()->width(), 200);
+        QVERIFY(w->Canvas1()->width() >= 0);
+        QCOMPARE(w->TabPanel1()->width(), 200 - 21 - 18);
+    }
+
+    // ---- The sheet geometry ----
+
+    void readGuiValues_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<QString>("customWidth");
+        QTest::addColumn<QString>("customHeight");
+        QTest::addColumn<qint64>("paperWidth");
+        QTest::addColumn<qint64>("paperHeight");
+        QTest::addColumn<double>("unitPixels");
+        QTest::newRow("Letter") << 0 << 0 << 0 << "8.5" << "11" << qint64(612) << qint64(792) << 72.0;
+        QTest::newRow("Letter landscape") << 0 << 1 << 0 << "8.5" << "11" << qint64(792) << qint64(612) << 72.0;
+        QTest::newRow("Ledger landscape") << 2 << 1 << 0 << "" << "" << qint64(792) << qint64(1224) << 72.0;
+        QTest::newRow("A4 cm") << 7 << 0 << 1 << "" << "" << qint64(595) << qint64(842) << 28.346457;
+        QTest::newRow("B (USA)") << 11 << 0 << 0 << "" << "" << qint64(1224) << qint64(792) << 72.0;
+        QTest::newRow("Custom cm truncates") << 12 << 0 << 1 << "21" << "29.7" << qint64(595) << qint64(841)
+                                             << 28.346457;
+        QTest::newRow("Custom in") << 12 << 0 << 0 << "8.5" << "11" << qint64(612) << qint64(792) << 72.0;
+        QTest::newRow("Custom landscape") << 12 << 1 << 0 << "4" << "6" << qint64(432) << qint64(288) << 72.0;
+        QTest::newRow("Custom not a number") << 12 << 0 << 0 << "wide" << "-2" << qint64(0) << qint64(-144)
+                                             << 72.0;
+        QTest::newRow("Custom huge saturates") << 12 << 0 << 0 << "1e300" << "-1e300"
+                                               << std::numeric_limits<qint64>::max()
+                                               << std::numeric_limits<qint64>::min() << 72.0;
+    }
+
+    void readGuiValues() {
+        QFETCH(int, paper);
+        QFETCH(int, orientation);
+        QFETCH(int, units);
+        QFETCH(QString, customWidth);
+        QFETCH(QString, customHeight);
+        QFETCH(qint64, paperWidth);
+        QFETCH(qint64, paperHeight);
+        QFETCH(double, unitPixels);
+        MainWindow *w = newWindow();
+        w->PopupOrientation()->setCurrentIndex(orientation);
+        w->PopupUnits()->setCurrentIndex(units);
+        w->PopupPaperSize()->setCurrentIndex(paper);
+        if (paper == PaperSizes::CustomRow) {
+            w->EditCustomWidth()->setText(customWidth);
+            w->EditCustomHeight()->setText(customHeight);
+        }
+        w->ReadGUIValues();
+        QCOMPARE(w->paperWidth, paperWidth);
+        QCOMPARE(w->paperHeight, paperHeight);
+        QCOMPARE(w->unitPixels, unitPixels);
+    }
+
+    void readGuiValuesParsesEveryField() {
+        MainWindow *w = newWindow();
+        w->EditLeftMargin()->setText("  .25xyz");
+        w->EditTopMargin()->setText("-1");
+        w->EditColumnSpacing()->setText("");
+        w->EditPrinterLeft()->setText("0.1");
+        w->EditPrinterTop()->setText("0.2");
+        w->ReadGUIValues();
+        QCOMPARE(w->leftMargin, 0.25);
+        QCOMPARE(w->topMargin, -1.0);
+        QCOMPARE(w->columnSpacing, 0.0);
+        QCOMPARE(w->rowSpacing, 1.0);
+        QCOMPARE(w->labelWidth, 2.675);
+        QCOMPARE(w->labelHeight, 1.0);
+        QCOMPARE(w->printerLeft, 0.1);
+        QCOMPARE(w->printerTop, 0.2);
+        QCOMPARE(w->unitPixels, 72.0);
+        const SheetGeometry g = w->geometry();
+        QCOMPARE(g.leftMargin, 0.25);
+        QCOMPARE(g.paperHeight, qint64(792));
+        QCOMPARE(g.printerTop, 0.2);
+    }
+
+    void unitsConvertExactlyFourFields() {
+        MainWindow *w = newWindow();
+        w->PopupUnits()->setCurrentIndex(1);
+        QCOMPARE(w->StaticTextUnits()->text(), QString("cm"));
+        QCOMPARE(w->EditCustomWidth()->text(), QString("21.59"));
+        QCOMPARE(w->EditCustomHeight()->text(), QString("27.94"));
+        QCOMPARE(w->EditLeftMargin()->text(), QString("0.3175"));
+        QCOMPARE(w->EditTopMargin()->text(), QString("1.27"));
+        QCOMPARE(w->EditColumnSpacing()->text(), QString("7.064375"));
+        QCOMPARE(w->EditRowSpacing()->text(), QString("2.54"));
+        QCOMPARE(w->EditLabelWidth()->text(), QString("2.675"));
+        QCOMPARE(w->EditLabelHeight()->text(), QString("1"));
+        QCOMPARE(w->EditPrinterLeft()->text(), QString("0"));
+        QCOMPARE(w->EditColumns()->text(), QString("3"));
+        QCOMPARE(w->EditXScale()->text(), QString("100"));
+        QVERIFY(w->dirty);
+
+        w->PopupUnits()->setCurrentIndex(0);
+        QCOMPARE(w->StaticTextUnits()->text(), QString("in"));
+        QCOMPARE(w->EditLeftMargin()->text(), QString("0.125"));
+        QCOMPARE(w->EditTopMargin()->text(), QString("0.5"));
+        QCOMPARE(w->EditColumnSpacing()->text(), QString("2.78125"));
+        QCOMPARE(w->EditRowSpacing()->text(), QString("1"));
+        QCOMPARE(w->EditCustomWidth()->text(), QString("8.5"));
+        QCOMPARE(w->EditCustomHeight()->text(), QString("11"));
+    }
+
+    void paperSizeShownInUnits_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<double>("shownWidth");
+        QTest::addColumn<double>("shownHeight");
+        QTest::newRow("Letter in") << 0 << 0 << 8.5 << 11.0;
+        QTest::newRow("A4 cm") << 7 << 1 << 595 * 2.54 / 72 << 842 * 2.54 / 72;
+        QTest::newRow("A6 in") << 9 << 0 << 297 / 72.0 << 421 / 72.0;
+        QTest::newRow("Ledger cm") << 2 << 1 << 1224 * 2.54 / 72 << 792 * 2.54 / 72;
+    }
+
+    void paperSizeShownInUnits() {
+        QFETCH(int, paper);
+        QFETCH(int, units);
+        QFETCH(double, shownWidth);
+        QFETCH(double, shownHeight);
+        MainWindow *w = newWindow();
+        w->PopupUnits()->setCurrentIndex(units);
+        w->PopupPaperSize()->setCurrentIndex(PaperSizes::CustomRow);
+        w->PopupPaperSize()->setCurrentIndex(paper);
+        QCOMPARE(w->EditCustomWidth()->text(), NumberText::mystring(shownWidth));
+        QCOMPARE(w->EditCustomHeight()->text(), NumberText::mystring(shownHeight));
+        QVERIFY(!w->EditCustomWidth()->isEnabled());
+        QVERIFY(!w->StaticBy()->isEnabled());
+    }
+
+    void customPaperFieldsAndUnitChange() {
+        MainWindow *w = newWindow();
+        w->PopupPaperSize()->setCurrentIndex(12);
+        QVERIFY(w->EditCustomWidth()->isEnabled());
+        QVERIFY(w->EditCustomHeight()->isEnabled());
+        QVERIFY(w->StaticBy()->isEnabled());
+        QCOMPARE(w->EditCustomWidth()->text(), QString("8.5"));  // kept as typed
+        // The custom numbers are read in the new unit, not converted.
+        w->PopupUnits()->setCurrentIndex(1);
+        QCOMPARE(w->paperWidth, qint64(240));
+        QCOMPARE(w->paperHeight, qint64(311));
+        QCOMPARE(w->EditCustomWidth()->text().left(6), QString("8.4666"));
+        QCOMPARE(w->EditCustomHeight()->text().left(7), QString("10.9713"));
+
+        w->PopupPaperSize()->setCurrentIndex(0);
+        QVERIFY(!w->EditCustomWidth()->isEnabled());
+        QVERIFY(!w->StaticBy()->isEnabled());
+        QCOMPARE(w->EditCustomWidth()->text(), QString("21.59"));
+    }
+
+    void changesSetDirty_data() {
+        QTest::addColumn<QString>("field");
+        for (const char *name : {"EditXScale", "EditYScale", "EditColumns", "EditRows", "EditColumnSpacing",
+                                 "EditRowSpacing", "EditLabelWidth", "EditLabelHeight", "EditLeftMargin",
+                                 "EditTopMargin", "EditPrinterLeft", "EditPrinterTop"})
+            QTest::newRow(name) << QString(name);
+    }
+
+    void changesSetDirty() {
+        QFETCH(QString, field);
+        MainWindow *w = newWindow();
+        auto *edit = w->findChild<QLineEdit *>(field);
+        QVERIFY(edit);
+        const QString text = edit->text();
+        // A key that changes nothing still counts.
+        QTest::keyClick(edit, Qt::Key_Right);
+        QVERIFY(w->dirty);
+        QCOMPARE(edit->text(), text);
+        // And a typed key still reaches the field.
+        w->dirty = false;
+        edit->setCursorPosition(edit->text().size());
+        QTest::keyClick(edit, Qt::Key_7);
+        QVERIFY(w->dirty);
+        QCOMPARE(edit->text(), text + "7");
+    }
+
+    void popupsAndCustomFieldsSetDirty() {
+        MainWindow *w = newWindow();
+        w->PopupOrientation()->setCurrentIndex(1);
+        QVERIFY(w->dirty);
+        w->dirty = false;
+        w->EditCustomHeight()->setText("12");
+        QVERIFY(w->dirty);
+        w->dirty = false;
+        w->PopupPaperSize()->setCurrentIndex(3);
+        QVERIFY(w->dirty);
+        // Typing in the preview scale or the labels-to-print field is no design change.
+        w->dirty = false;
+        QTest::keyClick(w->NumLabelsToPrintTextField(), Qt::Key_3);
+        QVERIFY(!w->dirty);
+    }
+
+    // ---- Menus ----
+
+    void menuTable() {
+        struct Row {
+            const char *menu, *name, *caption, *shortcut;
+            bool autoEnable;
+            MenuItemSpec::Kind kind;
+        };
+        using K = MenuItemSpec;
+        const QList<Row> expected = {
+            {"", "FileMenu", "&File", "", true, K::Menu},
+            {"FileMenu", "FileNew", "New", "Cmd+N", true, K::Plain},
+            {"FileMenu", "FileOpen", "Open\u2026", "Cmd+O", true, K::Plain},
+            {"FileMenu", "FileSave", "Save\u2026", "Cmd+S", false, K::Plain},
+            {"FileMenu", "FileSaveAs", "Save As\u2026", "Cmd+Shift+S", false, K::Plain},
+            {"FileMenu", "UntitledSeparator", "-", "", true, K::Separator},
+            {"FileMenu", "FilePageSetup", "Page Setup\u2026", "Cmd+Shift+P", false, K::Plain},
+            {"FileMenu", "FilePrint", "Print\u2026", "Cmd+P", false, K::Plain},
+            {"FileMenu", "FileQuit", "&Quit", "Cmd+Q", true, K::QuitItem},
+            {"", "EditMenu", "&Edit", "", true, K::Menu},
+            {"EditMenu", "EditUndo", "&Undo", "Cmd+Z", false, K::Plain},
+            {"EditMenu", "UntitledMenu1", "-", "", true, K::Separator},
+            {"EditMenu", "EditCut", "Cu&t", "Cmd+X", false, K::Plain},
+            {"EditMenu", "EditCopy", "&Copy", "Cmd+C", false, K::Plain},
+            {"EditMenu", "EditPaste", "&Paste", "Cmd+V", false, K::Plain},
+            {"EditMenu", "EditClear", "&Delete", "", false, K::Plain},
+            {"EditMenu", "UntitledMenu0", "-", "", true, K::Separator},
+            {"EditMenu", "EditSelectAll", "Select &All", "Cmd+A", false, K::Plain},
+            {"EditMenu", "EditAboutBrindle", "About Quillet...", "", true, K::AppMenuItem},
+            {"EditMenu", "EditVisitWebsite", "Visit Website", "", true, K::AppMenuItem},
+            {"EditMenu", "EditCheckForLatestVersion", "Check For Latest Version", "", true, K::AppMenuItem},
+            {"EditMenu", "EditHelp", "Help", "Cmd+H", true, K::Plain},
+        };
+        const QList<MenuItemSpec> &items = MenuBar1::instance()->items();
+        QCOMPARE(items.size(), expected.size());
+        for (int i = 0; i < items.size(); ++i) {
+            const MenuItemSpec &item = items[i];
+            const Row &row = expected[i];
+            QCOMPARE(item.menu, QString(row.menu));
+            QCOMPARE(item.name, QString(row.name));
+            QCOMPARE(item.caption, QString(row.caption));
+            QCOMPARE(item.shortcut, QString(row.shortcut));
+            QCOMPARE(item.autoEnable, row.autoEnable);
+            QCOMPARE(int(item.kind), int(row.kind));
+        }
+
+        // The window's menu bar shows the table, with Qt's key sequences.
+        MainWindow *w = newWindow();
+        const QList<QAction *> menus = w->menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0]->text(), QString("&File"));
+        QCOMPARE(menus[1]->text(), QString("&Edit"));
+        QCOMPARE(actionTexts(menus[0]->menu()),
+                 QStringList({"New", "Open\u2026", "Save\u2026", "Save As\u2026", "-", "Page Setup\u2026",
+                              "Print\u2026", "&Quit"}));
+        QCOMPARE(actionTexts(menus[1]->menu()),
+                 QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-", "Select &All",
+                              "About Quillet...", "Visit Website", "Check For Latest Version", "Help"}));
+        QCOMPARE(w->FileSaveAs()->shortcut(), QKeySequence("Ctrl+Shift+S"));
+        QCOMPARE(w->FilePageSetup()->shortcut(), QKeySequence("Ctrl+Shift+P"));
+        QCOMPARE(w->EditCut()->shortcut(), QKeySequence("Ctrl+X"));
+        QCOMPARE(w->EditHelp()->shortcut(), QKeySequence("Ctrl+H"));
+        QCOMPARE(w->FileQuit()->menuRole(), QAction::QuitRole);
+        QVERIFY(w->EditClear()->shortcut().isEmpty());
+
+        // Two windows share the application items and each has its own window items.
+        MainWindow *other = newWindow();
+        QCOMPARE(other->FileNew(), w->FileNew());
+        QCOMPARE(other->EditHelp(), w->EditHelp());
+        QVERIFY(other->FileSave() != w->FileSave());
+        QVERIFY(other->EditCut() != w->EditCut());
+    }
+
+    void menuEnabling_data() {
+        QTest::addColumn<bool>("withWindow");
+        QTest::addColumn<bool>("selectRow");
+        QTest::addColumn<bool>("focusOnList");
+        QTest::newRow("no window") << false << false << false;
+        QTest::newRow("window") << true << false << false;
+        QTest::newRow("window, row selected") << true << true << false;
+        QTest::newRow("window, row selected, list focused") << true << true << true;
+    }
+
+    void menuEnabling() {
+        QFETCH(bool, withWindow);
+        QFETCH(bool, selectRow);
+        QFETCH(bool, focusOnList);
+        QSet<QString> expected{"FileMenu", "FileNew", "FileOpen", "UntitledSeparator", "FileQuit",
+                               "EditMenu", "UntitledMenu1", "UntitledMenu0", "EditAboutBrindle",
+                               "EditVisitWebsite", "EditCheckForLatestVersion", "EditHelp"};
+        MainWindow *w = nullptr;
+        if (withWindow) {
+            expected += QSet<QString>{"FileSave", "FileSaveAs", "FilePageSetup", "FilePrint"};
+            w = newWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            w->itemRows()->addRow("LINE\t0\t0\t1\t1\t1\t0\t0\t0");
+            w->itemRows()->addRow("TEXT\t0\t0\t12\tARIAL\t0\t0\t0\t0\t0\t0\t0\t0");
+            if (selectRow) {
+                expected += "EditCut";
+                w->ListBox1()->selectRow(1);
+            }
+            if (focusOnList)
+                w->ListBox1()->setFocus();
+            else
+                w->EditColumns()->setFocus();
+        }
+        MenuBar1 *bar = MenuBar1::instance();
+        QCOMPARE(bar->enabledItems(w), expected);
+        // Undo, Copy, Paste, Delete and Select All are never enabled.
+        for (const char *never : {"EditUndo", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+            QVERIFY(!bar->sharedAction(never)->isEnabled());
+        if (!w)
+            return;
+        // The window's actions follow the selection without waiting for a menu to open.
+        for (const MenuItemSpec &item : bar->items())
+            QVERIFY2(w->menuItem(item.name)->isEnabled() == expected.contains(item.name), qPrintable(item.name));
+        w->ListBox1()->clearSelection();
+        QVERIFY(!w->EditCut()->isEnabled());
+        if (selectRow) {
+            w->ListBox1()->selectRow(0);
+            QVERIFY(w->EditCut()->isEnabled());
+            w->itemRows()->removeAll();
+            QVERIFY(!w->EditCut()->isEnabled());
+        }
+    }
+
+    void shortcutsReachTheirHandlers() {
+        MainWindow *w = newWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QSignalSpy help(MenuBar1::instance()->sharedAction("EditHelp"), &QAction::triggered);
+        QSignalSpy cut(w->EditCut(), &QAction::triggered);
+        QSignalSpy save(w->FileSave(), &QAction::triggered);
+        QTest::keyClick(w, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(help.count(), 1);
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(save.count(), 1);
+        // Cut with no selected row is disabled, so the shortcut reaches no handler.
+        QTest::keyClick(w->ListBox1(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(cut.count(), 0);
+        w->itemRows()->addRow("LINE\t0\t0\t1\t1\t1\t0\t0\t0");
+        w->ListBox1()->selectRow(0);
+        QTest::keyClick(w->ListBox1(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(cut.count(), 1);
+    }
+
+    // ---- Application object ----
+
+    void versionAndFileTypes() {
+        QCOMPARE(app(), m_app.get());
+        QCOMPARE(m_app->majorVersion, 1);
+        QCOMPARE(m_app->minorVersion, 5);
+        QCOMPARE(m_app->bugVersion, 0);
+        QCOMPARE(m_app->nonReleaseVersion, 0);
+        QCOMPARE(m_app->stageCode, 3);
+        QCOMPARE(m_app->shortVersion, QString("1.5.0"));
+        QCOMPARE(m_app->versionText, QString("1.5.0"));
+        QCOMPARE(m_app->longVersion, QString("Quillet 1.5.0"));
+        QVERIFY(!m_app->prefsInvertScrollWheelPolarity);
+
+        const QList<FileTypeRecord> &types = FileTypes::All();
+        QCOMPARE(types.size(), 3);
+        QCOMPARE(types[0].name, QString("text"));
+        QCOMPARE(types[0].macType, QString("TEXT"));
+        QCOMPARE(types[0].macCreator, QString("R*ch"));
+        QVERIFY(types[0].extensions.isEmpty());
+        QCOMPARE(types[1].name, QString("pdf"));
+        QCOMPARE(types[1].extensions, QStringList{"pdf"});
+        QCOMPARE(types[1].macType, QString("pdf"));
+        QCOMPARE(types[2].name, QString("setf"));
+        QCOMPARE(types[2].extensions, QStringList{"set"});
+        QCOMPARE(types[2].macType, QString("Setf"));
+        QCOMPARE(types[2].macCreator, QString("Qdrt"));
+        for (const FileTypeRecord &t : types) {
+            QVERIFY(t.imported);
+            QVERIFY(t.mimeType.isEmpty());
+            QVERIFY(t.conformsTo.isEmpty());
+        }
+        QCOMPARE(FileTypes::Setf().name, QString("setf"));
+        FileTypes::DeclareAll();
+        QCOMPARE(FileTypes::All().size(), 3);
+    }
+
+    void fileNewOpensIndependentWindows() {
+        QVERIFY(m_app->windows().isEmpty());
+        MenuBar1::instance()->sharedAction("FileNew")->trigger();
+        MenuBar1::instance()->sharedAction("FileNew")->trigger();
+        const QList<MainWindow *> windows = m_app->windows();
+        QCOMPARE(windows.size(), 2);
+        for (MainWindow *w : windows) {
+            QCOMPARE(w->windowTitle(), QString("Quillet"));
+            QVERIFY(w->isVisible());
+            QVERIFY(w->thisFile.isEmpty());
+        }
+        windows[0]->EditColumns()->setText("4");
+        QCOMPARE(windows[1]->EditColumns()->text(), QString("3"));
+        QVERIFY(windows[0]->itemRows() != windows[1]->itemRows());
+    }
+
+    void quitClosesEveryWindowFirst() {
+        QSignalSpy closed(m_app.get(), &App::closed);
+        MainWindow *a = newWindow();
+        MainWindow *b = newWindow();
+        // Each close hands its offsets to the application object; the last one stays.
+        a->EditPrinterLeft()->setText("0.5");
+        b->EditPrinterLeft()->setText("0.75");
+        QSignalSpy aClosed(a, &MainWindow::windowClosed);
+        QSignalSpy bClosed(b, &MainWindow::windowClosed);
+        connect(m_app.get(), &App::closed, this, [&] {
+            // The windows had their close requests before the application closes.
+            QCOMPARE(aClosed.count(), 1);
+            QCOMPARE(bClosed.count(), 1);
+        });
+        MenuBar1::instance()->sharedAction("FileQuit")->trigger();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(m_app->windows().isEmpty());
+        QCOMPARE(m_app->printerLeft, 0.75);
+    }
+
+    void lastWindowClosingQuits() {
+        m_app->quitWhenLastWindowCloses = true;
+        QSignalSpy closed(m_app.get(), &App::closed);
+        MainWindow *a = newWindow();
+        MainWindow *b = newWindow();
+        QVERIFY(a->close());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(b->close());
+        QCOMPARE(closed.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

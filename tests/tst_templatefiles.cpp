@@ -1,0 +1,408 @@
+#include <QtTest>
+
+#include "platform/NumberText.h"
+#include "platform/ScriptedPlatform.h"
+#include "templates/TemplateList.h"
+#include "templates/TemplateResource.h"
+
+// The template list and its two files, without any window.
+
+namespace {
+QByteArray readBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+// A standard line with the read fields filled and the others holding noise.
+QByteArray standardLine(const QByteArray &key, const QByteArray &desc, const QByteArray &paperW,
+                        const QByteArray &paperH, const QByteArray &w, const QByteArray &h,
+                        const QByteArray &cols, const QByteArray &rows, const QByteArray &left,
+                        const QByteArray &top, const QByteArray &hPitch, const QByteArray &vPitch) {
+    QList<QByteArray> f(27, QByteArray("99"));
+    f[0] = key; f[2] = desc; f[8] = paperW; f[9] = paperH; f[16] = w; f[17] = h;
+    f[20] = cols; f[21] = rows; f[22] = left; f[23] = top; f[24] = hPitch; f[25] = vPitch;
+    return f.join('\t');
+}
+QStringList names(const TemplateList &list) {
+    QStringList n;
+    for (qint64 i = 1; i <= list.upperBound(); ++i)
+        n << list.at(i)->name;
+    return n;
+}
+}  // namespace
+
+class TestTemplateFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void lineEnds_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+        QTest::newRow("mixed") << QByteArray("a\rb\r\nc\nd") << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("last line without end") << QByteArray("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("empty lines count") << QByteArray("\n\r\n\r") << QStringList{"", "", ""};
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+    }
+    void lineEnds() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, lines);
+        QStringList got;
+        for (const QByteArray &l : TemplateFiles::splitLines(text))
+            got << QString::fromLatin1(l);
+        QCOMPARE(got, lines);
+    }
+
+    void standardFieldsLandInTheirPlaces() {
+        TemplateList list;
+        list.addStandardLines(standardLine("5160", "Address Labels", "8.5", "11", "2.625", "1",
+                                           "3.9", "10", "0.1875", "0.5", "2.75", "1.25"));
+        QCOMPARE(list.upperBound(), 1);
+        const TemplateClass &t = *list.at(1);
+        QCOMPARE(t.name, QString("5160 Address Labels"));
+        QCOMPARE(t.paperWidth, 8.5);
+        QCOMPARE(t.paperHeight, 11.0);
+        QCOMPARE(t.width, 2.625);
+        QCOMPARE(t.height, 1.0);
+        QCOMPARE(t.columns, qint64(3));
+        QCOMPARE(t.rows, qint64(10));
+        QCOMPARE(t.leftMargin, 0.1875);
+        QCOMPARE(t.topMargin, 0.5);
+        QCOMPARE(t.columnSpacing, 2.75);
+        QCOMPARE(t.rowSpacing, 1.25);
+    }
+
+    void shortStandardLineGivesZeros() {
+        TemplateList list;
+        list.addStandardLines("K\tx\tShort\t\t\t\t\t\t\t\t\t\t\t\t\t\t4\t2");
+        const TemplateClass &t = *list.at(1);
+        QCOMPARE(t.name, QString("K Short"));
+        QCOMPARE(t.width, 4.0);
+        QCOMPARE(t.height, 2.0);
+        QCOMPARE(t.columns, qint64(0));
+        QCOMPARE(t.paperWidth, 0.0);
+        QCOMPARE(t.rowSpacing, 0.0);
+    }
+
+    void repeatRule_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("A A B A") << QByteArray("A\t\t1\nA\t\t2\nB\t\t3\nA\t\t4\n")
+                                 << QStringList{"A 1", "B 3", "A 4"};
+        QTest::newRow("blank lines before the first are skipped")
+            << QByteArray("\n\nA\t\t1\n") << QStringList{"A 1"};
+        QTest::newRow("one blank line after a template, then no more")
+            << QByteArray("A\t\t1\n\n\n\nB\t\t2") << QStringList{"A 1", " ", "B 2"};
+        QTest::newRow("keys compared without regard to case")
+            << QByteArray("l7160\t\t1\nL7160\t\t2\n") << QStringList{"l7160 1"};
+        QTest::newRow("CRLF and CR tables") << QByteArray("A\t\t1\r\nB\t\t2\rC\t\t3")
+                                            << QStringList{"A 1", "B 2", "C 3"};
+    }
+    void repeatRule() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, expected);
+        TemplateList list;
+        list.addStandardLines(text);
+        QCOMPARE(names(list), expected);
+    }
+
+    void customLineExactBytes() {
+        TemplateClass t;
+        t.name = "Shipping";
+        t.columns = 2;
+        t.rows = 5;
+        t.width = 4;
+        t.height = 2;
+        t.leftMargin = 0.15625;
+        t.topMargin = 0.5;
+        t.rowSpacing = 2;
+        t.columnSpacing = 4.1875;
+        t.paperWidth = 8.5;  // never stored
+        QCOMPARE(TemplateFiles::customLine(t), QByteArray("Shipping\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"));
+
+        // Read back: the vertical pitch is field 8, the horizontal field 9; no paper size.
+        const TemplateClass back = TemplateFiles::fromCustomLine("Shipping\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t");
+        TemplateClass expected = t;
+        expected.paperWidth = expected.paperHeight = -1;
+        QVERIFY(back == expected);
+    }
+
+    void customReading_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("columns");
+        QTest::addColumn<qint64>("rows");
+        QTest::addColumn<double>("width");
+        QTest::newRow("fractions truncate toward zero") << QByteArray("X\t3.9\t-2.5\t2.625\t")
+                                                        << "X" << qint64(3) << qint64(-2) << 2.625;
+        QTest::newRow("empty line") << QByteArray("") << "" << qint64(0) << qint64(0) << 0.0;
+        QTest::newRow("non-numbers are 0") << QByteArray("Y\tabc\t\t.5e1x\t")
+                                           << "Y" << qint64(0) << qint64(0) << 5.0;
+        QTest::newRow("UTF-8 name") << QByteArray("\xC3\x89tiquettes\t1\t1\t1\t")
+                                    << QString::fromUtf8("\xC3\x89tiquettes") << qint64(1) << qint64(1) << 1.0;
+    }
+    void customReading() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, name);
+        QFETCH(qint64, columns);
+        QFETCH(qint64, rows);
+        QFETCH(double, width);
+        const TemplateClass t = TemplateFiles::fromCustomLine(TemplateFiles::decodeLine(line));
+        QCOMPARE(t.name, name);
+        QCOMPARE(t.columns, columns);
+        QCOMPARE(t.rows, rows);
+        QCOMPARE(t.width, width);
+        QCOMPARE(t.paperWidth, -1.0);
+        QCOMPARE(t.paperHeight, -1.0);
+    }
+
+    void nameWithTabOrLineBreakStaysOneLine() {
+        TemplateClass t;
+        t.name = "a\tb\nc\rd";
+        const QByteArray line = TemplateFiles::customLine(t);
+        QCOMPARE(TemplateFiles::splitLines(line).size(), 1);
+        QCOMPARE(TemplateFiles::fromCustomLine(QString::fromUtf8(line.chopped(1))).name, QString("a b c d"));
+    }
+
+    void latin1TableStillReads() {
+        // Bytes that are not UTF-8 are taken as Latin-1, never dropped.
+        QCOMPARE(TemplateFiles::decodeLine("Etiqu\xE9tte"), QString::fromLatin1("Etiqu\xE9tte"));
+    }
+
+    // The first opening copies the installed table byte for byte into the program's folder;
+    // later openings only read it, even when it is empty or the installed table changes.
+    void firstRunCopiesInstalledTableOnce() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QByteArray installed = standardLine("5160", "Address", "8.5", "11", "2.625", "1", "3",
+                                                  "10", "0.1875", "0.5", "2.75", "1") +
+                                     "\r\n" + standardLine("L7160", "Caf\xE9", "8.2677", "11.6929", "2.5",
+                                                           "1.5", "3", "7", "0.285", "0.596", "2.6", "1.5");
+        writeBytes(QDir(sp.executable).filePath("../Resources/template.txt"), installed);
+
+        const QString folder = TemplateFiles::templatesFolder();
+        QCOMPARE(folder, QDir(sp.documents).filePath("Quillet"));
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(folder));
+        const QString copy = QDir(folder).filePath("templates.txt");
+        QCOMPARE(readBytes(copy), installed);
+        QCOMPARE(list.maxStandardTemplate, qint64(2));
+        QCOMPARE(list.maxCustomTemplate, qint64(2));
+        QVERIFY(!QFile::exists(QDir(folder).filePath("custom.txt")));
+
+        // Never written again: an emptied copy stays empty and gives no standard templates.
+        writeBytes(copy, QByteArray());
+        writeBytes(QDir(sp.executable).filePath("../Resources/template.txt"), "changed\t\tx\n");
+        QVERIFY(list.ReadTemplates(folder));
+        QCOMPARE(list.maxStandardTemplate, qint64(0));
+        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(readBytes(copy), QByteArray());
+
+        // A deleted copy comes back with the text read at the first use in this run.
+        QVERIFY(QFile::remove(copy));
+        QVERIFY(list.ReadTemplates(folder));
+        QCOMPARE(readBytes(copy), installed);
+    }
+
+    void missingInstalledTableGivesEmptyCopy() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(TemplateFiles::templatesFolder()));
+        QCOMPARE(list.maxStandardTemplate, qint64(0));
+        const QString copy = QDir(TemplateFiles::templatesFolder()).filePath("templates.txt");
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(readBytes(copy), QByteArray());
+        // The resource is read once per run: a table installed later is not seen.
+        writeBytes(QDir(sp.executable).filePath("../Resources/template.txt"), "A\t\tx\n");
+        QCOMPARE(templateResource(), QByteArray());
+    }
+
+    void copyThatCannotBeMadeIsReported() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        // The program's folder is taken by a file: nothing can be created inside it.
+        writeBytes(QDir(sp.documents).filePath("Quillet"), "not a folder");
+        TemplateList list;
+        QVERIFY(!list.ReadTemplates(TemplateFiles::templatesFolder()));
+        QCOMPARE(list.upperBound(), 0);
+        QCOMPARE(readBytes(QDir(sp.documents).filePath("Quillet")), QByteArray("not a folder"));
+    }
+
+    // Only the program's own folder is used: a "custom.txt" loose in the documents folder is
+    // neither read nor overwritten.
+    void looseCustomFileIsLeftAlone() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString loose = QDir(sp.documents).filePath("custom.txt");
+        writeBytes(loose, "my shopping list\n");
+        TemplateList list;
+        const QString folder = TemplateFiles::templatesFolder();
+        QVERIFY(list.ReadTemplates(folder));
+        QCOMPARE(list.upperBound(), 0);
+        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(readBytes(loose), QByteArray("my shopping list\n"));
+        QVERIFY(QFile::exists(QDir(folder).filePath("custom.txt")));
+    }
+
+    void blocksBoundsAndDelete() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        writeBytes(QDir(folder).filePath("templates.txt"), "S1\t\ta\nS2\t\tb\nS3\t\tc\n");
+        writeBytes(QDir(folder).filePath("custom.txt"), "C1\t1\t1\t1\t1\t0\t0\t1\t1\t\nC2\t2\t2\t2\t2\t0\t0\t2\t2\t\n");
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(folder));
+        QCOMPARE(list.maxStandardTemplate, qint64(3));
+        QCOMPARE(list.maxCustomTemplate, qint64(5));
+        QCOMPARE(list.at(4)->paperWidth, -1.0);
+        QVERIFY(!list.at(0));
+        QVERIFY(!list.at(6));
+
+        // A standard row: both bounds drop; the table itself is untouched.
+        QVERIFY(list.Delete(2));
+        QCOMPARE(list.maxStandardTemplate, qint64(2));
+        QCOMPARE(list.maxCustomTemplate, qint64(4));
+        QCOMPARE(names(list), (QStringList{"S1 a", "S3 c", "C1", "C2"}));
+        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(readBytes(QDir(folder).filePath("templates.txt")), QByteArray("S1\t\ta\nS2\t\tb\nS3\t\tc\n"));
+
+        // Custom rows: the file follows; the last one gone leaves an empty file.
+        QVERIFY(list.Delete(3));
+        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")), QByteArray("C2\t2\t2\t2\t2\t0\t0\t2\t2\t\n"));
+        QVERIFY(list.Delete(3));
+        QCOMPARE(list.maxCustomTemplate, list.maxStandardTemplate);
+        QVERIFY(list.SaveTemplates(folder));
+        QVERIFY(QFile::exists(QDir(folder).filePath("custom.txt")));
+        QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")), QByteArray());
+
+        QVERIFY(!list.Delete(0));
+        QVERIFY(!list.Delete(3));
+
+        // The deleted standard row is back at the next reading.
+        QVERIFY(list.ReadTemplates(folder));
+        QCOMPARE(list.maxStandardTemplate, qint64(3));
+        QCOMPARE(list.maxCustomTemplate, qint64(3));
+    }
+
+    void saveRangeAndRoundTrip() {
+        ScriptedPlatform sp;
+        TemplateList list;
+        for (int i = 0; i < 3; ++i) {
+            auto t = TemplateRef::create();
+            t->name = QString("T%1").arg(i);
+            t->columns = i;
+            t->width = 0.1 * i;
+            list.appendCustom(t);
+        }
+        const QString file = QDir(sp.documents).filePath("Quillet/x.txt");
+        QVERIFY(list.SaveTemplatesFile(file, 2, 3));
+        TemplateList back;
+        back.AddTemplates(file);
+        QCOMPARE(names(back), (QStringList{"T1", "T2"}));
+        QCOMPARE(back.at(2)->width, 0.2);
+        QVERIFY(list.SaveTemplatesFile(file, 3, 2));
+        QCOMPARE(readBytes(file), QByteArray());
+        QVERIFY(list.SaveTemplatesFile(file, -5, 99));  // out of range indexes are ignored
+        back.reset();
+        back.AddTemplates(file);
+        QCOMPARE(back.upperBound(), 3);
+    }
+
+    // A "custom.txt" that exists but cannot be read is never replaced by an empty one.
+    void unreadableCustomFileIsNotRewritten() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        QVERIFY(QDir().mkpath(QDir(folder).filePath("custom.txt")));  // a folder in its place
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(folder));
+        QVERIFY(list.customFileUnreadable);
+        auto t = TemplateRef::create();
+        list.appendCustom(t);
+        QVERIFY(!list.SaveTemplates(folder));
+        QVERIFY(QFileInfo(QDir(folder).filePath("custom.txt")).isDir());
+    }
+
+    // The installed table: real sheets, Letter and A4, every label inside its paper and no two
+    // labels overlapping.
+    void installedTableIsSound() {
+        QFile f(QStringLiteral(QUILLET_SOURCE_DIR "/Resources/template.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        TemplateList list;
+        list.addStandardLines(text);
+        const int lines = int(TemplateFiles::splitLines(text).size());
+        QCOMPARE(list.upperBound(), qint64(lines));  // no line collapses into another
+        QVERIFY2(lines >= 80, qPrintable(QString::number(lines)));
+        int letter = 0, a4 = 0;
+        QSet<QString> keys;
+        for (const QByteArray &raw : TemplateFiles::splitLines(text)) {
+            const QString line = TemplateFiles::decodeLine(raw);
+            QCOMPARE(NumberText::CountFields(line, "\t"), 26);
+            QVERIFY2(!keys.contains(TemplateFiles::standardKey(line)), qPrintable(line));
+            keys.insert(TemplateFiles::standardKey(line));
+        }
+        constexpr double eps = 1e-3;
+        for (qint64 i = 1; i <= list.upperBound(); ++i) {
+            const TemplateClass &t = *list.at(i);
+            const QByteArray what = t.name.toUtf8();
+            if (qFuzzyCompare(t.paperWidth, 8.5) && qFuzzyCompare(t.paperHeight, 11.0))
+                ++letter;
+            else if (qAbs(t.paperWidth - 210 / 25.4) < eps && qAbs(t.paperHeight - 297 / 25.4) < eps)
+                ++a4;
+            else
+                QFAIL(what.constData());
+            QVERIFY2(t.columns >= 1 && t.rows >= 1 && t.width > 0 && t.height > 0, what.constData());
+            QVERIFY2(t.leftMargin >= 0 && t.topMargin >= 0, what.constData());
+            QVERIFY2(t.leftMargin + (t.columns - 1) * t.columnSpacing + t.width <= t.paperWidth + eps, what.constData());
+            QVERIFY2(t.topMargin + (t.rows - 1) * t.rowSpacing + t.height <= t.paperHeight + eps, what.constData());
+            QVERIFY2(t.columns == 1 || t.columnSpacing >= t.width - eps, what.constData());
+            QVERIFY2(t.rows == 1 || t.rowSpacing >= t.height - eps, what.constData());
+        }
+        QVERIFY(letter >= 20);
+        QVERIFY(a4 >= 20);
+        // A few sheets everyone knows, exactly.
+        auto find = [&list](const QString &prefix) -> TemplateRef {
+            for (qint64 i = 1; i <= list.upperBound(); ++i)
+                if (list.at(i)->name.startsWith(prefix + ' '))
+                    return list.at(i);
+            return TemplateRef();
+        };
+        const TemplateRef a = find("5160");
+        QVERIFY(a);
+        QCOMPARE(a->columns, qint64(3));
+        QCOMPARE(a->rows, qint64(10));
+        QCOMPARE(a->width, 2.625);
+        QCOMPARE(a->columnSpacing, 2.75);
+        QCOMPARE(a->topMargin, 0.5);
+        const TemplateRef b = find("L7160");
+        QVERIFY(b);
+        QCOMPARE(b->columns, qint64(3));
+        QCOMPARE(b->rows, qint64(7));
+        QVERIFY(qAbs(b->width * 25.4 - 63.5) < 0.01);
+        QVERIFY(qAbs(b->height * 25.4 - 38.1) < 0.01);
+        QVERIFY(qAbs(b->topMargin * 25.4 - 15.15) < 0.01);
+    }
+
+    void noDocumentsFolderIsSilent() {
+        ScriptedPlatform sp;
+        sp.documents.clear();
+        QCOMPARE(TemplateFiles::templatesFolder(), QString());
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(TemplateFiles::templatesFolder()));
+        QCOMPARE(list.upperBound(), 0);
+        QVERIFY(!list.SaveTemplates(TemplateFiles::templatesFolder()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTemplateFiles)
+#include "tst_templatefiles.moc"
