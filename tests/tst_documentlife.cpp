@@ -8,6 +8,7 @@
 #include "platform/PictureBytes.h"
 #include "platform/ScriptedPlatform.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -437,6 +438,83 @@ private slots:
         QCOMPARE(application->windows().last()->itemRows()->count(), 8);
         application->Event_OpenDocument(QString());
         QCOMPARE(application->windows().size(), 2);
+    }
+
+    // Every write of the changed flag that this window makes itself, and the changes that
+    // must leave it alone.
+    void dirtyRules_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("sets");
+        for (const char *field : {"EditXScale", "EditYScale", "EditColumns", "EditRows", "EditColumnSpacing",
+                                  "EditRowSpacing", "EditLabelWidth", "EditLabelHeight", "EditLeftMargin",
+                                  "EditTopMargin", "EditPrinterLeft", "EditPrinterTop"}) {
+            QTest::newRow(qPrintable(QString("key in ") + field)) << QString("key:") + field << true;
+            QTest::newRow(qPrintable(QString("text set in ") + field)) << QString("text:") + field << false;
+        }
+        QTest::newRow("custom width text") << "custom" << true;
+        QTest::newRow("paper size popup") << "popup:PopupPaperSize" << true;
+        QTest::newRow("orientation popup") << "popup:PopupOrientation" << true;
+        QTest::newRow("units popup") << "popup:PopupUnits" << true;
+        QTest::newRow("view scale typed") << "key:EditViewScale" << false;
+        QTest::newRow("labels to print typed") << "key:NumLabelsToPrintTextField" << false;
+        QTest::newRow("increment serial ticked") << "check:IncrementSerialCheckbox" << false;
+        QTest::newRow("print markers ticked") << "check:CheckBoxPrintMarkers" << false;
+    }
+    void dirtyRules() {
+        QFETCH(QString, event);
+        QFETCH(bool, sets);
+        MainWindow *w = application->NewDocument();
+        QVERIFY(!w->dirty);
+        const QString kind = event.section(':', 0, 0), name = event.section(':', 1);
+        if (kind == "key") {
+            auto *edit = w->findChild<QLineEdit *>(name);
+            QVERIFY(edit);
+            QTest::keyClick(edit, Qt::Key_Home);  // changes nothing, still counts
+        } else if (kind == "text") {
+            w->findChild<QLineEdit *>(name)->setText("4.5");
+        } else if (kind == "custom") {
+            w->EditCustomWidth()->setText("9");
+        } else if (kind == "popup") {
+            auto *popup = w->findChild<QComboBox *>(name);
+            popup->setCurrentIndex(popup->count() - 1);
+        } else if (kind == "check") {
+            w->findChild<QCheckBox *>(name)->click();
+        }
+        QCOMPARE(w->dirty, sets);
+
+        // Saving and loading clear it.
+        w->dirty = true;
+        QString file = path("rules.set");
+        QVERIFY(w->SaveSettings(file));
+        QVERIFY(!w->dirty);
+        w->dirty = true;
+        QVERIFY(w->LoadSettings(file));
+        QVERIFY(!w->dirty);
+    }
+
+    // At quit every window gets its close request; the last one asked decides the offsets
+    // the preferences file keeps, and the next run's windows show them.
+    void quitKeepsTheLastOffsets() {
+        MainWindow *a = application->NewDocument();
+        MainWindow *b = application->NewDocument();
+        a->EditPrinterLeft()->setText("0.1");
+        a->EditPrinterTop()->setText("0.2");
+        b->EditPrinterLeft()->setText("0.25");
+        b->EditPrinterTop()->setText("0.5");
+        QVERIFY(application->Quit());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(QFileInfo(QDir(sp->preferences).filePath("QuilletPrefs")).size(), qint64(4418));
+        QCOMPARE(sp->count("prompt"), 0);
+
+        App next;
+        next.quitWhenLastWindowCloses = false;
+        next.ReadPrefs();
+        QCOMPARE(next.printerLeft, 0.25);
+        QCOMPARE(next.printerTop, 0.5);
+        MainWindow *w = next.NewDocument();
+        QCOMPARE(w->EditPrinterLeft()->text(), QString("0.25"));
+        QCOMPARE(w->EditPrinterTop()->text(), QString("0.5"));
+        delete w;
     }
 
     void preferences() {

@@ -1,21 +1,112 @@
 #include "mainwindow/MainWindow.h"
 
-// Page setup, printing and the serial advance after a run.
+#include "document/ItemRows.h"
+#include "platform/NumberText.h"
+#include "platform/PlatformServices.h"
+#include "platform/PrinterSettingsText.h"
+#include "render/PrintRun.h"
 
-void MainWindow::DoPageSetup() {}
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPrinter>
 
-void MainWindow::DoPrint(qint64) {}
+// Page setup, printing and the serial advance after a run. The print loop itself lives in
+// render/PrintRun, which needs no window; this is the layer between it and the controls.
 
-void MainWindow::SetSerialToNewNumber(qint64) {}
+namespace {
+
+// A printer object as both dialogs start from it: high resolution, drawing on the whole
+// paper, so one unit is one point from the paper's corner.
+void prepare(QPrinter &printer) {
+    printer.setFullPage(true);
+}
+
+}  // namespace
+
+void MainWindow::DoPageSetup() {
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer);
+    if (!printSettings.isEmpty())
+        PrinterSettingsText::Apply(printSettings, printer);
+    // Neither dialog belongs to the design window.
+    if (platform().pageSetupDialog(nullptr, printer))
+        printSettings = PrinterSettingsText::Of(printer);
+}
+
+void MainWindow::DoPrint(qint64 sheets) {
+    // The run as the fields describe it now; nothing can change them while the dialogs are up.
+    PrintLayout layout;
+    layout.geometry = geometry();
+    layout.columns = NumberText::Val(EditColumns()->text());
+    layout.rows = NumberText::Val(EditRows()->text());
+    layout.pages = sheets;
+    layout.printMarkers = CheckBoxPrintMarkers()->isChecked();
+
+    // Counts typed by the user (or read from a file) must not keep the program busy for hours.
+    const QString refusal = PrintRunRefusal(layout);
+    if (!refusal.isEmpty()) {
+        platform().messageBox(this, refusal);
+        return;
+    }
+
+    if (printSettings.isEmpty()) {
+        DoPageSetup();
+        if (printSettings.isEmpty())
+            return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer);
+    PrinterSettingsText::Apply(printSettings, printer);
+    if (!platform().printDialog(nullptr, printer))
+        return;
+
+    const PrintOutcome outcome = PrintSheets(*itemRows(), printer, layout);
+    if (!outcome.ok) {
+        platform().messageBox(this, QStringLiteral("The labels could not be printed."));
+        return;
+    }
+    // Only labels that went out advance the count: not a cancelled or failed job, not a run
+    // without labels.
+    if (IncrementSerialCheckbox()->isChecked() && outcome.labels > 0)
+        SetSerialToNewNumber(outcome.labels);
+}
+
+void MainWindow::SetSerialToNewNumber(qint64 labelsPrinted) {
+    ItemRows *rows = itemRows();
+    bool changed = false;
+    for (int i = 0; i <= rows->count() - 1; ++i) {
+        bool advanced = false;
+        const QString record = AdvanceSerialRecord(rows->cell(i, ItemRows::RecordCell), labelsPrinted, &advanced);
+        if (!advanced)
+            continue;
+        rows->setCell(i, ItemRows::RecordCell, record);
+        changed = true;
+    }
+    // Rebuilt once for all advanced rows; a design without serial numbers stays as it was.
+    if (changed) {
+        PopulateListBox();
+        dirty = true;
+    }
+}
 
 bool MainWindow::_FilePrint_Action() {
+    ReadGUIValues();
+    DoPrint(1);
     return false;
 }
 
 bool MainWindow::_FilePageSetup_Action() {
+    DoPageSetup();
     return false;
 }
 
-void MainWindow::PrintButton_Action() {}
+void MainWindow::PrintButton_Action() {
+    ReadGUIValues();
+    DoPrint(1);
+}
 
-void MainWindow::PrintLabelsButton_Action() {}
+void MainWindow::PrintLabelsButton_Action() {
+    ReadGUIValues();
+    DoPrint(SheetsForLabels(NumberText::Val(NumLabelsToPrintTextField()->text()),
+                            NumberText::Val(EditColumns()->text()), NumberText::Val(EditRows()->text())));
+}

@@ -1,0 +1,138 @@
+// Print runs of 30, 3,000 and 30,000 labels (1, 100 and 1,000 sheets of 3 x 10) of a design
+// with a text, a serial number, a rectangle, a circle, a line and a picture, into PDF files.
+// Reports wall time, peak memory and PDF size of each run. Each run happens in a process of
+// its own so that its peak memory is its own:
+//
+//   bench_print                 runs all three and prints a table
+//   bench_print LABELS [PDF]    one run (used by the above); prints
+//                               "wall_seconds cpu_seconds maxrss_kb pdf_bytes"
+
+#include "document/ItemRows.h"
+#include "platform/PictureBytes.h"
+#include "render/PrintRun.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+QString pictureCell() {
+    // A 256 x 256 picture with some structure, so it does not compress to nothing.
+    QImage image(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 8));
+    p.drawEllipse(40, 40, 176, 176);
+    p.end();
+    return PictureBytes::toCell(PictureBytes::encode(image));
+}
+
+void fillDesign(ItemRows &items) {
+    const QString t("\t");
+    items.addRow(QStringList{"TEXT", "0.15", "0.3", "12", "DejaVu Sans", "0", "0", "0", "0.5019607843137255",
+                             "0", "1", "0", "0"}.join(t),
+                 QString(), QString(), "Quillet sample label");
+    items.addRow(QStringList{"SERIAL", "0.15", "0.65", "14", "DejaVu Sans Mono", "0", "0.5", "0", "0", "0", "0", "0",
+                             "0", "0", "", "1000", "No. 00000"}.join(t));
+    items.addRow(QStringList{"RECTANGLE", "1.3125", "0.5", "2.5", "0.9", "1", "0", "0", "0", "0"}.join(t));
+    items.addRow(QStringList{"CIRCLE", "1.6", "0.45", "0.3", "0.3", "1", "0.8", "0.2", "0.2", "1"}.join(t));
+    items.addRow(QStringList{"LINE", "0.15", "0.75", "1.8", "0.75", "0.5", "0", "0", "1"}.join(t));
+    items.addRow(QStringList{"PICTURE", "2.2", "0.5", "0.6", "0.6", "0"}.join(t), QString(), QString(),
+                 pictureCell());
+}
+
+long maxRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int runOnce(qint64 labels, const QString &pdf) {
+    ItemRows items;
+    fillDesign(items);
+    PrintLayout layout;
+    SheetGeometry &geo = layout.geometry;
+    geo.unitPixels = 72.0;
+    geo.leftMargin = 0.1875;
+    geo.topMargin = 0.5;
+    geo.columnSpacing = 2.75;
+    geo.rowSpacing = 1;
+    geo.labelWidth = 2.625;
+    geo.labelHeight = 1;
+    layout.columns = 3;
+    layout.rows = 10;
+    layout.pages = SheetsForLabels(double(labels), layout.columns, layout.rows);
+
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = cpuSeconds();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    const PrintOutcome outcome = PrintSheets(items, printer, layout);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuStart;
+    if (!outcome.ok || outcome.labels != labels) {
+        std::fprintf(stderr, "run failed: %lld labels\n", static_cast<long long>(outcome.labels));
+        return 1;
+    }
+    std::printf("%.3f %.3f %ld %lld\n", seconds, cpu, maxRssKb(), static_cast<long long>(QFileInfo(pdf).size()));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 2) {
+        QTemporaryDir dir;
+        const QString pdf = args.size() >= 3 ? args[2] : dir.filePath("bench.pdf");
+        return runOnce(args[1].toLongLong(), pdf);
+    }
+
+    QTextStream out(stdout);
+    out << "labels    sheets   wall s    CPU s   peak MB   PDF MB\n";
+    for (qint64 labels : {qint64(30), qint64(3000), qint64(30000)}) {
+        QProcess child;
+        child.start(app.applicationFilePath(), {QString::number(labels)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            out << labels << ": failed: " << child.readAllStandardError() << "\n";
+            return 1;
+        }
+        const QStringList f = QString::fromUtf8(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+        if (f.size() < 4)
+            return 1;
+        out << QString("%1 %2 %3 %4 %5 %6\n")
+                   .arg(labels, 6)
+                   .arg(labels / 30, 9)
+                   .arg(f[0].toDouble(), 9, 'f', 3)
+                   .arg(f[1].toDouble(), 8, 'f', 3)
+                   .arg(f[2].toDouble() / 1024.0, 9, 'f', 1)
+                   .arg(f[3].toDouble() / 1e6, 8, 'f', 2);
+        out.flush();
+    }
+    return 0;
+}

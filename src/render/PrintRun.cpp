@@ -1,0 +1,178 @@
+#include "render/PrintRun.h"
+
+#include "document/ItemRows.h"
+#include "platform/Graphics.h"
+#include "platform/NumberText.h"
+#include "render/LabelRenderer.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+qint64 LabelsPerSheet(double columns, double rows) {
+    return NumberText::ToInt64(columns * rows);
+}
+
+qint64 SheetsForLabels(double labels, double columns, double rows) {
+    const qint64 perSheet = LabelsPerSheet(columns, rows);
+    if (perSheet == 0)
+        return 0;
+    return NumberText::ToInt64(std::ceil(labels / double(perSheet)));
+}
+
+double LabelsAcross(double count) {
+    // Indices 0, 1, ... while i <= count - 1.
+    if (!(count >= 1))
+        return 0;
+    return std::floor(count);
+}
+
+QString PrintRunRefusal(const PrintLayout &layout) {
+    const double perSheet = LabelsAcross(layout.columns) * LabelsAcross(layout.rows);
+    if (perSheet > MaxLabelsPerSheet)
+        return QStringLiteral("A sheet of %1 columns and %2 rows is too large to print. "
+                              "Please enter at most %3 labels per sheet.")
+            .arg(NumberText::Str(layout.columns), NumberText::Str(layout.rows),
+                 NumberText::Str(MaxLabelsPerSheet));
+    if (layout.pages > 0 && perSheet * double(layout.pages) > MaxLabelsPerRun)
+        return QStringLiteral("%1 sheets of %2 labels are too many to print at once. "
+                              "Please print at most %3 labels at a time.")
+            .arg(NumberText::Str(double(layout.pages)), NumberText::Str(perSheet),
+                 NumberText::Str(MaxLabelsPerRun));
+    return QString();
+}
+
+namespace {
+
+// Qt's PDF writer takes a 10 MB buffer for every stream it compresses, and glibc hands such a
+// block back to the system on every free and faults it in again for the next page. Keeping
+// freed blocks of up to 32 MB in the heap makes a run of a thousand pages about twice as
+// fast, without raising the peak memory (the untouched part of the buffer is never resident).
+void keepLargeBlocksInHeap() {
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done);
+#endif
+}
+
+void drawMarkers(Graphics &g) {
+    // The pen is whatever the last item left: markers are only a guide for lining up the sheet.
+    g.drawLine(0, 72, 9999, 72);
+    g.drawLine(72, 0, 72, 9999);
+    g.drawLine(0, 720, 9999, 720);
+    g.drawLine(540, 0, 540, 9999);
+}
+
+}  // namespace
+
+PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout &layout,
+                          const std::function<bool()> &newPage, ItemBounds *bounds,
+                          PictureCache *pictures) {
+    PrintOutcome outcome;
+    if (!PrintRunRefusal(layout).isEmpty()) {
+        outcome.ok = false;
+        return outcome;
+    }
+    const SheetGeometry &geo = layout.geometry;
+    const double rows = LabelsAcross(layout.rows);
+    const double columns = LabelsAcross(layout.columns);
+
+    LabelPlacement place;
+    place.xScale = 1;
+    place.yScale = 1;
+    place.width = geo.labelWidth;
+    place.height = geo.labelHeight;
+    place.unitPixels = geo.unitPixels;
+
+    qint64 n = 0;
+    for (qint64 p = 1; p <= layout.pages; ++p) {
+        for (double r = 0; r < rows; ++r) {
+            for (double c = 0; c < columns; ++c) {
+                place.x = (geo.leftMargin - geo.printerLeft) + c * geo.columnSpacing;
+                place.y = (geo.topMargin - geo.printerTop) + r * geo.rowSpacing;
+                place.labelIndex = n;
+                DrawLabel(items, g, place, bounds, pictures);
+                ++n;
+                g.setColor(0, 0, 0);
+            }
+        }
+        g.setColor(0, 0, 0);
+        if (layout.printMarkers)
+            drawMarkers(g);
+        if (p < layout.pages && !newPage()) {
+            outcome.ok = false;
+            break;
+        }
+    }
+    outcome.labels = n;
+    return outcome;
+}
+
+PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout) {
+    PrintOutcome outcome;
+    if (!PrintRunRefusal(layout).isEmpty()) {
+        outcome.ok = false;
+        return outcome;
+    }
+    // No sheets: no job at all, rather than a blank sheet out of the printer.
+    if (layout.pages < 1)
+        return outcome;
+    keepLargeBlocksInHeap();
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        outcome.ok = false;
+        return outcome;
+    }
+    // One unit is one point from the paper's corner, whatever the printer's resolution.
+    const double perPoint = printer.resolution() / 72.0;
+    painter.scale(perPoint, perPoint);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Pictures go into the PDF as they are, not re-encoded as JPEG: a logo or a barcode
+    // picture must not come out with compression artefacts.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+
+    Graphics g(&painter);
+    // Each picture is decoded once for the whole run, so the PDF embeds it once. The item
+    // bounds of printed labels are of no use to anyone (the preview keeps its own), so none
+    // are measured.
+    PictureCache pictures;
+    outcome = DrawPrintRun(items, g, layout, [&printer] { return printer.newPage(); }, nullptr,
+                           &pictures);
+    if (!painter.end())
+        outcome.ok = false;
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        outcome.ok = false;
+    return outcome;
+}
+
+QString AdvanceSerialRecord(const QString &record, qint64 labels, bool *advanced) {
+    const QString tab(QLatin1Char('\t'));
+    if (advanced)
+        *advanced = false;
+    if (NumberText::NthField(record, tab, 1).toUpper() != QLatin1String("SERIAL"))
+        return record;
+    QStringList fields = record.split(tab);
+    const qint64 old = fields.size() >= 17 ? NumberText::ToInt64(NumberText::Val(fields[15])) : 0;
+    qint64 next = 0;
+    if (__builtin_add_overflow(old, labels, &next))
+        next = labels > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    while (fields.size() < 16)
+        fields.append(QString());
+    fields[15] = QString::number(next);
+    if (advanced)
+        *advanced = true;
+    return fields.join(tab);
+}

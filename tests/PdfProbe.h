@@ -1,0 +1,73 @@
+#pragma once
+// Reads printed PDF files back for the printing tests with poppler's command-line tools:
+// the words with their boxes (pdftotext -bbox, points from the page's top-left corner), the
+// page count, and a page rendered to an image at a chosen resolution (pdftoppm).
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVector>
+
+namespace PdfProbe {
+
+struct Word {
+    int page = 0;  // from 1
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString text;
+};
+
+inline bool toolsAvailable() {
+    return !QStandardPaths::findExecutable("pdftotext").isEmpty()
+           && !QStandardPaths::findExecutable("pdftoppm").isEmpty();
+}
+
+inline QByteArray run(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QByteArray();
+    return p.readAllStandardOutput();
+}
+
+// Every word of the file, page by page in reading order; pageCount gets the number of pages.
+inline QVector<Word> words(const QString &pdf, int *pageCount = nullptr) {
+    const QString xml = QString::fromUtf8(run("pdftotext", {"-bbox", pdf, "-"}));
+    QVector<Word> out;
+    int page = 0;
+    static const QRegularExpression token(
+        R"re(<page\b|<word xMin="([^"]+)" yMin="([^"]+)" xMax="([^"]+)" yMax="([^"]+)">([^<]*)</word>)re");
+    auto it = token.globalMatch(xml);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        Word w;
+        w.page = page;
+        w.xMin = m.captured(1).toDouble();
+        w.yMin = m.captured(2).toDouble();
+        w.xMax = m.captured(3).toDouble();
+        w.yMax = m.captured(4).toDouble();
+        w.text = m.captured(5);
+        out.append(w);
+    }
+    if (pageCount)
+        *pageCount = page;
+    return out;
+}
+
+// Page `page` (from 1) rendered in grey at `dpi`; a null image when it cannot be rendered.
+inline QImage renderPage(const QString &pdf, int page, int dpi) {
+    QTemporaryDir dir;
+    const QString stem = dir.filePath("page");
+    run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l",
+                     QString::number(page), "-singlefile", "-png", pdf, stem});
+    return QImage(stem + ".png").convertToFormat(QImage::Format_Grayscale8);
+}
+
+}  // namespace PdfProbe

@@ -1,0 +1,331 @@
+#include <QtTest>
+
+#include "PdfProbe.h"
+#include "document/ItemRows.h"
+#include "platform/NumberText.h"
+#include "platform/PrinterSettingsText.h"
+#include "render/PrintRun.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+#include <algorithm>
+
+// The print loop and its arithmetic, without a window: runs print into PDF files that poppler
+// reads back, so every position is checked on the printed page itself.
+class TestPrintRun : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_file = 0;
+
+    // A numeric serial number at (x, y) in sheet units, 12 points, starting at `start`.
+    static QString serialRecord(const QString &x, const QString &y, const QString &start) {
+        return QStringList{"SERIAL", x, y, "12", "DejaVu Sans", "0", "0", "0", "0", "0", "0", "0", "0",
+                           "0", "", start, ""}
+            .join('\t');
+    }
+
+    static PrintLayout letterInches(double columns, double rows, qint64 pages) {
+        PrintLayout layout;
+        layout.geometry.unitPixels = 72.0;
+        layout.geometry.leftMargin = 0.125;
+        layout.geometry.topMargin = 0.5;
+        layout.geometry.columnSpacing = 2.78125;
+        layout.geometry.rowSpacing = 1;
+        layout.geometry.labelWidth = 2.625;
+        layout.geometry.labelHeight = 1;
+        layout.columns = columns;
+        layout.rows = rows;
+        layout.pages = pages;
+        return layout;
+    }
+
+    // Prints into a fresh PDF file on Letter paper and returns its path.
+    QString printToPdf(const ItemRows &items, const PrintLayout &layout, PrintOutcome *outcome) {
+        const QString path = m_dir.filePath(QString("run%1.pdf").arg(++m_file));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        *outcome = PrintSheets(items, printer, layout);
+        return path;
+    }
+
+    static QVector<PdfProbe::Word> numbersOnly(const QVector<PdfProbe::Word> &words) {
+        QVector<PdfProbe::Word> out;
+        for (const auto &w : words) {
+            bool ok = false;
+            w.text.toLongLong(&ok);
+            if (ok)
+                out.append(w);
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+    }
+
+    void sheetsForLabels_data() {
+        QTest::addColumn<QString>("labels");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<qint64>("perSheet");
+        QTest::addColumn<qint64>("sheets");
+        QTest::newRow("30 on 3x10") << "30" << "3" << "10" << qint64(30) << qint64(1);
+        QTest::newRow("31 on 3x10") << "31" << "3" << "10" << qint64(30) << qint64(2);
+        QTest::newRow("30.5 on 3x10") << "30.5" << "3" << "10" << qint64(30) << qint64(2);
+        QTest::newRow("0 on 3x10") << "0" << "3" << "10" << qint64(30) << qint64(0);
+        QTest::newRow("empty on 3x10") << "" << "3" << "10" << qint64(30) << qint64(0);
+        QTest::newRow("not a number") << "many" << "3" << "10" << qint64(30) << qint64(0);
+        QTest::newRow("rows 0") << "30" << "3" << "0" << qint64(0) << qint64(0);
+        QTest::newRow("rows empty") << "30" << "3" << "" << qint64(0) << qint64(0);
+        QTest::newRow("2.5 columns, 14") << "14" << "2.5" << "3" << qint64(7) << qint64(2);
+        QTest::newRow("2.5 columns, 15") << "15" << "2.5" << "3" << qint64(7) << qint64(3);
+        QTest::newRow("negative labels") << "-31" << "3" << "10" << qint64(30) << qint64(-1);
+        QTest::newRow("absurd count saturates") << "1e300" << "3" << "10" << qint64(30)
+                                                << std::numeric_limits<qint64>::max();
+    }
+    void sheetsForLabels() {
+        QFETCH(QString, labels);
+        QFETCH(QString, columns);
+        QFETCH(QString, rows);
+        QFETCH(qint64, perSheet);
+        QFETCH(qint64, sheets);
+        const double c = NumberText::Val(columns), r = NumberText::Val(rows);
+        QCOMPARE(LabelsPerSheet(c, r), perSheet);
+        QCOMPARE(SheetsForLabels(NumberText::Val(labels), c, r), sheets);
+    }
+
+    // Typed counts must not hang the program: beyond the limits a run is refused.
+    void refusal_data() {
+        QTest::addColumn<double>("columns");
+        QTest::addColumn<double>("rows");
+        QTest::addColumn<qint64>("pages");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("3x10, 1000 pages") << 3.0 << 10.0 << qint64(1000) << false;
+        QTest::newRow("100x100 per sheet") << 100.0 << 100.0 << qint64(1) << false;
+        QTest::newRow("100x100.9 counts 100 rows") << 100.0 << 100.9 << qint64(1) << false;
+        QTest::newRow("100x101 per sheet") << 100.0 << 101.0 << qint64(1) << true;
+        QTest::newRow("a million labels") << 100.0 << 100.0 << qint64(100) << false;
+        QTest::newRow("a million and one sheet") << 100.0 << 100.0 << qint64(101) << true;
+        QTest::newRow("saturated sheets") << 3.0 << 10.0 << std::numeric_limits<qint64>::max() << true;
+        QTest::newRow("huge rows, no columns") << 0.0 << 1e300 << qint64(5) << false;
+        QTest::newRow("huge rows") << 1.0 << 1e300 << qint64(1) << true;
+        QTest::newRow("no pages") << 1e6 << 1e6 << qint64(0) << true;
+    }
+    void refusal() {
+        QFETCH(double, columns);
+        QFETCH(double, rows);
+        QFETCH(qint64, pages);
+        QFETCH(bool, refused);
+        PrintLayout layout;
+        layout.columns = columns;
+        layout.rows = rows;
+        layout.pages = pages;
+        QCOMPARE(!PrintRunRefusal(layout).isEmpty(), refused);
+    }
+
+    // The serial advance changes the start value and nothing else of the record.
+    void advanceSerialRecord_data() {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<qint64>("labels");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("advanced");
+        const QString head = "SERIAL\t1\t0.5\t12\tCourier\t0\t0\t0\t0\t0\t0\t0\t0\t0\t/home/me/Numbers.txt\t";
+        QTest::newRow("100 + 30") << head + "100\tNo. 000" << qint64(30) << head + "130\tNo. 000" << true;
+        QTest::newRow("12.7 + 30") << head + "12.7\t" << qint64(30) << head + "42\t" << true;
+        QTest::newRow("-3.5 + 0") << head + "-3.5\t#" << qint64(0) << head + "-3\t#" << true;
+        QTest::newRow("kind in lower case") << "serial" + head.mid(6) + "7\tx" << qint64(60)
+                                            << "serial" + head.mid(6) + "67\tx" << true;
+        QTest::newRow("16 fields: start becomes n") << head + "100" << qint64(30) << head + "30" << true;
+        QTest::newRow("short record padded") << "SERIAL\t1" << qint64(5)
+                                             << "SERIAL\t1" + QString(13, '\t') + "\t5" << true;
+        QTest::newRow("saturates") << head + "9223372036854775800\t" << qint64(60)
+                                   << head + "9223372036854775807\t" << true;
+        QTest::newRow("text row untouched") << "TEXT\t1\t1\t12\tCourier" << qint64(30)
+                                            << "TEXT\t1\t1\t12\tCourier" << false;
+        QTest::newRow("blank row untouched") << " " << qint64(30) << " " << false;
+    }
+    void advanceSerialRecord() {
+        QFETCH(QString, record);
+        QFETCH(qint64, labels);
+        QFETCH(QString, expected);
+        QFETCH(bool, advanced);
+        bool did = !advanced;
+        QCOMPARE(AdvanceSerialRecord(record, labels, &did), expected);
+        QCOMPARE(did, advanced);
+    }
+
+    // One sheet of 3 x 10: the labels carry 100 to 129 row by row, each at its place; the
+    // third label of a row sits at 0.125 - 0.25 + 2 x 2.78125 = 5.4375 inches (the number
+    // starts a quarter inch into its label).
+    void sheetCountsRowByRow() {
+        ItemRows items;
+        items.addRow(serialRecord("0.25", "0.5", "100"));
+        PrintLayout layout = letterInches(3, 10, 1);
+        layout.geometry.printerLeft = 0.25;
+        layout.geometry.printerTop = 0.125;
+        PrintOutcome outcome;
+        const QString pdf = printToPdf(items, layout, &outcome);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.labels, qint64(30));
+
+        int pages = 0;
+        const auto words = numbersOnly(PdfProbe::words(pdf, &pages));
+        QCOMPARE(pages, 1);
+        QCOMPARE(words.size(), 30);
+        for (int i = 0; i < 30; ++i) {
+            const int r = i / 3, c = i % 3;
+            const double x = (0.125 - 0.25 + c * 2.78125 + 0.25) * 72;
+            const double baseline = (0.5 - 0.125 + r * 1.0 + 0.5) * 72;
+            QCOMPARE(words[i].text, QString::number(100 + i));
+            QVERIFY2(qAbs(words[i].xMin - x) < 0.5, qPrintable(QString("label %1 at x %2, not %3")
+                                                                   .arg(i).arg(words[i].xMin).arg(x)));
+            QVERIFY(words[i].yMin < baseline && words[i].yMax > baseline - 2);
+        }
+        QVERIFY(qAbs(words[2].xMin - (5.4375 + 0.25) * 72) < 0.01);
+    }
+
+    // Pages continue the running number; rows and columns count while i <= n - 1; no page
+    // break after the last page.
+    void pagesAndPartialCounts_data() {
+        QTest::addColumn<double>("columns");
+        QTest::addColumn<double>("rows");
+        QTest::addColumn<qint64>("pages");
+        QTest::addColumn<qint64>("labels");
+        QTest::addColumn<int>("pdfPages");
+        QTest::newRow("two sheets of 3x10") << 3.0 << 10.0 << qint64(2) << qint64(60) << 2;
+        QTest::newRow("2.5 columns by 3, two sheets") << 2.5 << 3.0 << qint64(2) << qint64(12) << 2;
+        QTest::newRow("rows 0") << 3.0 << 0.0 << qint64(1) << qint64(0) << 1;
+        QTest::newRow("rows 0.9") << 3.0 << 0.9 << qint64(3) << qint64(0) << 3;
+        QTest::newRow("no sheets: no job") << 3.0 << 10.0 << qint64(0) << qint64(0) << 0;
+        QTest::newRow("negative sheets: no job") << 3.0 << 10.0 << qint64(-4) << qint64(0) << 0;
+    }
+    void pagesAndPartialCounts() {
+        QFETCH(double, columns);
+        QFETCH(double, rows);
+        QFETCH(qint64, pages);
+        QFETCH(qint64, labels);
+        QFETCH(int, pdfPages);
+        ItemRows items;
+        items.addRow(serialRecord("0.25", "0.5", "0"));
+        PrintOutcome outcome;
+        const QString pdf = printToPdf(items, letterInches(columns, rows, pages), &outcome);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.labels, labels);
+        QCOMPARE(QFile::exists(pdf), pdfPages > 0);
+        int printed = 0;
+        const auto words = numbersOnly(PdfProbe::words(pdf, &printed));
+        QCOMPARE(printed, pdfPages);
+        QCOMPARE(qint64(words.size()), labels);
+        const qint64 perPage = pages > 0 ? labels / pages : 0;
+        for (int i = 0; i < words.size(); ++i) {
+            QCOMPARE(words[i].text, QString::number(i));
+            QCOMPARE(qint64(words[i].page), i / perPage + 1);
+        }
+    }
+
+    // Markers go over the labels, on every page, with the pen the last item left.
+    void markersAfterLabelsWithLastPen() {
+        ItemRows items;
+        // A filled grey rectangle where the markers cross, then a line of weight 4.
+        items.addRow("RECTANGLE\t1\t1\t1.5\t1.5\t1\t0.5\t0.5\t0.5\t1");
+        items.addRow("LINE\t0\t0\t0.1\t0\t4\t0\t0\t0");
+        PrintLayout layout = letterInches(1, 1, 2);
+        layout.geometry.leftMargin = 0;
+        layout.geometry.topMargin = 0;
+        layout.printMarkers = true;
+        PrintOutcome outcome;
+        const QString pdf = printToPdf(items, layout, &outcome);
+        QVERIFY(outcome.ok);
+        int pages = 0;
+        PdfProbe::words(pdf, &pages);
+        QCOMPARE(pages, 2);
+        for (int page = 1; page <= 2; ++page) {
+            const QImage img = PdfProbe::renderPage(pdf, page, 72);
+            QVERIFY(!img.isNull());
+            QCOMPARE(img.width(), 612);
+            auto grey = [&](int x, int y) { return qGray(img.pixel(x, y)); };
+            // Marker 1 across the page at y 72 and marker 4 down at x 540, 4 points wide.
+            QVERIFY(grey(300, 72) < 60);
+            QVERIFY(grey(300, 70) < 60 && grey(300, 73) < 60);
+            QVERIFY(grey(300, 66) > 200 && grey(300, 78) > 200);
+            QVERIFY(grey(540, 300) < 60);
+            QVERIFY(grey(72, 720) < 60);
+            // Over the grey rectangle (36..144) the marker is black, the rectangle grey beside it.
+            QVERIFY(grey(100, 72) < 60);
+            QVERIFY(grey(100, 100) > 80 && grey(100, 100) < 180);
+        }
+    }
+
+    // The settings text reads back exactly.
+    void settingsTextRoundTrip_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<QSizeF>("custom");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QMarginsF>("margins");
+        QTest::addColumn<int>("units");
+        QTest::newRow("letter portrait") << int(QPageSize::Letter) << QSizeF() << false << QMarginsF(0, 0, 0, 0)
+                                         << int(QPageLayout::Point);
+        QTest::newRow("a4 landscape mm") << int(QPageSize::A4) << QSizeF() << true
+                                         << QMarginsF(3.5, 4.25, 5, 6.125) << int(QPageLayout::Millimeter);
+        QTest::newRow("custom points") << int(QPageSize::Custom) << QSizeF(200.5, 300.25) << false
+                                       << QMarginsF(0.1, 0.2, 0.3, 0.4) << int(QPageLayout::Inch);
+        QTest::newRow("ledger landscape") << int(QPageSize::Ledger) << QSizeF() << true
+                                          << QMarginsF(18, 18, 18, 18) << int(QPageLayout::Point);
+    }
+    void settingsTextRoundTrip() {
+        QFETCH(int, paper);
+        QFETCH(QSizeF, custom);
+        QFETCH(bool, landscape);
+        QFETCH(QMarginsF, margins);
+        QFETCH(int, units);
+        QPrinter first(QPrinter::HighResolution);
+        first.setOutputFormat(QPrinter::PdfFormat);
+        first.setFullPage(true);
+        const QPageSize size = paper == int(QPageSize::Custom)
+                                   ? QPageSize(custom, QPageSize::Point, QString(), QPageSize::ExactMatch)
+                                   : QPageSize(QPageSize::PageSizeId(paper));
+        QVERIFY(first.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                                margins, QPageLayout::Unit(units))));
+        const QString text = PrinterSettingsText::Of(first);
+
+        QPrinter second(QPrinter::HighResolution);
+        second.setFullPage(true);
+        QVERIFY(PrinterSettingsText::Apply(text, second));
+        QCOMPARE(PrinterSettingsText::Of(second), text);
+        QCOMPARE(second.outputFormat(), QPrinter::PdfFormat);
+        const QPageLayout got = second.pageLayout();
+        QCOMPARE(got.orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QCOMPARE(got.pageSize().sizePoints(), size.sizePoints());
+        QCOMPARE(got.units(), QPageLayout::Unit(units));
+        QCOMPARE(got.margins(), margins);
+    }
+
+    // A damaged or foreign text changes only what it states properly.
+    void settingsTextDamaged() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        const QString before = PrinterSettingsText::Of(printer);
+        QVERIFY(!PrinterSettingsText::Apply("", printer));
+        QVERIFY(!PrinterSettingsText::Apply("paper=A4", printer));
+        QCOMPARE(PrinterSettingsText::Of(printer), before);
+        QVERIFY(PrinterSettingsText::Apply("Quillet page setup 1\nprinter=No Such Printer\npaper=Nonsense\n"
+                                           "paper=custom -5 nan pt\norientation=sideways\nmargins=1 2 3\n"
+                                           "margins=1 2 3 -4 pt",
+                                           printer));
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A5);
+        QVERIFY(PrinterSettingsText::Apply("Quillet page setup 1\norientation=landscape", printer));
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A5);
+    }
+};
+
+QTEST_MAIN(TestPrintRun)
+#include "tst_printrun.moc"
