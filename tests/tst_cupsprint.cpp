@@ -2,6 +2,7 @@
 
 #include "PdfProbe.h"
 #include "document/ItemRows.h"
+#include "platform/PrinterSettingsText.h"
 #include "render/PrintRun.h"
 
 #include <QDateTime>
@@ -81,16 +82,43 @@ class TestCupsPrint : public QObject {
     }
 
 private slots:
-    void printSheetThroughQueue() {
-        if (!PdfProbe::toolsAvailable())
-            QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+    void initTestCase() {
         if (!queueReady()) {
             QProcess::execute("bash", {QString(QUILLET_SOURCE_DIR) + "/scripts/cups-queue.sh"});
             QTest::qWait(500);
         }
+    }
+
+    void init() {
         if (!queueReady())
             QSKIP("CUPS cannot be started here or has no QuilletPDF queue (cups-pdf); "
                   "run scripts/cups-queue.sh as root to print through a real queue");
+    }
+
+    // The settings text of a real printer names it and reads back exactly.
+    void settingsTextOfQueue() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setPrinterName(Queue);
+        QVERIFY(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                                  QMarginsF(10, 12, 14, 16), QPageLayout::Point)));
+        const QString text = PrinterSettingsText::Of(printer);
+        QVERIFY(text.contains(QString("\nprinter=") + Queue + "\n"));
+
+        QPrinter other(QPrinter::HighResolution);
+        other.setFullPage(true);
+        other.setOutputFormat(QPrinter::PdfFormat);
+        QVERIFY(PrinterSettingsText::Apply(text, other));
+        QCOMPARE(other.printerName(), QString(Queue));
+        QCOMPARE(other.outputFormat(), QPrinter::NativeFormat);
+        QCOMPARE(PrinterSettingsText::Of(other), text);
+        QCOMPARE(other.pageLayout().pageSize().id(), QPageSize::A4);
+        QCOMPARE(other.pageLayout().orientation(), QPageLayout::Landscape);
+    }
+
+    void printSheetThroughQueue() {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
 
         // 3 x 10 labels of 2.625 x 0.875 inches on Letter: each label a grey box with a black "H"
         // of 72 points, on two sheets.
