@@ -205,6 +205,59 @@ private slots:
                      qPrintable(QString("H is %1 points tall, expected %2").arg(baseline - glyphTop).arg(capHeight)));
         }
     }
+
+    // Page setup's paper and orientation reach the queue: an A5 landscape job comes out as
+    // an A5 landscape page, with the label at its place from the paper's corner.
+    void landscapePaperThroughQueue() {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+        ItemRows items;
+        items.addRow("RECTANGLE\t1\t0.5\t2\t1\t1\t0\t0\t0\t1");
+        PrintLayout layout;
+        layout.geometry.unitPixels = 72;
+        layout.geometry.leftMargin = 1;
+        layout.geometry.topMargin = 2;
+        layout.geometry.labelWidth = 2;
+        layout.geometry.labelHeight = 1;
+        layout.columns = 1;
+        layout.rows = 1;
+        layout.pages = 1;
+        const QString token = QString("QuilletCupsA5x%1x%2").arg(getpid()).arg(QDateTime::currentMSecsSinceEpoch());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(Queue);
+        printer.setDocName(token);
+        printer.setFullPage(true);
+        QVERIFY(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF())));
+        QVERIFY(PrintSheets(items, printer, layout).ok);
+        const QString pdf = waitForOutput(outputFolder(), token, 90, 1);
+        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + token + " appeared"));
+        const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });
+        const QImage img = PdfProbe::renderPage(pdf, 1, 144);
+        QVERIFY(!img.isNull());
+        auto grey = [&](int x, int y) { return qGray(img.pixel(x, y)); };
+        // The box: 72..216 across and 144..216 down the landscape page.
+        if (img.width() > img.height()) {
+            QVERIFY(qAbs(img.width() - 595 * 2) <= 4 && qAbs(img.height() - 420 * 2) <= 4);
+            const auto across = runs(img.width(), [&](int x) { return grey(x, 2 * 180); }, 128);
+            QCOMPARE(across.size(), 1);
+            QVERIFY(qAbs(across[0].first / 2.0 - 72) <= 0.5 && qAbs(across[0].second / 2.0 - 216) <= 0.5);
+        } else {
+            // The queue feeds the sheet portrait and turns the page a quarter turn: the
+            // landscape page's top runs down the sheet's left edge.
+            QVERIFY(qAbs(img.width() - 420 * 2) <= 4 && qAbs(img.height() - 595 * 2) <= 4);
+            const double sheetHeight = img.height() / 2.0;
+            const auto across = runs(img.width(), [&](int x) { return grey(x, int(2 * (sheetHeight - 144))); }, 128);
+            const auto down = runs(img.height(), [&](int y) { return grey(2 * 180, y); }, 128);
+            QCOMPARE(across.size(), 1);
+            QCOMPARE(down.size(), 1);
+            QVERIFY2(qAbs(across[0].first / 2.0 - 144) <= 0.5 && qAbs(across[0].second / 2.0 - 216) <= 0.5
+                         && qAbs(down[0].first / 2.0 - (sheetHeight - 216)) <= 0.5
+                         && qAbs(down[0].second / 2.0 - (sheetHeight - 72)) <= 0.5,
+                     qPrintable(QString("box at %1..%2 across, %3..%4 down")
+                                    .arg(across[0].first / 2.0).arg(across[0].second / 2.0)
+                                    .arg(down[0].first / 2.0).arg(down[0].second / 2.0)));
+        }
+    }
 };
 
 QTEST_MAIN(TestCupsPrint)
