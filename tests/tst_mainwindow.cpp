@@ -734,6 +734,23 @@ private slots:
         QCOMPARE(m_app->printerLeft, 0.75);
     }
 
+    void quitStopsAtAWindowThatStaysOpen() {
+        QSignalSpy closed(m_app.get(), &App::closed);
+        MainWindow *clean = newWindow();
+        MainWindow *changed = newWindow();
+        changed->dirty = true;  // the save prompt gets no answer: cancelled, the window stays
+        QSignalSpy cleanClosed(clean, &MainWindow::windowClosed);
+        QVERIFY(!m_app->Quit());
+        QCOMPARE(cleanClosed.count(), 1);
+        QCOMPARE(m_app->windows(), QList<MainWindow *>{changed});
+        QVERIFY(changed->isVisible());
+        QCOMPARE(closed.count(), 0);
+        // Once the design is settled, quitting goes through.
+        changed->dirty = false;
+        QVERIFY(m_app->Quit());
+        QCOMPARE(closed.count(), 1);
+    }
+
     void lastWindowClosingQuits() {
         m_app->quitWhenLastWindowCloses = true;
         QSignalSpy closed(m_app.get(), &App::closed);

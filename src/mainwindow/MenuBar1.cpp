@@ -63,8 +63,11 @@ void MenuBar1::add(const QString &menu, const QString &name, const QString &capt
         return;
     auto *action = new QAction(caption, this);
     action->setObjectName(name);
-    if (kind == MenuItemSpec::Separator)
+    if (kind == MenuItemSpec::Separator) {
+        // Qt's styles show a separator's text as a section title: keep "-" out of it.
+        action->setText(QString());
         action->setSeparator(true);
+    }
     if (!shortcut.isEmpty()) {
         action->setShortcut(QKeySequence(qtShortcut(shortcut)));
         // Several windows carry the action; the shortcut is matched in the active one.

@@ -1,0 +1,462 @@
+#include <QtTest>
+
+#include "app/App.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/NumberText.h"
+#include "platform/ScriptedPlatform.h"
+#include "templates/TemplateEditWindow.h"
+#include "templates/TemplateList.h"
+#include "templates/TemplatesListWindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+// The templates window and the template editor against real design windows: choosing,
+// enabling, Delete, Edit, the editor's OK and Cancel, and the user's file.
+class TestTemplatesWindow : public QObject {
+    Q_OBJECT
+
+    ScriptedPlatform *sp = nullptr;
+    App *application = nullptr;
+
+    QString folder() const { return QDir(sp->documents).filePath("Quillet"); }
+    QString customFile() const { return QDir(folder()).filePath("custom.txt"); }
+    static QByteArray bytes(const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void write(const QString &file, const QByteArray &data) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    static QByteArray standard(const QByteArray &key, const QByteArray &paperW, const QByteArray &paperH) {
+        QList<QByteArray> f(26);
+        f[0] = key; f[2] = "Sheet"; f[8] = paperW; f[9] = paperH; f[16] = "2.625"; f[17] = "1";
+        f[20] = "3"; f[21] = "10"; f[22] = "0.1875"; f[23] = "0.5"; f[24] = "2.75"; f[25] = "1";
+        return f.join('\t') + '\n';
+    }
+    static QStringList rows(TemplatesListWindow *w) {
+        QStringList r;
+        for (int i = 0; i < w->ListBox1()->count(); ++i)
+            r << w->ListBox1()->item(i)->text();
+        return r;
+    }
+    static void select(TemplatesListWindow *w, int row) {
+        if (row < 0)
+            w->ListBox1()->clearSelection();
+        else
+            w->ListBox1()->setCurrentRow(row);
+    }
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static QList<TemplateEditWindow *> editors() {
+        QList<TemplateEditWindow *> list;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<TemplateEditWindow *>(w); e && e->isVisible())
+                list << e;
+        return list;
+    }
+    // The editor that opened since `before` was taken.
+    static TemplateEditWindow *newEditor(const QList<TemplateEditWindow *> &before) {
+        for (TemplateEditWindow *e : editors())
+            if (!before.contains(e))
+                return e;
+        return nullptr;
+    }
+    MainWindow *design() { return application->NewDocument(); }
+    TemplatesListWindow *pressTemplates(MainWindow *d) {
+        d->PushButton1_Action();
+        return TemplatesListWindow::openWindow();
+    }
+    void closeDesign(MainWindow *d) {
+        d->dirty = false;
+        d->close();
+        flushDeletes();
+    }
+
+private slots:
+    void init() {
+        sp = new ScriptedPlatform;
+        application = new App;
+        application->quitWhenLastWindowCloses = false;
+        // Standard: A (Letter paper), B (no paper), C (width only). Custom: Mine, Yours.
+        write(QDir(folder()).filePath("templates.txt"),
+              standard("A", "8.5", "11") + standard("B", "", "") + standard("C", "5", ""));
+        write(customFile(), "Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
+                            "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n");
+    }
+    void cleanup() {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TemplateEditWindow *>(w) || qobject_cast<TemplatesListWindow *>(w))
+                w->close();
+        for (MainWindow *w : application->windows()) {
+            w->dirty = false;
+            delete w;
+        }
+        flushDeletes();
+        delete application;
+        delete sp;
+    }
+
+    void buttonOpensOneSharedWindow() {
+        MainWindow *d = design();
+        TemplatesListWindow *w = pressTemplates(d);
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QString("Templates"));
+        QCOMPARE(w->size(), QSize(500, 400));
+        QCOMPARE(w->theMainWindow.data(), d);
+        QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet", "Mine", "Yours"}));
+        QCOMPARE(w->templates.maxStandardTemplate, qint64(3));
+        QCOMPARE(w->templates.maxCustomTemplate, qint64(5));
+        QVERIFY(w->PushButton1()->isEnabled() && w->PushButton2()->isEnabled() && w->PushButton3()->isEnabled());
+        QCOMPARE(w->Timer1()->interval(), 200);
+        QVERIFY(w->Timer1()->isActive());
+        QCOMPARE(sp->count("messageBox"), 0);
+
+        // A second design window reuses it, list and selection kept, and binds it to itself.
+        select(w, 1);
+        MainWindow *e = design();
+        QCOMPARE(pressTemplates(e), w);
+        QCOMPARE(w->selectedRow(), 1);
+        QCOMPARE(w->theMainWindow.data(), e);
+        w->ListBox1_DoubleClick();
+        QCOMPARE(e->EditColumns()->text(), QString("3"));
+        QVERIFY(e->dirty);
+        QVERIFY(!d->dirty);
+    }
+
+    // Edit follows the custom block (every row when there is no standard block), Delete any
+    // selection; both lag by one timer tick, and the handlers test the selection themselves.
+    void timerKeepsButtonsCurrent_data() {
+        QTest::addColumn<bool>("withStandard");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("deleteEnabled");
+        QTest::addColumn<bool>("editEnabled");
+        QTest::newRow("nothing selected") << true << -1 << false << false;
+        QTest::newRow("standard row") << true << 2 << true << false;
+        QTest::newRow("first custom row") << true << 3 << true << true;
+        QTest::newRow("no standard block") << false << 0 << true << true;
+    }
+    void timerKeepsButtonsCurrent() {
+        QFETCH(bool, withStandard);
+        QFETCH(int, row);
+        QFETCH(bool, deleteEnabled);
+        QFETCH(bool, editEnabled);
+        if (!withStandard)
+            write(QDir(folder()).filePath("templates.txt"), QByteArray());
+        TemplatesListWindow *w = pressTemplates(design());
+        select(w, row);
+        QTRY_COMPARE_WITH_TIMEOUT(w->PushButton2()->isEnabled(), deleteEnabled, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->PushButton3()->isEnabled(), editEnabled, 1000);
+        QVERIFY(w->PushButton1()->isEnabled());
+    }
+
+    void choose_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("centimetres");
+        QTest::addColumn<bool>("customAlready");
+        QTest::addColumn<QStringList>("fields");   // columns .. top margin
+        QTest::addColumn<QString>("customWidth");
+        QTest::addColumn<QString>("customHeight");
+        QTest::addColumn<int>("paperRow");
+        const QStringList sheet{"3", "10", "2.75", "1", "2.625", "1", "0.1875", "0.5"};
+        QTest::newRow("standard with paper") << 0 << false << false << sheet << "8.5" << "11" << 12;
+        QTest::newRow("standard, design in cm")
+            << 0 << true << false
+            << QStringList{"3", "10", "6.985", "2.54", "6.6675", "2.54", "0.47625", "1.27"}
+            << "21.59" << "27.94" << 12;
+        QTest::newRow("standard without paper") << 1 << false << false << sheet << "8.5" << "11" << 0;
+        QTest::newRow("only a paper width") << 2 << false << false << sheet << "5" << "11" << 12;
+        QTest::newRow("Custom already selected") << 1 << false << true << sheet << "8.5" << "11" << 12;
+        QTest::newRow("custom template applied as typed, even in cm")
+            << 3 << true << false
+            << QStringList{"2", "5", "4.1875", "2", "4", "2", "0.15625", "0.5"} << "21.59" << "27.94" << 0;
+    }
+    void choose() {
+        QFETCH(int, row);
+        QFETCH(bool, centimetres);
+        QFETCH(bool, customAlready);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, customWidth);
+        QFETCH(QString, customHeight);
+        QFETCH(int, paperRow);
+        MainWindow *d = design();
+        if (centimetres)
+            d->PopupUnits()->setCurrentIndex(1);
+        if (customAlready)
+            d->PopupPaperSize()->setCurrentIndex(12);
+        d->dirty = false;
+        const QByteArray customBefore = bytes(customFile());
+        QFile::remove(customFile());
+        write(customFile(), customBefore);
+
+        TemplatesListWindow *w = pressTemplates(d);
+        QPointer<TemplatesListWindow> guard(w);
+        QFile::remove(customFile());  // the close writes it back, changed or not
+        select(w, row);
+        w->ListBox1_DoubleClick();
+
+        const QList<QLineEdit *> edits{d->EditColumns(), d->EditRows(), d->EditColumnSpacing(),
+                                       d->EditRowSpacing(), d->EditLabelWidth(), d->EditLabelHeight(),
+                                       d->EditLeftMargin(), d->EditTopMargin()};
+        QStringList got;
+        for (QLineEdit *e : edits)
+            got << e->text();
+        QCOMPARE(got, fields);
+        QCOMPARE(d->EditCustomWidth()->text(), customWidth);
+        QCOMPARE(d->EditCustomHeight()->text(), customHeight);
+        QCOMPARE(d->PopupPaperSize()->currentIndex(), paperRow);
+        QCOMPARE(d->EditCustomWidth()->isEnabled(), paperRow == 12);
+        QVERIFY(d->dirty);  // a new sheet is a change of the design
+        QVERIFY(!TemplatesListWindow::openWindow());
+        QCOMPARE(bytes(customFile()), customBefore);
+        flushDeletes();
+        QVERIFY(!guard);
+
+        // The preview reads the new sheet.
+        d->ReadGUIValues();
+        QCOMPARE(d->labelWidth, fields[4].toDouble());
+        QCOMPARE(d->columnSpacing, fields[2].toDouble());
+    }
+
+    void chooseByMouse() {
+        MainWindow *d = design();
+        TemplatesListWindow *w = pressTemplates(d);
+        QListWidget *list = w->ListBox1();
+        const QRect r = list->visualItemRect(list->item(3));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(d->EditColumns()->text(), QString("2"));
+        QVERIFY(!TemplatesListWindow::openWindow());
+    }
+
+    void chooseDoesNothingWithoutSelectionOrDesignWindow() {
+        MainWindow *d = design();
+        TemplatesListWindow *w = pressTemplates(d);
+        select(w, -1);
+        w->ListBox1_DoubleClick();
+        QVERIFY(TemplatesListWindow::openWindow());
+        QVERIFY(!d->dirty);
+
+        closeDesign(d);
+        select(w, 0);
+        w->ListBox1_DoubleClick();  // bound window gone: nothing, and the list stays open
+        QCOMPARE(TemplatesListWindow::openWindow(), w);
+
+        TemplatesListWindow fresh;  // never bound
+        fresh.Event_Open();
+        select(&fresh, 0);
+        fresh.ListBox1_DoubleClick();
+        QVERIFY(!fresh.isClosed());
+    }
+
+    void closingRewritesCustomAndNextOpeningRereads() {
+        MainWindow *d = design();
+        TemplatesListWindow *w = pressTemplates(d);
+        select(w, 0);
+        w->PushButton2_Action();  // a standard row leaves this list only
+        QCOMPARE(w->templates.maxStandardTemplate, qint64(2));
+        QFile::remove(customFile());
+        w->close();
+        QCOMPARE(bytes(customFile()), QByteArray("Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
+                                                 "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"));
+        TemplatesListWindow *again = pressTemplates(d);
+        QVERIFY(again);
+        QCOMPARE(again->templates.maxStandardTemplate, qint64(3));
+    }
+
+    void deleteRows() {
+        TemplatesListWindow *w = pressTemplates(design());
+        select(w, -1);
+        w->PushButton2_Action();
+        QCOMPARE(w->ListBox1()->count(), 5);
+
+        select(w, 3);
+        w->PushButton2_Action();
+        QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet", "Yours"}));
+        QCOMPARE(bytes(customFile()), QByteArray("Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"));
+        QCOMPARE(w->selectedRow(), -1);
+        select(w, 3);
+        w->PushButton2_Action();
+        QVERIFY(QFile::exists(customFile()));
+        QCOMPARE(bytes(customFile()), QByteArray());
+        QCOMPARE(w->templates.maxCustomTemplate, w->templates.maxStandardTemplate);
+    }
+
+    void editOpensOnlyOnCustomRows() {
+        TemplatesListWindow *w = pressTemplates(design());
+        select(w, 2);
+        w->PushButton3_Action();
+        QCOMPARE(editors().size(), 0);
+        select(w, -1);
+        w->PushButton3_Action();
+        QCOMPARE(editors().size(), 0);
+        select(w, 3);
+        w->PushButton3_Action();
+        QCOMPARE(editors().size(), 1);
+        TemplateEditWindow *e = editors().first();
+        QCOMPARE(e->windowTitle(), QString("Edit Template"));
+        QCOMPARE(e->myIndex, qint64(4));
+        QCOMPARE(e->EditName()->text(), QString("Mine"));
+        QCOMPARE(e->EditColumnSpacing()->text(), QString("4.1875"));
+        QCOMPARE(e->EditRowSpacing()->text(), QString("2"));
+        QCOMPARE(e->EditWidth()->text(), QString("4"));
+        QCOMPARE(e->EditLeftMargin()->text(), QString("0.15625"));
+    }
+
+    void editorStoresOnOk_data() {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<qint64>("storedColumns");
+        QTest::addColumn<double>("storedWidth");
+        QTest::newRow("4.8 columns store 4") << "4.8" << "2.625" << qint64(4) << 2.625;
+        QTest::newRow("empty fields store 0") << "" << "" << qint64(0) << 0.0;
+        QTest::newRow("text that is no number") << "x" << "abc" << qint64(0) << 0.0;
+    }
+    void editorStoresOnOk() {
+        QFETCH(QString, columns);
+        QFETCH(QString, width);
+        QFETCH(qint64, storedColumns);
+        QFETCH(double, storedWidth);
+        TemplatesListWindow *w = pressTemplates(design());
+        w->PushButton1_Action();
+        TemplateEditWindow *e = editors().first();
+        QCOMPARE(e->EditName()->text(), QString());
+        e->EditColumns()->setText(columns);
+        e->EditWidth()->setText(width);
+        e->EditRows()->setText("2");
+        e->PushButton1_Action();
+        flushDeletes();
+        QCOMPARE(editors().size(), 0);
+        QCOMPARE(w->templates.maxCustomTemplate, qint64(6));
+        const TemplateRef t = w->templates.at(6);
+        QCOMPARE(t->columns, storedColumns);
+        QCOMPARE(t->rows, qint64(2));
+        QCOMPARE(t->width, storedWidth);
+        QCOMPARE(t->paperWidth, 0.0);
+        QCOMPARE(w->ListBox1()->count(), 6);
+        QVERIFY(bytes(customFile()).endsWith("\t" + QByteArray::number(storedColumns) + "\t2\t" +
+                                             NumberText::Str(storedWidth).toUtf8() + "\t0\t0\t0\t0\t0\t\n"));
+    }
+
+    void twoEditorsAddInOrderOfOk() {
+        TemplatesListWindow *w = pressTemplates(design());
+        w->PushButton1_Action();
+        TemplateEditWindow *one = newEditor({});
+        w->PushButton1_Action();
+        const QList<TemplateEditWindow *> e{one, newEditor({one})};
+        QVERIFY(e[0] && e[1]);
+        e[0]->EditName()->setText("first");
+        e[1]->EditName()->setText("second");
+        e[1]->PushButton1_Action();
+        e[0]->PushButton1_Action();
+        QCOMPARE(rows(w).mid(5), (QStringList{"second", "first"}));
+        QVERIFY(bytes(customFile()).endsWith("second\t0\t0\t0\t0\t0\t0\t0\t0\t\nfirst\t0\t0\t0\t0\t0\t0\t0\t0\t\n"));
+    }
+
+    void editorKeepsToItsTemplate() {
+        TemplatesListWindow *w = pressTemplates(design());
+        // Unchanged OK: same place, numbers as shown, still no paper size.
+        select(w, 4);
+        w->PushButton3_Action();
+        editors().first()->PushButton1_Action();
+        QCOMPARE(rows(w).at(4), QString("Yours"));
+        QCOMPARE(w->templates.at(5)->paperWidth, -1.0);
+
+        // "Yours" is edited while "Mine" before it is deleted: the edit still lands in "Yours".
+        select(w, 4);
+        w->PushButton3_Action();
+        TemplateEditWindow *e = editors().first();
+        select(w, 3);
+        w->PushButton2_Action();
+        e->EditName()->setText("Yours, edited");
+        e->PushButton1_Action();
+        QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet", "Yours, edited"}));
+
+        // Edit, then Delete of that template, then OK: nothing stored anywhere.
+        select(w, 3);
+        w->PushButton3_Action();
+        e = editors().first();
+        select(w, 3);
+        w->PushButton2_Action();
+        e->EditName()->setText("ghost");
+        e->PushButton1_Action();
+        flushDeletes();
+        QCOMPARE(editors().size(), 0);
+        QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet"}));
+        QCOMPARE(bytes(customFile()), QByteArray());
+    }
+
+    void cancelAndEscapeStoreNothing() {
+        TemplatesListWindow *w = pressTemplates(design());
+        const QByteArray before = bytes(customFile());
+        select(w, 3);
+        w->PushButton3_Action();
+        TemplateEditWindow *e = editors().first();
+        e->EditName()->setText("changed");
+        e->PushButton2_Action();
+        w->PushButton1_Action();
+        e = editors().first();
+        e->EditName()->setText("new");
+        QTest::keyClick(e, Qt::Key_Escape);
+        flushDeletes();
+        QCOMPARE(editors().size(), 0);
+        QCOMPARE(rows(w).at(3), QString("Mine"));
+        QCOMPARE(w->ListBox1()->count(), 5);
+        QCOMPARE(bytes(customFile()), before);
+    }
+
+    // An editor whose templates window has closed stores into what holds the user's templates
+    // now, and loses nothing written meanwhile.
+    void okAfterTemplatesWindowClosed() {
+        MainWindow *d = design();
+        TemplatesListWindow *w = pressTemplates(d);
+        w->PushButton1_Action();
+        TemplateEditWindow *added = editors().first();
+        select(w, 3);
+        w->PushButton3_Action();
+        TemplateEditWindow *edited = newEditor({added});
+        QVERIFY(edited);
+        w->close();
+        flushDeletes();
+
+        // A later window adds a template of its own.
+        TemplatesListWindow *later = pressTemplates(d);
+        later->PushButton1_Action();
+        TemplateEditWindow *third = newEditor({added, edited});
+        QVERIFY(third);
+        third->EditName()->setText("Later");
+        third->PushButton1_Action();
+
+        added->EditName()->setText("Added");
+        added->PushButton1_Action();
+        QCOMPARE(rows(later).mid(3), (QStringList{"Mine", "Yours", "Later", "Added"}));
+        later->close();
+        flushDeletes();
+
+        // No templates window at all: the file itself takes the edit.
+        edited->EditName()->setText("Mine, edited");
+        edited->PushButton1_Action();
+        QCOMPARE(bytes(customFile()), QByteArray("Mine, edited\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
+                                                 "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"
+                                                 "Later\t0\t0\t0\t0\t0\t0\t0\t0\t\n"
+                                                 "Added\t0\t0\t0\t0\t0\t0\t0\t0\t\n"));
+    }
+
+    void copyThatCannotBeMadeShowsMessage() {
+        QDir(folder()).removeRecursively();
+        write(folder(), "a file where the folder should be");
+        TemplatesListWindow *w = pressTemplates(design());
+        QVERIFY(w);
+        QCOMPARE(sp->count("messageBox"), 1);
+        QCOMPARE(sp->lastMessage(), QString("Could not read default templates"));
+        QCOMPARE(w->ListBox1()->count(), 0);
+    }
+};
+
+QTEST_MAIN(TestTemplatesWindow)
+#include "tst_templateswindow.moc"
