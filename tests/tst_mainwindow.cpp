@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include "app/App.h"
 #include "document/ItemRows.h"
 #include "document/PaperSizes.h"
+#include "document/PreferencesFile.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
@@ -696,6 +699,28 @@ private slots:
         QCOMPARE(FileTypes::Setf().name, QString("setf"));
         FileTypes::DeclareAll();
         QCOMPARE(FileTypes::All().size(), 3);
+    }
+
+    void launchWithoutFilesOpensOneWindow() {
+        // The Open event reads the preferences before the first window copies the offsets.
+        QVERIFY(PreferencesFile::write(QDir(m_platform->preferences).filePath(PreferencesFile::FileName),
+                                       {0.3, 0.4}));
+        m_app->Launched({});
+        const QList<MainWindow *> windows = m_app->windows();
+        QCOMPARE(windows.size(), 1);
+        QCOMPARE(windows[0]->windowTitle(), QString("Quillet"));
+        QCOMPARE(windows[0]->EditPrinterLeft()->text(), QString("0.3"));
+        QCOMPARE(windows[0]->EditPrinterTop()->text(), QString("0.4"));
+        QVERIFY(m_platform->askedOf("messageBox").isEmpty());
+    }
+
+    void launchWithFilesOpensEach() {
+        const QString folder = m_platform->documents;
+        m_app->Launched({folder + "/one.set", folder + "/two.set"});
+        const QList<MainWindow *> windows = m_app->windows();
+        QCOMPARE(windows.size(), 2);
+        QCOMPARE(windows[0]->windowTitle(), QString("Quillet - one.set"));
+        QCOMPARE(windows[1]->windowTitle(), QString("Quillet - two.set"));
     }
 
     void fileNewOpensIndependentWindows() {

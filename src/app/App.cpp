@@ -113,6 +113,16 @@ QAction *App::FileOpen() const {
     return MenuBar1::instance()->sharedAction("FileOpen");
 }
 
+void App::Launched(const QStringList &files) {
+    Event_Open();
+    if (files.isEmpty()) {
+        Event_NewDocument();
+        return;
+    }
+    for (const QString &file : files)
+        Event_OpenDocument(file);
+}
+
 void App::Event_EnableMenuItems() {
     if (QAction *open = FileOpen())
         open->setEnabled(true);

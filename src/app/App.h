@@ -64,6 +64,10 @@ public:
     // The FileOpen item of the application's menu description.
     QAction *FileOpen() const;
 
+    // The event loop has started: the Open event, then the documents the program was started
+    // with (absolute or relative paths), or one new document when there are none.
+    void Launched(const QStringList &files);
+
     // ---- Events ----
     void Event_EnableMenuItems();
     void Event_Open();    // once, when the event loop starts, before any design window

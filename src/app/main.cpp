@@ -28,15 +28,7 @@ int main(int argc, char **argv) {
     // Files named on the command line are the system's open-document requests; a start
     // without any asks for a new document. The application's Open event comes first.
     const QStringList files = application.arguments().mid(1);
-    QTimer::singleShot(0, &quillet, [&quillet, files] {
-        quillet.Event_Open();
-        if (files.isEmpty()) {
-            quillet.Event_NewDocument();
-            return;
-        }
-        for (const QString &file : files)
-            quillet.Event_OpenDocument(file);
-    });
+    QTimer::singleShot(0, &quillet, [&quillet, files] { quillet.Launched(files); });
 
     const int code = application.exec();
     quillet.Event_Close();
