@@ -655,6 +655,23 @@ private slots:
         QCOMPARE(help.count(), 1);
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(save.count(), 1);
+        // Application items answer in any window of the program, window items only in theirs.
+        QWidget other;
+        auto *field = new QLineEdit(&other);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::keyClick(field, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(help.count(), 2);
+        QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(save.count(), 1);
+        field->setText("abc");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);  // Select All is the field's own
+        QCOMPARE(field->selectedText(), QString("abc"));
+        other.hide();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
         // Cut with no selected row is disabled, so the shortcut reaches no handler.
         QTest::keyClick(w->ListBox1(), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(cut.count(), 0);

@@ -59,7 +59,8 @@ public:
     QString tab;               // the field separator, one TAB, set by the Open event
     double labelWidth = 0, labelHeight = 0;
     double printerTop = 0, printerLeft = 0;
-    ItemBounds previewBounds;  // item bounds of the latest DrawLabel that recorded them
+    ItemBounds previewBounds;  // item bounds of the latest preview painting (the hit test's)
+    ItemBounds drawBounds;     // item bounds of DrawLabel calls outside the preview (printing)
     qint64 lastClickTicks = 0, lastClickX = 0, lastClickY = 0;
 
     // The geometry properties as one value (hides QWidget::geometry on purpose: on a
@@ -244,6 +245,8 @@ public:
     bool closeForQuit();
 
 signals:
+    // An item editor was asked for: by an add-item button (newRow) or for an existing row.
+    void itemEditorRequested(const QString &kind, int row, bool newRow);
     // The close request was granted; the window is about to go.
     void windowClosed(MainWindow *window);
 
@@ -267,6 +270,11 @@ private:
     bool keyDownFor(QObject *field, const QString &key, bool *handled);
     // Runs the enabling pass for this window's menu items.
     void refreshMenuItems();
+
+    // Item list and preview (MainWindow_List.cpp, MainWindow_Canvas.cpp).
+    void addItemRow(const QString &kind);
+    PictureCache m_pictures;                 // decoded pictures of this design's rows
+    double m_previewPixelsPerPoint = 10;     // what previewBounds were recorded at
 
     Ui::MainWindow *ui = nullptr;
     ItemRows *m_itemRows = nullptr;

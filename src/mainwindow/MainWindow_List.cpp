@@ -1,36 +1,147 @@
 #include "mainwindow/MainWindow.h"
 
+#include <QAction>
 #include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "document/ItemRecords.h"
+#include "document/ItemRows.h"
+#include "editors/ItemEditorFactory.h"
+#include "mainwindow/PreviewCanvas.h"
+#include "platform/Graphics.h"
 
 // The item list: add-item buttons, list rebuild, swatches, editor dispatch and Cut.
 
-void MainWindow::PopulateListBox() {}
+namespace {
 
-void MainWindow::DisplayEditWindow(qint64) {}
+// Hands the painting of the list's cells to the design window's cell-paint handlers; what
+// they leave unpainted is painted as usual.
+class ItemCellDelegate : public QStyledItemDelegate {
+public:
+    ItemCellDelegate(MainWindow *owner, QObject *parent) : QStyledItemDelegate(parent), m_owner(owner) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        if (!m_owner) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        const bool background =
+            m_owner->ListBox1_CellBackgroundPaint(*painter, index.row(), index.column(), option.rect);
+        painter->restore();
+        painter->save();
+        const bool text = m_owner->ListBox1_CellTextPaint(*painter, index.row(), index.column(),
+                                                          option.rect.x(), option.rect.y());
+        painter->restore();
+        if (background && text)
+            return;
+        QStyleOptionViewItem rest = option;
+        if (text)
+            rest.text.clear();
+        if (background) {
+            // Only the text is left to the list.
+            rest.backgroundBrush = Qt::NoBrush;
+            rest.state &= ~QStyle::State_Selected;
+        }
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+
+private:
+    QPointer<MainWindow> m_owner;
+};
+
+}  // namespace
+
+void MainWindow::PopulateListBox() {
+    ItemRows &rows = *m_itemRows;
+    for (int i = 0; i < rows.count(); ++i) {
+        const QString record = rows.cell(i, ItemRows::RecordCell);
+        // Rows of any other kind keep their display text; every row gets its colour cell.
+        const QString display = ItemRecords::ListDisplayText(record, rows.cell(i, ItemRows::PayloadCell));
+        if (!display.isEmpty())
+            rows.setCell(i, ItemRows::DisplayCell, display);
+        rows.setCell(i, ItemRows::ColourCell, ItemRecords::ColourCellOfRecord(record));
+    }
+    Canvas1()->repaint();
+}
+
+void MainWindow::DisplayEditWindow(qint64 row) {
+    if (row < 0 || row >= m_itemRows->count())
+        return;
+    // The kind as stored, compared without regard to case.
+    const ItemRecords::Kind kind =
+        ItemRecords::KindFromWord(ItemRecords::Field(m_itemRows->cell(int(row), ItemRows::RecordCell), 1));
+    if (kind == ItemRecords::Kind::Unknown)
+        return;
+    emit itemEditorRequested(ItemRecords::KindWord(kind), int(row), false);
+    CreateItemEditor(ItemRecords::KindWord(kind), this, int(row), false);
+}
 
 bool MainWindow::_EditCut_Action() {
+    const int row = selectedRow();
+    if (row < 0)
+        return false;
+    m_itemRows->removeRowAt(row);
+    dirty = true;
+    Canvas1()->repaint();
     return false;
 }
 
-void MainWindow::BevelButton1_Action() {}
-void MainWindow::BevelButton2_Action() {}
-void MainWindow::BevelButton3_Action() {}
-void MainWindow::BevelButton4_Action() {}
-void MainWindow::BevelButton5_Action() {}
-void MainWindow::BevelButton6_Action() {}
-
-bool MainWindow::ListBox1_CellBackgroundPaint(QPainter &, int, int, const QRect &) {
-    return false;
+// A new item: a blank row, then its editor on it; the row gets its cells from the editor's
+// first change.
+void MainWindow::addItemRow(const QString &kind) {
+    const int row = m_itemRows->addRow(ItemRecords::BlankRecord());
+    emit itemEditorRequested(kind, row, true);
+    CreateItemEditor(kind, this, row, true);
+    dirty = true;
 }
 
-bool MainWindow::ListBox1_CellTextPaint(QPainter &, int, int, int, int) {
-    return false;
+void MainWindow::BevelButton1_Action() { addItemRow(QStringLiteral("LINE")); }
+void MainWindow::BevelButton2_Action() { addItemRow(QStringLiteral("CIRCLE")); }
+void MainWindow::BevelButton3_Action() { addItemRow(QStringLiteral("RECTANGLE")); }
+void MainWindow::BevelButton4_Action() { addItemRow(QStringLiteral("TEXT")); }
+void MainWindow::BevelButton5_Action() { addItemRow(QStringLiteral("PICTURE")); }
+void MainWindow::BevelButton6_Action() { addItemRow(QStringLiteral("SERIAL")); }
+
+// The colour column shows the item's colour as a framed swatch.
+bool MainWindow::ListBox1_CellBackgroundPaint(QPainter &painter, int row, int column, const QRect &cell) {
+    if (column != ItemRows::ColourCell || row < 0 || row >= m_itemRows->count())
+        return false;
+    const QColor swatch = ItemRecords::ColourFromCell(m_itemRows->cell(row, ItemRows::ColourCell));
+    painter.translate(cell.topLeft());
+    painter.setClipRect(QRect(QPoint(0, 0), cell.size()));
+    Graphics g(&painter);
+    g.setAntiAliased(false);
+    g.setColor(0, 0, 0);
+    g.setPenWidth(1);
+    g.setPenHeight(1);
+    g.drawRect(2, 0, cell.width() - 2, cell.height() - 1);
+    g.setColor(swatch.red(), swatch.green(), swatch.blue());
+    g.fillRect(3, 1, cell.width() - 4, cell.height() - 3);
+    return true;
+}
+
+bool MainWindow::ListBox1_CellTextPaint(QPainter &, int, int column, int, int) {
+    return column == ItemRows::ColourCell;
 }
 
 void MainWindow::ListBox1_Open() {
+    QTableView *list = ListBox1();
+    if (list && !dynamic_cast<ItemCellDelegate *>(list->itemDelegateForColumn(ItemRows::ColourCell)))
+        list->setItemDelegateForColumn(ItemRows::ColourCell, new ItemCellDelegate(this, list));
     PopulateListBox();
 }
 
-void MainWindow::ListBox1_DoubleClick() {}
+void MainWindow::ListBox1_DoubleClick() {
+    const int row = selectedRow();
+    if (row >= 0)
+        DisplayEditWindow(row);
+}
 
-void MainWindow::ListBox1_EnableMenuItems() {}
+void MainWindow::ListBox1_EnableMenuItems() {
+    if (selectedRow() >= 0)
+        if (QAction *cut = EditCut())
+            cut->setEnabled(true);
+}

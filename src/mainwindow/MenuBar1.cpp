@@ -70,8 +70,10 @@ void MenuBar1::add(const QString &menu, const QString &name, const QString &capt
     }
     if (!shortcut.isEmpty()) {
         action->setShortcut(QKeySequence(qtShortcut(shortcut)));
-        // Several windows carry the action; the shortcut is matched in the active one.
-        action->setShortcutContext(Qt::WindowShortcut);
+        // Application items answer their keys in every window of the program, as a menu bar
+        // shared by all windows would (Help from an item editor, say). Disabled items give
+        // their keys back to the focused control.
+        action->setShortcutContext(Qt::ApplicationShortcut);
     }
     switch (kind) {
     case MenuItemSpec::QuitItem: action->setMenuRole(QAction::QuitRole); break;

@@ -1,0 +1,347 @@
+// The design window's item list and preview: add-item buttons, list rebuild, swatches,
+// editor dispatch, Cut, the preview painting, the view scale and the double-click hit test.
+
+#include <QtTest>
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTableView>
+
+#include "app/App.h"
+#include "document/ItemRecords.h"
+#include "document/ItemRows.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/Graphics.h"
+#include "platform/NumberText.h"
+#include "platform/ScriptedPlatform.h"
+
+namespace {
+
+QString rec(const QStringList &fields) { return fields.join(QLatin1Char('\t')); }
+
+const QString kRedBox = rec({"RECTANGLE", "1", "0.5", "0.5", "0.25", "1", "1", "0", "0", "1"});
+
+struct Request {
+    QString kind;
+    int row;
+    bool newRow;
+};
+
+}  // namespace
+
+class TestItemList : public QObject {
+    Q_OBJECT
+
+    ScriptedPlatform *sp = nullptr;
+    App *application = nullptr;
+    MainWindow *w = nullptr;
+    QList<Request> requests;
+
+    ItemRows &rows() { return *w->itemRows(); }
+
+    void select(int row) {
+        w->ListBox1()->clearSelection();
+        if (row >= 0)
+            w->ListBox1()->selectRow(row);
+    }
+
+    // Paints the preview into an image the size of the canvas.
+    QImage paintCanvas(QSize size = QSize(640, 400)) {
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(200, 200, 200));
+        QPainter painter(&img);
+        w->Canvas1_Paint(painter);
+        return img;
+    }
+
+    // A click at (x, y), `after` ticks after the previous one.
+    void click(int x, int y, qint64 after = 5) {
+        sp->advanceTicks(after);
+        QVERIFY(w->Canvas1_MouseDown(x, y));
+        w->Canvas1_MouseUp(x, y);
+    }
+
+private slots:
+    void init() {
+        sp = new ScriptedPlatform;
+        sp->doubleClickInterval = 30;
+        application = new App;
+        application->quitWhenLastWindowCloses = false;
+        w = application->NewDocument();
+        QVERIFY(w);
+        requests.clear();
+        connect(w, &MainWindow::itemEditorRequested, this,
+                [this](const QString &kind, int row, bool newRow) { requests.append({kind, row, newRow}); });
+    }
+    void cleanup() {
+        for (MainWindow *window : application->windows()) {
+            window->dirty = false;
+            delete window;
+        }
+        delete application;
+        delete sp;
+    }
+
+    void addButtonsAppendABlankRow_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Line") << 1 << "LINE";
+        QTest::newRow("Circle") << 2 << "CIRCLE";
+        QTest::newRow("Rectangle") << 3 << "RECTANGLE";
+        QTest::newRow("Text") << 4 << "TEXT";
+        QTest::newRow("Picture") << 5 << "PICTURE";
+        QTest::newRow("Serial Number") << 6 << "SERIAL";
+    }
+    void addButtonsAppendABlankRow() {
+        QFETCH(int, button);
+        QFETCH(QString, kind);
+        rows().addRow(kRedBox, "1\t0\t0", "Rectangle 1 , 0.5 , 0.5 , 0.25");
+        select(0);
+        QPushButton *buttons[] = {w->BevelButton1(), w->BevelButton2(), w->BevelButton3(),
+                                  w->BevelButton4(), w->BevelButton5(), w->BevelButton6()};
+        QVERIFY(!w->dirty);
+        buttons[button - 1]->click();
+        QCOMPARE(rows().count(), 2);
+        QCOMPARE(rows().cell(1, 0), QStringLiteral(" "));
+        for (int c = 1; c < 4; ++c)
+            QCOMPARE(rows().cell(1, c), QString());
+        QVERIFY(w->dirty);
+        QCOMPARE(w->selectedRow(), 0);  // the selection stays
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].kind, kind);
+        QCOMPARE(requests[0].row, 1);
+        QVERIFY(requests[0].newRow);
+        // The blank row opens no editor.
+        w->DisplayEditWindow(1);
+        QCOMPARE(requests.size(), 1);
+    }
+
+    void populateListBox() {
+        const QString serial = rec({"serial", "2", "3", "12", "Dejavu Sans", "0", "0", "0", "0", "0", "0", "0", "0",
+                                    "0", "", "7.9", "no. 000"});
+        rows().addRow(rec({"LINE", "1", "2", "3", "4", "1", "0", "0", "0"}));
+        rows().addRow(rec({"line", "0.50", "", "3", "4", "1", "1", "0", "0"}));
+        rows().addRow(rec({"TEXT", "1", "1", "12", "x", "0", "0", "0", "1"}), QString(), QString(),
+                      QStringLiteral("Mixed Case"));
+        rows().addRow(rec({"PICTURE", "1", "1", "2", "2", "0", "0", "0", "0"}));
+        rows().addRow(QStringLiteral(" "), QStringLiteral("1\t0\t0"));
+        rows().addRow(QStringLiteral("BANANA\t1"), QString(), QStringLiteral("kept"));
+        rows().addRow(serial);
+        w->PopulateListBox();
+        QCOMPARE(rows().cell(0, 2), QStringLiteral("Line 1 , 2 - 3 , 4"));
+        QCOMPARE(rows().cell(1, 2), QStringLiteral("Line 0.5 , 0 - 3 , 4"));
+        QCOMPARE(rows().cell(2, 2), QStringLiteral("Text 1 , 1 Mixed Case"));
+        QCOMPARE(rows().cell(5, 2), QStringLiteral("kept"));
+        QCOMPARE(rows().cell(6, 2), QStringLiteral("Serial 2 , 3 ") + NumberText::Format(7.9, "NO. 000"));
+        QCOMPARE(rows().cell(6, 2), ItemRecords::ListDisplayText(serial));
+        QCOMPARE(rows().cell(4, 2), QString());
+        // Swatches: the record's colour; white for a picture; black for a blank row, even
+        // after a red item; records and payloads untouched.
+        const QColor expected[] = {Qt::black, Qt::red, QColor(0, 0, 255), Qt::white, Qt::black, Qt::black, Qt::black};
+        for (int i = 0; i < rows().count(); ++i)
+            QCOMPARE(ItemRecords::ColourFromCell(rows().cell(i, 1)), expected[i]);
+        QCOMPARE(rows().cell(4, 0), QStringLiteral(" "));
+        QCOMPARE(rows().cell(2, 3), QStringLiteral("Mixed Case"));
+        QCOMPARE(rows().cell(6, 0), serial);
+    }
+
+    // A cell 20 wide and 16 high: a black outline at (2, 0) of 18 x 15, filled at (3, 1) with
+    // 16 x 13 in the item's colour.
+    void swatchPainting() {
+        rows().addRow(kRedBox, ItemRecords::ColourCell(QColor(10, 200, 30)));
+        QImage img(20, 16, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            QVERIFY(w->ListBox1_CellBackgroundPaint(painter, 0, 1, QRect(0, 0, 20, 16)));
+        }
+        const QColor swatch(10, 200, 30);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 20; ++x) {
+                QColor want = Qt::white;
+                if (x >= 2 && y <= 14)
+                    want = (x == 2 || x == 19 || y == 0 || y == 14) ? QColor(Qt::black) : swatch;
+                QCOMPARE(QColor(img.pixel(x, y)), want);
+            }
+        QPainter painter(&img);
+        QVERIFY(!w->ListBox1_CellBackgroundPaint(painter, 0, 2, QRect(0, 0, 280, 16)));
+        QVERIFY(!w->ListBox1_CellBackgroundPaint(painter, 1, 1, QRect(0, 16, 20, 16)));  // below the rows
+        QVERIFY(w->ListBox1_CellTextPaint(painter, 0, 1, 0, 0));
+        QVERIFY(!w->ListBox1_CellTextPaint(painter, 0, 2, 0, 0));
+        // The list itself paints its swatches through the same handler.
+        w->resize(700, 500);
+        w->TabPanel1()->setCurrentIndex(1);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QImage shown = w->ListBox1()->viewport()->grab().toImage();
+        const QRect cell = w->ListBox1()->visualRect(rows().index(0, 1));
+        QCOMPARE(QColor(shown.pixel(cell.x() + cell.width() / 2, cell.y() + cell.height() / 2)), swatch);
+    }
+
+    void displayEditWindow() {
+        rows().addRow(rec({"circle", "1", "1", "1", "1"}));
+        rows().addRow(QStringLiteral(" "));
+        rows().addRow(QStringLiteral("BANANA\t1"));
+        w->DisplayEditWindow(0);
+        w->DisplayEditWindow(0);  // every call opens one more
+        w->DisplayEditWindow(1);
+        w->DisplayEditWindow(2);
+        w->DisplayEditWindow(3);
+        w->DisplayEditWindow(-1);
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[1].kind, QStringLiteral("CIRCLE"));
+        QCOMPARE(requests[1].row, 0);
+        QVERIFY(!requests[1].newRow);
+        QVERIFY(!w->dirty);
+
+        // A double click in the list opens the selected row's editor, and nothing without one.
+        select(-1);
+        w->ListBox1_DoubleClick();
+        QCOMPARE(requests.size(), 2);
+        select(0);
+        w->ListBox1_DoubleClick();
+        QCOMPARE(requests.size(), 3);
+    }
+
+    void cut() {
+        rows().addRow(kRedBox);
+        rows().addRow(rec({"LINE", "0", "0", "1", "1", "1"}), QString(), QStringLiteral("second"));
+        select(-1);
+        QVERIFY(!w->_EditCut_Action());
+        QCOMPARE(rows().count(), 2);
+        QVERIFY(!w->dirty);
+
+        QAction *cutItem = w->EditCut();
+        QVERIFY(cutItem);
+        cutItem->setEnabled(false);
+        w->ListBox1_EnableMenuItems();
+        QVERIFY(!cutItem->isEnabled());
+        select(0);
+        w->ListBox1_EnableMenuItems();
+        QVERIFY(cutItem->isEnabled());
+
+        QVERIFY(!w->_EditCut_Action());
+        QCOMPARE(rows().count(), 1);
+        QCOMPARE(rows().cell(0, 2), QStringLiteral("second"));
+        QVERIFY(w->dirty);
+        // Cut through the menu item removes the only row.
+        select(0);
+        cutItem->trigger();
+        QCOMPARE(rows().count(), 0);
+    }
+
+    void previewPaintsTheLabel() {
+        rows().addRow(kRedBox);
+        w->EditViewScale()->setText("200");
+        const QImage img = paintCanvas();
+        // The box is 540..900 x 270..450 in the picture, 108..180 x 54..90 on the canvas.
+        QCOMPARE(w->previewBounds.x1[0], qint64(540));
+        QCOMPARE(w->previewBounds.y2[0], qint64(450));
+        QCOMPARE(QColor(img.pixel(144, 72)), QColor(Qt::red));
+        QCOMPARE(QColor(img.pixel(60, 72)), QColor(Qt::white));      // the label's inside
+        QCOMPARE(QColor(img.pixel(540, 100)), QColor(200, 200, 200));  // past 2.675 in x 200 %
+
+        // Without a label width nothing is drawn, and the bounds stay.
+        w->EditLabelWidth()->setText("");
+        rows().setCell(0, 0, rec({"RECTANGLE", "0.2", "0.2", "0.1", "0.1", "1", "1", "0", "0", "1"}));
+        const QImage none = paintCanvas();
+        QCOMPARE(QColor(none.pixel(144, 72)), QColor(200, 200, 200));
+        QCOMPARE(w->previewBounds.x1[0], qint64(540));
+    }
+
+    void viewScaleFieldAndSlider() {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->TabPanel1()->setCurrentIndex(1);
+        QLineEdit *field = w->EditViewScale();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, "150.5");
+        QCOMPARE(field->text(), QStringLiteral("150.5"));
+        QCOMPARE(w->Slider1()->value(), 150);
+        field->selectAll();
+        QTest::keyClicks(field, "1000");
+        QCOMPARE(w->Slider1()->value(), 800);
+        QCOMPARE(field->text(), QStringLiteral("1000"));
+        // Moving the slider writes its whole number into the field.
+        w->Slider1()->setValue(0);
+        QCOMPARE(field->text(), QStringLiteral("0"));
+        w->Slider1()->setValue(230);
+        QCOMPARE(field->text(), QStringLiteral("230"));
+    }
+
+    void doubleClickOnThePreview() {
+        rows().addRow(kRedBox);
+        rows().addRow(rec({"CIRCLE", "1.1111111", "0.375", "0.5", "0.25", "1", "0", "0", "1", "1"}));
+        w->EditViewScale()->setText("200");
+        paintCanvas();
+
+        click(144, 72);  // the first click of a window is never a double click
+        QCOMPARE(requests.size(), 0);
+        click(146, 75);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].row, 0);
+        QVERIFY(!requests[0].newRow);
+        click(147, 76);  // a third click soon after, near the first: another editor
+        QCOMPARE(requests.size(), 2);
+
+        // The overlap goes to the lower row; the later row alone to itself.
+        click(170, 72, 100);
+        click(170, 72);
+        QCOMPARE(requests.last().row, 0);
+        click(200, 72, 100);
+        click(200, 72);
+        QCOMPARE(requests.last().row, 1);
+        const int opened = requests.size();
+
+        // 6 pixels apart, too late, 10 pixels outside: nothing.
+        click(144, 60, 100);
+        click(150, 60);
+        click(144, 60, 31);
+        click(98, 72, 100);
+        click(98, 72);
+        QCOMPARE(requests.size(), opened);
+        // A click too late becomes the new first click.
+        click(144, 72, 100);
+        click(144, 72, 31);
+        QCOMPARE(requests.size(), opened);
+        click(144, 72, 2);
+        QCOMPARE(requests.size(), opened + 1);
+
+        // After the rows are cut, a double click where they were opens nothing.
+        rows().removeRowAt(1);
+        rows().removeRowAt(0);
+        click(144, 72, 100);
+        click(144, 72);
+        QCOMPARE(requests.size(), opened + 1);
+    }
+
+    // A print run records its own bounds; the preview's hit test keeps the preview's.
+    void printBoundsKeptApart() {
+        rows().addRow(kRedBox);
+        w->EditViewScale()->setText("200");
+        paintCanvas();
+        QImage page(612, 792, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            Graphics g(&painter);
+            w->ReadGUIValues();
+            w->DrawLabel(g, 0.125, 0.5, 1, 1, 2.675, 1, 3);
+        }
+        QCOMPARE(w->drawBounds.x1[0], qint64(63));
+        QCOMPARE(w->previewBounds.x1[0], qint64(540));
+        QCOMPARE(QColor(page.pixel(70, 70)), QColor(Qt::red));
+        click(144, 72, 100);
+        click(144, 72);
+        QCOMPARE(requests.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestItemList)
+#include "tst_itemlist.moc"
