@@ -137,6 +137,31 @@ private slots:
         QCOMPARE(sp->count("saveFileDialog"), 1);
     }
 
+    // A design made in a window (not from a file) survives save, open and save unchanged.
+    void designMadeInAWindowRoundTrips() {
+        MainWindow *w = application->NewDocument();
+        w->PopupUnits()->setCurrentIndex(1);
+        w->PopupPaperSize()->setCurrentIndex(7);
+        w->EditLabelWidth()->setText(QString::fromUtf8("6,5 cm ≈"));
+        w->EditPrinterLeft()->setText("-0.125");
+        ItemRows *rows = w->itemRows();
+        rows->addRow("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
+        rows->addRow("TEXT\t0.5\t0.5\t12\tDejaVu Sans\t0\t0\t0\t0\t1\t0\t0\t0", "", "", longText());
+        rows->addRow("PICTURE\t1\t1\t2\t2\t0", "", "", PictureBytes::toCell(png()));
+        rows->addRow("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t17\t000", "", "",
+                     serialFile);
+        rows->addRow(" ");
+        QString first = path("made.set");
+        QVERIFY(w->SaveSettings(first));
+        MainWindow *back = open(first);
+        QCOMPARE(back->EditLabelWidth()->text(), QString::fromUtf8("6,5 cm ≈"));
+        QCOMPARE(back->PopupUnits()->currentIndex(), 1);
+        QCOMPARE(back->itemRows()->count(), 5);
+        QString second = path("again.set");
+        QVERIFY(back->SaveSettings(second));
+        QCOMPARE(fileBytes(second), fileBytes(first));
+    }
+
     void loadEdgeCases_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("orientation");

@@ -6,6 +6,7 @@
 #include "render/LabelRenderer.h"
 
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -82,7 +83,10 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
 
     // Scaled down by averaging, not by sampling, so thin lines stay visible at every scale.
     const QRectF target(0, 0, picWidth * scale / f, picHeight * scale / f);
-    const QSize shown(std::max(1, int(std::ceil(target.width()))), std::max(1, int(std::ceil(target.height()))));
+    // On a high-density screen a canvas pixel has several device pixels: keep all of them.
+    const double density = canvas.device() ? std::max(1.0, canvas.device()->devicePixelRatioF()) : 1.0;
+    const QSize shown(std::max(1, int(std::ceil(target.width() * density))),
+                      std::max(1, int(std::ceil(target.height() * density))));
     canvas.save();
     canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
     canvas.setRenderHint(QPainter::Antialiasing, true);
