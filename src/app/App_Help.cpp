@@ -2,20 +2,119 @@
 
 // Help, About, the maker's web pages and the update check.
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrlQuery>
+
+#include "app/Help.h"
+#include "app/VersionCheck.h"
+#include "app/WebAddresses.h"
+#include "platform/PlatformServices.h"
+#include "platform/ResourceFolder.h"
+
+#include <unistd.h>
+
+namespace Help {
+
+const char *const CouldNotDisplayHelp = "Could not display help";
+
+QByteArray QuilletDocs() {
+    static ResourceItem item(QStringLiteral("QuilletDocs.pdf"));
+    return item.content();
+}
+
+namespace {
+
+// The help copy must not land where another user could have planted a file or a link under
+// its name: the folder has to be a real folder of this user that nobody else may write to.
+bool privateFolder(const QString &path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isDir() || info.isSymLink())
+        return false;
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::getuid())
+        return false;
+#endif
+    const QFile::Permissions othersMayChange = QFile::WriteGroup | QFile::WriteOther;
+    return (info.permissions() & othersMayChange) == 0;
+}
+
+}  // namespace
+
+void ShowDocument(QWidget *parent, const QByteArray &document) {
+    const QString folder = platform().temporaryFolder();
+    if (document.isEmpty() || !privateFolder(folder)) {
+        platform().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
+        return;
+    }
+    // Written beside the old copy and renamed over it only once complete, so the viewer never
+    // sees half a file. QSaveFile writes through a link to its target: a link under the name
+    // goes first, so the copy never lands anywhere but in this folder.
+    const QString path = QDir(folder).filePath(QStringLiteral("docs.pdf"));
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
+        platform().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
+        return;
+    }
+    QSaveFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(document) != document.size() || !copy.commit()) {
+        platform().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
+        return;
+    }
+    if (!platform().openFile(path))
+        platform().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
+}
+
+QString AboutText(double major, double minor, double bug) {
+    return QStringLiteral("Quillet  Version: ") + App::mystring(major) + QStringLiteral(".") +
+           App::mystring(minor) + QStringLiteral(".") + App::mystring(bug);
+}
+
+QUrl SoftwarePage() {
+    return WebAddresses::OnSite(WebAddresses::MakerSite(), QStringLiteral("/software/label_software.html"));
+}
+
+QUrl VersionPage(const QString &shortVersion) {
+    QUrl page = WebAddresses::OnSite(WebAddresses::MakerSite(), QStringLiteral("/version.html"));
+    if (!page.isValid())
+        return page;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("prog"), QStringLiteral("quillet"));
+    query.addQueryItem(QStringLiteral("version"), shortVersion);
+    page.setQuery(query);
+    return page;
+}
+
+}  // namespace Help
+
 bool App::_EditAboutBrindle_Action() {
+    // The version line with a single "OK" button.
+    platform().messageBox(nullptr, Help::AboutText(majorVersion, minorVersion, bugVersion));
     return false;
 }
 
 bool App::_EditCheckForLatestVersion_Action() {
+    const QUrl page = Help::VersionPage(shortVersion);
+    if (page.isValid())
+        platform().openUrl(page);
     return false;
 }
 
 bool App::_EditVisitWebsite_Action() {
+    const QUrl page = Help::SoftwarePage();
+    if (page.isValid())
+        platform().openUrl(page);
     return false;
 }
 
 bool App::_EditHelp_Action() {
+    Help::ShowDocument(nullptr, Help::QuilletDocs());
     return true;
 }
 
-void App::CheckForTheLatestVersion() {}
+void App::CheckForTheLatestVersion() {
+    // The check deletes itself when its answer has been handled; nothing here keeps it.
+    auto *check = new VersionCheck(this);
+    check->CheckForLatestVersion(1260, Help::SoftwarePage().toString());
+}

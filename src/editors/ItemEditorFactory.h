@@ -1,11 +1,12 @@
 #pragma once
-// Creates the editor window of an item kind for one row of a design window's item list.
+// Creates the item editor of an item kind, shows it and binds it to a row of a design window.
 
 #include <QString>
 
-class QWidget;
 class MainWindow;
+class QWidget;
 
-// `kind` is compared without regard to case ("LINE", "CIRCLE", "RECTANGLE", "TEXT", "PICTURE",
-// "SERIAL"). The editor is shown and initialised for `row`; null for an unknown kind.
+// `kind` is compared without regard to case ("LINE", "CIRCLE", "RECTANGLE", "TEXT",
+// "PICTURE", "SERIAL"). Returns the editor, or nullptr for any other kind. The editor is a
+// top-level window that deletes itself when closed.
 QWidget *CreateItemEditor(const QString &kind, MainWindow *wind, int row, bool newRow);

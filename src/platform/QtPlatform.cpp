@@ -28,6 +28,7 @@ QtPlatform::~QtPlatform() { delete m_network; }
 
 void QtPlatform::messageBox(QWidget *parent, const QString &text) {
     QMessageBox box(parent);
+    box.setTextFormat(Qt::PlainText);  // texts may carry words from outside (file names, answers)
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
@@ -40,6 +41,7 @@ PlatformServices::PromptAnswer QtPlatform::prompt(QWidget *parent, const QString
                                                    const QString &alternateCaption) {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
     box.setText(message);
     box.setInformativeText(explanation);
     QAbstractButton *action = nullptr, *cancel = nullptr, *alternate = nullptr;

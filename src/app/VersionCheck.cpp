@@ -1,0 +1,115 @@
+#include "app/VersionCheck.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include "app/App.h"
+#include "app/WebAddresses.h"
+#include "platform/NumberText.h"
+#include "platform/PlatformServices.h"
+
+namespace {
+
+QString atLeastDigits(qint64 value, int digits) {
+    return QStringLiteral("%1").arg(qMax<qint64>(0, value), digits, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+VersionCheck::VersionCheck(QObject *parent) : QObject(parent) {}
+
+QString VersionCheck::OperatingSystemLetter() {
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("M");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("W");
+#else
+    return QStringLiteral("L");
+#endif
+}
+
+void VersionCheck::CheckForLatestVersion(qint64 number, const QString &page) {
+    App *application = app();
+    OS = OperatingSystemLetter();
+    osVersion = atLeastDigits(platform().osMajorVersion(), 2) + atLeastDigits(platform().osMinorVersion(), 2);
+    downloadUrl = page;
+    const int major = application ? application->majorVersion : 0;
+    const int minor = application ? application->minorVersion : 0;
+    const int bug = application ? application->bugVersion : 0;
+    version = QString::number(major) + QString::number(minor) + QString::number(bug);
+    const qint64 skipped = application ? application->lastUpdateCheckVersion : 0;
+    if (double(skipped) > NumberText::Val(version))
+        version = QString::number(skipped);
+    programNumber = atLeastDigits(number, 4);
+    reserved = QStringLiteral("00000");
+
+    programNumber.truncate(4);
+    version.truncate(3);
+    OS.truncate(1);
+    osVersion.truncate(4);
+    reserved.truncate(5);
+
+    const QUrl url = WebAddresses::OnSite(WebAddresses::UpdateServer(), QStringLiteral("/version/versionb.html"));
+    if (WebAddresses::Unreachable(url)) {
+        finish();
+        return;
+    }
+    QUrl request = url;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("p"), programNumber + version + OS + osVersion + reserved);
+    request.setQuery(query);
+    m_requestUrl = request;
+
+    QPointer<VersionCheck> self(this);
+    platform().httpGet(request, [self](const HttpReply &reply) {
+        if (!self)
+            return;
+        self->PageReceived(reply.url, reply.status, reply.headers, reply.body);
+    });
+}
+
+void VersionCheck::PageReceived(const QUrl &, qint64 status, const QList<QPair<QByteArray, QByteArray>> &,
+                                const QByteArray &body) {
+    const QString offered = OfferedVersion(status, body);
+    if (!offered.isEmpty()) {
+        const QString message = QStringLiteral("A new version of this program, ") + offered +
+                                QStringLiteral(", is now available. Would you like your web browser to open "
+                                               "the download page so you can get a copy?");
+        const auto answer = platform().prompt(nullptr, message, QString(), QStringLiteral("Yes"),
+                                              QStringLiteral("Not Now"), QStringLiteral("Skip This Version"));
+        if (answer == PlatformServices::ActionButton) {
+            const QUrl page(downloadUrl);
+            if (page.isValid() && !page.isEmpty())
+                platform().openUrl(page);
+        } else if (answer == PlatformServices::AlternateButton) {
+            if (App *application = app())
+                application->lastUpdateCheckVersion = SkipNumber(offered);
+        }
+    }
+    finish();
+}
+
+QString VersionCheck::OfferedVersion(qint64 status, const QByteArray &body) {
+    if (status < 200 || status > 299)
+        return QString();
+    const QString text = QString::fromUtf8(body.left(MaxAnswer)).trimmed();
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    const QString first = text.section(blank, 0, 0);
+    if (first.compare(QLatin1String("LATEST"), Qt::CaseInsensitive) == 0)
+        return QString();
+    // Up to four numbers of up to four digits: 1.6.0, 2.0, 10.2.11.3.
+    static const QRegularExpression versionNumber(QStringLiteral("^[0-9]{1,4}(\\.[0-9]{1,4}){0,3}$"));
+    return versionNumber.match(first).hasMatch() ? first : QString();
+}
+
+qint64 VersionCheck::SkipNumber(const QString &offered) {
+    QString digits = offered;
+    digits.remove(QLatin1Char('.'));
+    return NumberText::ToInt64(NumberText::Val(digits));
+}
+
+void VersionCheck::finish() {
+    emit finished();
+    deleteLater();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The update check: once per start the program asks the update server whether a newer
+// version exists and, when the answer names one, offers to open the download page.
+//
+// The request is a GET of <update server>/version/versionb.html?p=<17 characters>:
+//   4 program number (1260), 3 version (150 for 1.5.0, or a version the user skipped this
+//   run when that is higher), 1 letter of the operating system, 4 system version (major and
+//   minor, two digits each: 12.0 gives 1200), 5 reserved ("00000").
+// The answer's first word is "LATEST" or the newer version ("1.6.0 released").
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+class VersionCheck : public QObject {
+    Q_OBJECT
+public:
+    explicit VersionCheck(QObject *parent = nullptr);
+
+    // The fields of the query, each cut to its width, and the page offered for download.
+    QString programNumber;
+    QString version;
+    QString OS;
+    QString osVersion;
+    QString reserved;
+    QString downloadUrl;
+
+    // Fills the fields from the application object and the platform and sends the request
+    // through PlatformServices::httpGet; returns at once. The object deletes itself once the
+    // answer has been handled or the request has failed; nothing is sent (and the object
+    // deletes itself) when the update server's address is not usable.
+    void CheckForLatestVersion(qint64 programNumber, const QString &downloadUrl);
+
+    // The address asked by CheckForLatestVersion (invalid when nothing was sent).
+    QUrl requestUrl() const { return m_requestUrl; }
+
+    // The answer: offers the version it names, if any (see OfferedVersion).
+    void PageReceived(const QUrl &url, qint64 status, const QList<QPair<QByteArray, QByteArray>> &headers,
+                      const QByteArray &body);
+
+    // The version an answer offers, or an empty string: only a successful answer (2xx) whose
+    // first word is a version number (digits and points, "1.6.0") offers one; "LATEST", an
+    // error page, an empty or an absurd answer offer nothing.
+    static QString OfferedVersion(qint64 status, const QByteArray &body);
+
+    // The number a skipped version is remembered as: its digits without the points
+    // (1.6.0 gives 160, 1.10.2 gives 1102).
+    static qint64 SkipNumber(const QString &version);
+
+    // The letter the query gives for the system the program runs on: "M" for macOS, "W" for
+    // Windows, "L" for Linux and every other system.
+    static QString OperatingSystemLetter();
+
+    // Only this much of an answer is looked at.
+    static constexpr int MaxAnswer = 1024;
+
+signals:
+    // The offer (or nothing) is done; the object is about to go.
+    void finished();
+
+private:
+    void finish();
+    QUrl m_requestUrl;
+};

@@ -1,0 +1,104 @@
+#include "editors/EditPictureWindow.h"
+
+#include <QImage>
+#include <QImageReader>
+
+#include "app/App.h"
+#include "document/ItemRecords.h"
+#include "platform/NumberText.h"
+#include "platform/PictureBytes.h"
+#include "platform/PlatformServices.h"
+#include "ui_EditPictureWindow.h"
+
+namespace {
+void trace(const QString &text) {
+    if (App *a = app())
+        a->WriteDebugMsg(text);
+}
+}  // namespace
+
+EditPictureWindow::EditPictureWindow(QWidget *parent)
+    : ItemEditor(parent), ui(new Ui::EditPictureWindow) {
+    ui->setupUi(this);
+
+    m_kind = QStringLiteral("PICTURE");
+    m_buildRecord = [this] {
+        ItemRecords::PictureItem item;
+        item.startX = ui->EditStartX->text();
+        item.startY = ui->EditStartY->text();
+        item.width = ui->EditWidth->text();
+        item.height = ui->EditHeight->text();
+        item.transparent = ui->CheckTransparent->isChecked();
+        return ItemRecords::PictureRecord(item);
+    };
+    m_loadRecord = [this](const QString &record) {
+        const ItemRecords::PictureItem item = ItemRecords::ReadPicture(record);
+        setFieldText(ui->EditStartX, item.startX);
+        setFieldText(ui->EditStartY, item.startY);
+        setFieldText(ui->EditWidth, item.width);
+        setFieldText(ui->EditHeight, item.height);
+        // Hidden and without a handler: carried through as "1" or "0".
+        ui->CheckTransparent->setChecked(item.transparent);
+    };
+    m_recordEdits = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight};
+    m_cellOrder = {RecordCell, DisplayCell, ColourCell, PayloadCell};
+    m_whiteColourCell = true;  // a picture has no colour of its own
+    m_payload = [this] { return m_picturePayload; };
+    m_loadPayload = [this](const QString &payload) {
+        if (payload.isEmpty())
+            return;
+        trace(QStringLiteral("pic len: ") + QString::number(payload.size()));
+        const QImage picture = PictureBytes::decode(PictureBytes::fromCell(payload));
+        if (picture.isNull()) {
+            trace(QStringLiteral("no pic"));
+            return;
+        }
+        // The stored bytes already give this picture: keep them rather than encode it anew.
+        showPicture(picture, payload);
+    };
+    m_captions = {ui->StaticText7, ui->StaticText8, ui->StaticText9, ui->StaticText10};
+    m_wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditWidth, 0.001},
+                    {ui->EditHeight, 0.001}};
+    m_blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight};
+    // Every change was written when it was made: OK only closes.
+    m_okWriteBack = false;
+    // The picture is not restored: Revert writes the picture shown at that moment.
+    m_revertSet = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight};
+
+    setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
+    connect(ui->BevelButton1, &QPushButton::clicked, this, &EditPictureWindow::BevelButton1_Action);
+}
+
+EditPictureWindow::~EditPictureWindow() = default;
+
+void EditPictureWindow::showPicture(const QImage &picture, const QString &payload) {
+    m_picturePayload = payload;
+    ui->Canvas1->setBackdrop(picture);
+    SetPictureInfo(picture);
+}
+
+void EditPictureWindow::BevelButton1_Action() {
+    const QString path = platform().openFileDialog(this, QString(), QString());
+    if (path.isEmpty())
+        return;
+    // Any format Qt reads, within Qt's image allocation limit; a file that is no picture
+    // changes nothing.
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return;
+    const QByteArray bytes = PictureBytes::encode(picture);
+    if (bytes.isEmpty())
+        return;
+    const QString payload = PictureBytes::toCell(bytes);
+    showPicture(picture, payload);
+    UpdateInfo();
+}
+
+void EditPictureWindow::SetPictureInfo(const QImage &picture) {
+    const QString mask = QStringLiteral("##.##");
+    ui->StaticPictureInfo->setText(QStringLiteral("Width: ") +
+                                   NumberText::Format(picture.width() / 72.0, mask) +
+                                   QStringLiteral("  Height: ") +
+                                   NumberText::Format(picture.height() / 72.0, mask));
+}

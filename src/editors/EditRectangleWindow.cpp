@@ -1,0 +1,26 @@
+#include "editors/EditRectangleWindow.h"
+
+#include "document/ItemRecords.h"
+#include "ui_EditRectangleWindow.h"
+
+EditRectangleWindow::EditRectangleWindow(QWidget *parent)
+    : ItemEditor(parent), ui(new Ui::EditRectangleWindow) {
+    ui->setupUi(this);
+
+    m_kind = QStringLiteral("RECTANGLE");
+    describeBoxFields(ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight,
+                      ui->CheckFill, &ItemRecords::RectangleRecord);
+    m_cellOrder = {RecordCell, DisplayCell, ColourCell};
+    m_captions = {ui->StaticText7, ui->StaticText8};
+    m_wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditWidth, 0.001},
+                    {ui->EditHeight, 0.001}, {ui->EditWeight, 0.001}};
+    m_blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight};
+    m_okWriteBack = true;
+    // Fill is not restored: Revert leaves the box, and the row's Fill, as they stand.
+    m_revertSet = {ui->EditWeight, ui->EditHeight, ui->EditWidth, ui->EditStartX, ui->EditStartY};
+    m_swatch = ui->LineColorCanvas1;
+
+    setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
+}
+
+EditRectangleWindow::~EditRectangleWindow() = default;

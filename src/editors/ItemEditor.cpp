@@ -1,0 +1,417 @@
+#include "editors/ItemEditor.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QValidator>
+#include <QWheelEvent>
+
+#include "app/App.h"
+#include "document/ItemRecords.h"
+#include "document/ItemRows.h"
+#include "editors/ColorSwatch.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/NumberText.h"
+#include "platform/PlatformServices.h"
+
+const char *const ItemEditor::BlankMessage =
+    "One or more entries are blank. Please make sure that all entries have values.";
+
+namespace {
+
+int utf8Bytes(const QString &text) { return int(text.toUtf8().size()); }
+
+// Keeps what the user types or pastes within the stored-size limit, and keeps TAB (the field
+// separator of the record) out of record fields: a pasted TAB becomes a blank. A text that
+// does not grow beyond the last accepted one is always accepted, so a row loaded over the
+// limit can still be shortened.
+class FieldLimit : public QValidator {
+public:
+    FieldLimit(QLineEdit *edit, bool recordField, std::function<bool(const QString &)> fits)
+        : QValidator(edit), m_recordField(recordField), m_fits(std::move(fits)),
+          m_accepted(edit->text()) {
+        QObject::connect(edit, &QLineEdit::textChanged, this,
+                         [this](const QString &text) { m_accepted = text; });
+    }
+
+    // Text set by the program (loading, Revert, the wheel) is accepted as it is.
+    void setBaseline(const QString &text) { m_accepted = text; }
+
+    State validate(QString &input, int &) const override {
+        if (m_recordField)
+            input.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        if (m_fits(input) || utf8Bytes(input) <= utf8Bytes(m_accepted))
+            return Acceptable;
+        return Invalid;
+    }
+
+private:
+    bool m_recordField;
+    std::function<bool(const QString &)> m_fits;
+    QString m_accepted;
+};
+
+// The longest text a colour field can hold.
+int worstColourFieldBytes() {
+    static const int worst = [] {
+        int most = 0;
+        for (int c = 0; c <= 255; ++c)
+            most = qMax(most, utf8Bytes(ItemRecords::ComponentField(c)));
+        return most;
+    }();
+    return worst;
+}
+
+}  // namespace
+
+ItemEditor::ItemEditor(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setSizeGripEnabled(false);
+}
+
+ItemEditor::~ItemEditor() = default;
+
+// ---- Texts -----------------------------------------------------------------------------
+
+QString ItemEditor::nudgeText(double value) {
+    // Fifteen significant digits: 2 + 0.001 shows as 2.001, never as 2.0009999999999999.
+    return QString::number(value, 'g', 15);
+}
+
+void ItemEditor::setFieldText(QLineEdit *edit, const QString &text) {
+    if (QValidator *limit = m_limits.value(edit))
+        static_cast<FieldLimit *>(limit)->setBaseline(text);
+    edit->setText(text);
+}
+
+// ---- Building the texts ----------------------------------------------------------------
+
+QString ItemEditor::buildDisplayText() const {
+    return ItemRecords::EditorDisplayText(buildRecord(),
+                                          m_payloadEdit ? m_payloadEdit->text() : QString());
+}
+
+QString ItemEditor::buildColourCell() const {
+    // A picture row has no colour of its own: its swatch is white.
+    return ItemRecords::ColourCell(m_whiteColourCell ? QColor(255, 255, 255) : m_lineColor);
+}
+
+int ItemEditor::worstCaseSlack() const {
+    if (!m_swatch)
+        return 0;
+    return 3 * worstColourFieldBytes() - utf8Bytes(ItemRecords::ComponentField(m_lineColor.red())) -
+           utf8Bytes(ItemRecords::ComponentField(m_lineColor.green())) -
+           utf8Bytes(ItemRecords::ComponentField(m_lineColor.blue()));
+}
+
+int ItemEditor::worstRecordBytes(const QLineEdit *replaced, const QString &replacement) const {
+    int total = utf8Bytes(buildRecord()) + worstCaseSlack();
+    if (replaced)
+        total += utf8Bytes(ItemRecords::FieldText(replacement)) -
+                 utf8Bytes(ItemRecords::FieldText(replaced->text()));
+    return total;
+}
+
+bool ItemEditor::fits(const QLineEdit *field, const QString &text) const {
+    if (field && field == m_payloadEdit)
+        return utf8Bytes(text) <= MaxStoredBytes;
+    if (m_recordEdits.contains(field))
+        return worstRecordBytes(field, text) <= MaxStoredBytes;
+    return true;
+}
+
+double ItemEditor::wheelStep(const QLineEdit *field) const {
+    for (const auto &w : m_wheelSteps)
+        if (w.first == field)
+            return w.second;
+    return 0;
+}
+
+void ItemEditor::describeBoxFields(QLineEdit *startX, QLineEdit *startY, QLineEdit *width,
+                                   QLineEdit *height, QLineEdit *weight, QCheckBox *fill,
+                                   QString (*build)(const ItemRecords::BoxItem &)) {
+    m_buildRecord = [=] {
+        ItemRecords::BoxItem item;
+        item.startX = startX->text();
+        item.startY = startY->text();
+        item.width = width->text();
+        item.height = height->text();
+        item.weight = weight->text();
+        item.colour = m_lineColor;
+        item.fill = fill->isChecked();
+        return build(item);
+    };
+    m_loadRecord = [=](const QString &record) {
+        const ItemRecords::BoxItem item = ItemRecords::ReadBox(record);
+        setFieldText(startX, item.startX);
+        setFieldText(startY, item.startY);
+        setFieldText(width, item.width);
+        setFieldText(height, item.height);
+        setFieldText(weight, item.weight);
+        loadColour(item.colour);
+        // Read by its integer part: a Fill of 0.9 is off.
+        fill->setChecked(item.fill);
+    };
+    m_recordEdits = {startX, startY, width, height, weight};
+    m_triggers = {fill};
+}
+
+// ---- Setting up ------------------------------------------------------------------------
+
+void ItemEditor::setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert) {
+    connect(ok, &QPushButton::clicked, this, &ItemEditor::PushButton1_Action);
+    connect(cancel, &QPushButton::clicked, this, &ItemEditor::PushButton2_Action);
+    connect(revert, &QPushButton::clicked, this, &ItemEditor::PushButtonRevert_Action);
+
+    // Every visible text field writes back when its text changes; a hidden one has no handler.
+    QList<QLineEdit *> edits = m_recordEdits;
+    if (m_payloadEdit)
+        edits << m_payloadEdit;
+    for (QLineEdit *edit : edits) {
+        const bool recordField = edit != m_payloadEdit;
+        auto *limit = new FieldLimit(edit, recordField,
+                                     [this, edit](const QString &t) { return fits(edit, t); });
+        edit->setValidator(limit);
+        m_limits.insert(edit, limit);
+        if (!edit->isHidden())
+            connect(edit, &QLineEdit::textChanged, this, &ItemEditor::TextField_TextChange);
+    }
+
+    for (QWidget *w : m_triggers) {
+        if (auto *check = qobject_cast<QAbstractButton *>(w))
+            connect(check, &QAbstractButton::toggled, this, &ItemEditor::Trigger_Action);
+        else if (auto *popup = qobject_cast<QComboBox *>(w))
+            connect(popup, &QComboBox::currentIndexChanged, this, &ItemEditor::Trigger_Action);
+    }
+
+    for (const auto &w : m_wheelSteps) {
+        QLineEdit *field = w.first;
+        const double step = w.second;
+        setWheelHandler(field, [this, field, step](int deltaY) {
+            ChangeTextFieldFromMouseWheel(field, deltaY, step);
+        });
+    }
+
+    if (m_swatch) {
+        m_swatch->onPaint = [this](QPainter &g) { LineColorCanvas1_Paint(g); };
+        m_swatch->onMouseDown = [this](const QPoint &) { return LineColorCanvas1_MouseDown(); };
+    }
+}
+
+void ItemEditor::setWheelHandler(QWidget *control, std::function<void(int)> handler) {
+    m_wheelHandlers.insert(control, std::move(handler));
+    control->installEventFilter(this);
+}
+
+bool ItemEditor::invertWheel() {
+    App *a = app();
+    return a && a->prefsInvertScrollWheelPolarity;
+}
+
+bool ItemEditor::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Wheel) {
+        auto it = m_wheelHandlers.constFind(watched);
+        if (it != m_wheelHandlers.constEnd()) {
+            auto *wheel = static_cast<QWheelEvent *>(event);
+            // Turning the wheel away from the user gives a positive deltaY. A held Shift may
+            // make the system report the turn as sideways.
+            int delta = wheel->angleDelta().y();
+            if (delta == 0)
+                delta = wheel->angleDelta().x();
+            m_wheelRemainder += delta;
+            const int steps = m_wheelRemainder / 120;
+            m_wheelRemainder -= steps * 120;
+            if (steps != 0)
+                it.value()(steps);
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ItemEditor::closeEvent(QCloseEvent *event) {
+    // Closing runs nothing of the editor's: the row keeps what the live write-backs put there.
+    event->accept();
+}
+
+void ItemEditor::reject() { PushButton2_Action(); }
+
+// ---- Binding ---------------------------------------------------------------------------
+
+MainWindow *ItemEditor::wind() const { return static_cast<MainWindow *>(m_wind.data()); }
+
+ItemRows *ItemEditor::box() const { return static_cast<ItemRows *>(m_box.data()); }
+
+int ItemEditor::row() const {
+    if (!m_wind || !m_box || m_rowId == 0)
+        return -1;
+    return box()->rowOf(m_rowId);
+}
+
+void ItemEditor::init(ItemRows *box, int row, bool newRow, MainWindow *wind) {
+    m_wind = wind;
+    m_box = box;
+    m_rowId = box ? box->idOf(row) : 0;
+    m_newRow = newRow;
+
+    if (!newRow && box && m_rowId != 0) {
+        m_loadRecord(box->cell(row, ItemRows::RecordCell));
+        if (m_loadPayload)
+            m_loadPayload(box->cell(row, ItemRows::PayloadCell));
+        if (m_swatch)
+            m_swatch->update();
+    } else if (m_newRowSetup) {
+        m_newRowSetup();
+    }
+
+    // The unit is read once, here; a later change of the sheet units does not reach the editor.
+    const bool inches = !wind || !wind->PopupUnits() || wind->PopupUnits()->currentIndex() == 0;
+    for (QLabel *caption : m_captions)
+        caption->setText(inches ? QStringLiteral("inches") : QStringLiteral("cm"));
+
+    m_revertValues.clear();
+    for (QWidget *w : m_revertSet) {
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            m_revertValues << QVariant(edit->text());
+        else if (auto *popup = qobject_cast<QComboBox *>(w))
+            m_revertValues << QVariant(popup->currentIndex());
+        else if (auto *check = qobject_cast<QAbstractButton *>(w))
+            m_revertValues << QVariant(check->isChecked());
+        else
+            m_revertValues << QVariant();
+    }
+    m_revertColor = m_lineColor;
+
+    m_okToUpdate = true;
+}
+
+// ---- Write-back ------------------------------------------------------------------------
+
+void ItemEditor::UpdateInfo() {
+    if (!m_okToUpdate)
+        return;
+    const int r = row();
+    if (r < 0)
+        return;  // the item or its design window is gone: touch nothing
+    for (Cell cell : m_cellOrder) {
+        switch (cell) {
+        case RecordCell: box()->setCell(r, ItemRows::RecordCell, buildRecord()); break;
+        case ColourCell: box()->setCell(r, ItemRows::ColourCell, buildColourCell()); break;
+        case DisplayCell: box()->setCell(r, ItemRows::DisplayCell, buildDisplayText()); break;
+        case PayloadCell: box()->setCell(r, ItemRows::PayloadCell, buildPayload()); break;
+        }
+    }
+    wind()->dirty = true;
+    if (QWidget *canvas = wind()->Canvas1())
+        canvas->update();
+}
+
+void ItemEditor::TextField_TextChange() { UpdateInfo(); }
+
+void ItemEditor::Trigger_Action() { UpdateInfo(); }
+
+// ---- Wheel nudge -----------------------------------------------------------------------
+
+void ItemEditor::ChangeTextFieldFromMouseWheel(QLineEdit *field, int deltaY, double step) {
+    double value = NumberText::Val(field->text());
+    if (platform().shiftKeyDown())
+        step *= 10;
+    if (platform().controlKeyDown())
+        step *= 100;
+    const double change = deltaY * step;
+    value = invertWheel() ? value - change : value + change;
+    const QString text = nudgeText(value);
+    if (!fits(field, text) && utf8Bytes(text) > utf8Bytes(field->text()))
+        return;
+    setFieldText(field, text);
+    UpdateInfo();
+}
+
+// ---- Colour swatch ---------------------------------------------------------------------
+
+void ItemEditor::LineColorCanvas1_Paint(QPainter &g) {
+    const QRect area(0, 0, m_swatch ? m_swatch->width() : 32, m_swatch ? m_swatch->height() : 20);
+    g.fillRect(area, m_lineColor);
+    // A frame 2 pixels wide, inside the area.
+    g.setPen(Qt::NoPen);
+    g.setBrush(Qt::black);
+    g.drawRect(QRect(area.left(), area.top(), area.width(), 2));
+    g.drawRect(QRect(area.left(), area.bottom() - 1, area.width(), 2));
+    g.drawRect(QRect(area.left(), area.top(), 2, area.height()));
+    g.drawRect(QRect(area.right() - 1, area.top(), 2, area.height()));
+}
+
+bool ItemEditor::LineColorCanvas1_MouseDown() {
+    QColor chosen = m_lineColor;
+    if (platform().chooseColour(this, QStringLiteral("Select a Color"), chosen)) {
+        m_lineColor = QColor(chosen.red(), chosen.green(), chosen.blue());
+        UpdateInfo();
+    }
+    if (m_swatch)
+        m_swatch->update();
+    return false;
+}
+
+void ItemEditor::setLineColor(const QColor &colour) {
+    m_lineColor = QColor(colour.red(), colour.green(), colour.blue());
+    UpdateInfo();
+    if (m_swatch)
+        m_swatch->update();
+}
+
+// ---- Buttons ---------------------------------------------------------------------------
+
+void ItemEditor::PushButton1_Action() {
+    for (QLineEdit *field : m_blankCheck) {
+        // A hidden field is left out: the user could never fill it, and OK would refuse forever.
+        if (field->isHidden())
+            continue;
+        if (field->text().isEmpty()) {
+            platform().messageBox(this, QString::fromLatin1(BlankMessage));
+            return;
+        }
+    }
+    if (m_okWriteBack)
+        UpdateInfo();
+    close();
+}
+
+void ItemEditor::PushButton2_Action() {
+    if (m_newRow) {
+        const int r = row();
+        if (r >= 0) {
+            box()->removeRowAt(r);
+            if (QWidget *canvas = wind()->Canvas1())
+                canvas->update();
+        }
+    }
+    close();
+}
+
+void ItemEditor::PushButtonRevert_Action() {
+    m_okToUpdate = false;
+    for (int i = 0; i < m_revertSet.size() && i < m_revertValues.size(); ++i) {
+        QWidget *w = m_revertSet[i];
+        const QVariant &v = m_revertValues[i];
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            setFieldText(edit, v.toString());
+        else if (auto *popup = qobject_cast<QComboBox *>(w))
+            popup->setCurrentIndex(v.toInt());
+        else if (auto *check = qobject_cast<QAbstractButton *>(w))
+            check->setChecked(v.toBool());
+    }
+    if (m_swatch) {
+        m_lineColor = m_revertColor;
+        m_swatch->update();
+    }
+    m_okToUpdate = true;
+    UpdateInfo();
+}
