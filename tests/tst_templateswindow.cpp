@@ -410,6 +410,19 @@ private slots:
         QCOMPARE(bytes(customFile()), before);
     }
 
+    void returnIsOk() {
+        TemplatesListWindow *w = pressTemplates(design());
+        w->PushButton1_Action();
+        TemplateEditWindow *e = newEditor({});
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->EditName()->setFocus();
+        QTest::keyClicks(e->EditName(), "Typed");
+        QTest::keyClick(e->EditName(), Qt::Key_Return);
+        QCOMPARE(rows(w).last(), QString("Typed"));
+        QVERIFY(!e->isVisible());
+    }
+
     // An editor whose templates window has closed stores into what holds the user's templates
     // now, and loses nothing written meanwhile.
     void okAfterTemplatesWindowClosed() {
