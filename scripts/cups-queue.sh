@@ -18,9 +18,12 @@ if ! scheduler_running; then
     say "no CUPS scheduler runs and this user cannot start one; the printing test will skip"
     exit 0
   fi
-  mkdir -p /run/cups 2>/dev/null || true
-  # cupsd puts itself in the background; without -l it stays up while idle.
-  cupsd >/dev/null 2>&1 || true
+  # A scheduler that runs but does not answer (another CUPS_SERVER, say) is left alone.
+  if ! pgrep -x cupsd >/dev/null 2>&1; then
+    mkdir -p /run/cups 2>/dev/null || true
+    # cupsd puts itself in the background; without -l it stays up while idle.
+    cupsd >/dev/null 2>&1 || true
+  fi
   for _ in $(seq 1 50); do
     scheduler_running && break
     sleep 0.2

@@ -2,6 +2,7 @@
 
 #include "PdfProbe.h"
 #include "document/ItemRows.h"
+#include "platform/PrinterSettingsText.h"
 #include "render/PrintRun.h"
 
 #include <QDateTime>
@@ -81,16 +82,43 @@ class TestCupsPrint : public QObject {
     }
 
 private slots:
-    void printSheetThroughQueue() {
-        if (!PdfProbe::toolsAvailable())
-            QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+    void initTestCase() {
         if (!queueReady()) {
             QProcess::execute("bash", {QString(QUILLET_SOURCE_DIR) + "/scripts/cups-queue.sh"});
             QTest::qWait(500);
         }
+    }
+
+    void init() {
         if (!queueReady())
             QSKIP("CUPS cannot be started here or has no QuilletPDF queue (cups-pdf); "
                   "run scripts/cups-queue.sh as root to print through a real queue");
+    }
+
+    // The settings text of a real printer names it and reads back exactly.
+    void settingsTextOfQueue() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setPrinterName(Queue);
+        QVERIFY(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                                  QMarginsF(10, 12, 14, 16), QPageLayout::Point)));
+        const QString text = PrinterSettingsText::Of(printer);
+        QVERIFY(text.contains(QString("\nprinter=") + Queue + "\n"));
+
+        QPrinter other(QPrinter::HighResolution);
+        other.setFullPage(true);
+        other.setOutputFormat(QPrinter::PdfFormat);
+        QVERIFY(PrinterSettingsText::Apply(text, other));
+        QCOMPARE(other.printerName(), QString(Queue));
+        QCOMPARE(other.outputFormat(), QPrinter::NativeFormat);
+        QCOMPARE(PrinterSettingsText::Of(other), text);
+        QCOMPARE(other.pageLayout().pageSize().id(), QPageSize::A4);
+        QCOMPARE(other.pageLayout().orientation(), QPageLayout::Landscape);
+    }
+
+    void printSheetThroughQueue() {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
 
         // 3 x 10 labels of 2.625 x 0.875 inches on Letter: each label a grey box with a black "H"
         // of 72 points, on two sheets.
@@ -175,6 +203,59 @@ private slots:
             QVERIFY2(qAbs(baseline - (0.5 + 0.9) * 72) <= 0.5, qPrintable(QString("baseline at %1").arg(baseline)));
             QVERIFY2(qAbs((baseline - glyphTop) - capHeight) <= 0.5,
                      qPrintable(QString("H is %1 points tall, expected %2").arg(baseline - glyphTop).arg(capHeight)));
+        }
+    }
+
+    // Page setup's paper and orientation reach the queue: an A5 landscape job comes out as
+    // an A5 landscape page, with the label at its place from the paper's corner.
+    void landscapePaperThroughQueue() {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+        ItemRows items;
+        items.addRow("RECTANGLE\t1\t0.5\t2\t1\t1\t0\t0\t0\t1");
+        PrintLayout layout;
+        layout.geometry.unitPixels = 72;
+        layout.geometry.leftMargin = 1;
+        layout.geometry.topMargin = 2;
+        layout.geometry.labelWidth = 2;
+        layout.geometry.labelHeight = 1;
+        layout.columns = 1;
+        layout.rows = 1;
+        layout.pages = 1;
+        const QString token = QString("QuilletCupsA5x%1x%2").arg(getpid()).arg(QDateTime::currentMSecsSinceEpoch());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(Queue);
+        printer.setDocName(token);
+        printer.setFullPage(true);
+        QVERIFY(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF())));
+        QVERIFY(PrintSheets(items, printer, layout).ok);
+        const QString pdf = waitForOutput(outputFolder(), token, 90, 1);
+        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + token + " appeared"));
+        const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });
+        const QImage img = PdfProbe::renderPage(pdf, 1, 144);
+        QVERIFY(!img.isNull());
+        auto grey = [&](int x, int y) { return qGray(img.pixel(x, y)); };
+        // The box: 72..216 across and 144..216 down the landscape page.
+        if (img.width() > img.height()) {
+            QVERIFY(qAbs(img.width() - 595 * 2) <= 4 && qAbs(img.height() - 420 * 2) <= 4);
+            const auto across = runs(img.width(), [&](int x) { return grey(x, 2 * 180); }, 128);
+            QCOMPARE(across.size(), 1);
+            QVERIFY(qAbs(across[0].first / 2.0 - 72) <= 0.5 && qAbs(across[0].second / 2.0 - 216) <= 0.5);
+        } else {
+            // The queue feeds the sheet portrait and turns the page a quarter turn: the
+            // landscape page's top runs down the sheet's left edge.
+            QVERIFY(qAbs(img.width() - 420 * 2) <= 4 && qAbs(img.height() - 595 * 2) <= 4);
+            const double sheetHeight = img.height() / 2.0;
+            const auto across = runs(img.width(), [&](int x) { return grey(x, int(2 * (sheetHeight - 144))); }, 128);
+            const auto down = runs(img.height(), [&](int y) { return grey(2 * 180, y); }, 128);
+            QCOMPARE(across.size(), 1);
+            QCOMPARE(down.size(), 1);
+            QVERIFY2(qAbs(across[0].first / 2.0 - 144) <= 0.5 && qAbs(across[0].second / 2.0 - 216) <= 0.5
+                         && qAbs(down[0].first / 2.0 - (sheetHeight - 216)) <= 0.5
+                         && qAbs(down[0].second / 2.0 - (sheetHeight - 72)) <= 0.5,
+                     qPrintable(QString("box at %1..%2 across, %3..%4 down")
+                                    .arg(across[0].first / 2.0).arg(across[0].second / 2.0)
+                                    .arg(down[0].first / 2.0).arg(down[0].second / 2.0)));
         }
     }
 };

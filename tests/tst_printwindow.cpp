@@ -201,8 +201,15 @@ private slots:
         QCOMPARE(seen.orientation(), QPageLayout::Landscape);
         QCOMPARE(seen.margins(QPageLayout::Millimeter), QMarginsF(5, 6, 7, 8));
 
+        // The print dialog puts the paper back to the printer's default (as Qt's does for a
+        // CUPS printer); the job still prints on page setup's paper.
         const QString pdf = nextPdf();
-        sp.printAnswers << toPdf(pdf);
+        sp.printAnswers << [pdf](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            return true;
+        };
         w.PrintButton()->click();
         QCOMPARE(sp.count("pageSetupDialog"), 2);
         QVERIFY(!w.dirty);

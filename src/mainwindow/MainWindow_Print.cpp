@@ -59,6 +59,9 @@ void MainWindow::DoPrint(qint64 sheets) {
     PrinterSettingsText::Apply(printSettings, printer);
     if (!platform().printDialog(nullptr, printer))
         return;
+    // The paper is page setup's choice. Qt's print dialog puts a CUPS printer back to its
+    // default paper when it is accepted, so the page is set again on the printer chosen there.
+    PrinterSettingsText::Apply(printSettings, printer, false);
 
     const PrintOutcome outcome = PrintSheets(*itemRows(), printer, layout);
     if (!outcome.ok) {

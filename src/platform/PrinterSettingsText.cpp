@@ -98,7 +98,7 @@ QString Of(const QPrinter &printer) {
     return lines.join(QLatin1Char('\n'));
 }
 
-bool Apply(const QString &text, QPrinter &printer) {
+bool Apply(const QString &text, QPrinter &printer, bool choosePrinter) {
     const QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.isEmpty() || lines.first() != kHeader)
         return false;
@@ -137,7 +137,7 @@ bool Apply(const QString &text, QPrinter &printer) {
     }
 
     // Choosing a printer resets the page to that printer's defaults, so it comes first.
-    if (havePrinter) {
+    if (havePrinter && choosePrinter) {
         if (printerName.isEmpty())
             printer.setOutputFormat(QPrinter::PdfFormat);
         else if (QPrinterInfo::availablePrinterNames().contains(printerName))

@@ -23,7 +23,9 @@ QString Of(const QPrinter &printer);
 
 // Applies a text made by Of to `printer`. Lines that are missing, unknown or malformed leave
 // that setting as the printer has it; a printer name that is no longer installed is ignored.
-// Returns false when the text is not of this form at all (the printer is then unchanged).
-bool Apply(const QString &text, QPrinter &printer);
+// Without `choosePrinter` only the page (paper, orientation, margins) is applied and the
+// printer stays the one `printer` names. Returns false when the text is not of this form at
+// all (the printer is then unchanged).
+bool Apply(const QString &text, QPrinter &printer, bool choosePrinter = true);
 
 }  // namespace PrinterSettingsText
