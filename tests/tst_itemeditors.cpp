@@ -879,6 +879,49 @@ private slots:
         QVERIFY(!n->isVisible());
     }
 
+    // Closed but not yet deleted: the editor already lets go.
+    void windowClosedNotYetDeleted() {
+        const int r = addExisting("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
+        ItemEditor *e = open("LINE", r, false);
+        wind->show();
+        wind->dirty = false;  // no save prompt
+        QVERIFY(wind->close());
+        QVERIFY(wind);
+        type(edit(e, "EditStartX"), "5");
+        QCOMPARE(rows()->cell(r, 0), QStringLiteral("LINE\t1\t2\t3\t4\t1\t0\t0\t0"));
+        QVERIFY(!wind->dirty);
+    }
+
+    // The design window's own add buttons and dispatch open the editors.
+    void openedFromDesignWindow() {
+        wind->BevelButton4_Action();
+        QCOMPARE(rows()->count(), 1);
+        QVERIFY(wind->dirty);
+        ItemEditor *e = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *editor = qobject_cast<ItemEditor *>(w); editor && editor->isVisible())
+                e = editor;
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Edit Text"));
+        QVERIFY(e->newRow());
+        type(edit(e, "EditText"), "Hi");
+        QCOMPARE(rows()->cell(0, 3), QStringLiteral("Hi"));
+        control<QPushButton>(e, "PushButton2")->click();
+        QCOMPARE(rows()->count(), 0);
+
+        const int r = addExisting("circle\t1\t2\t3\t4\t1\t0\t0\t0\t0");
+        wind->dirty = false;
+        wind->DisplayEditWindow(r);
+        e = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *editor = qobject_cast<ItemEditor *>(w); editor && editor->isVisible())
+                e = editor;
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), QStringLiteral("Edit Circle"));
+        QVERIFY(!e->newRow());
+        QVERIFY(!wind->dirty);
+    }
+
     void unknownKind() {
         QCOMPARE(CreateItemEditor(QStringLiteral(" "), wind, 0, false), nullptr);
         QCOMPARE(CreateItemEditor(QStringLiteral("BARCODE"), wind, 0, false), nullptr);

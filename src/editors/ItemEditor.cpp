@@ -261,6 +261,13 @@ void ItemEditor::init(ItemRows *box, int row, bool newRow, MainWindow *wind) {
     m_box = box;
     m_rowId = box ? box->idOf(row) : 0;
     m_newRow = newRow;
+    // A closed design window may live on until the event loop deletes it: from its close on,
+    // the editor writes nothing.
+    if (wind)
+        connect(wind, &MainWindow::windowClosed, this, [this] {
+            m_wind.clear();
+            m_box.clear();
+        });
 
     if (!newRow && box && m_rowId != 0) {
         m_loadRecord(box->cell(row, ItemRows::RecordCell));
