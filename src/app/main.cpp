@@ -12,6 +12,8 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setApplicationVersion(QStringLiteral("1.5.0"));
+    // Ties the windows to the installed desktop entry (its name and icon in task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
     // Closing the last design window quits through the application object's quit path.
     QApplication::setQuitOnLastWindowClosed(false);
 

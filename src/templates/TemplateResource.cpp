@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/PlatformServices.h"
+#include "platform/ResourceFolder.h"
 
 namespace {
 bool g_loaded = false;
@@ -15,13 +15,11 @@ QByteArray templateResource() {
     if (g_loaded)
         return g_permaText;
     g_loaded = true;
-    const QString executableFolder = platform().executableFolder();
-    if (executableFolder.isEmpty())
+    // The build's Resources beside the program's folder, or the installed ones.
+    const QString folder = ResourceFolder::Path();
+    if (folder.isEmpty())
         return g_permaText;
-    QDir resources(executableFolder);
-    if (!resources.cdUp() || !resources.cd(QStringLiteral("Resources")))
-        return g_permaText;
-    const QString path = resources.filePath(QStringLiteral("template.txt"));
+    const QString path = QDir(folder).filePath(QStringLiteral("template.txt"));
     if (!QFileInfo(path).isFile())
         return g_permaText;
     QFile file(path);
