@@ -127,13 +127,6 @@ bool ItemEditor::fits(const QLineEdit *field, const QString &text) const {
     return true;
 }
 
-double ItemEditor::wheelStep(const QLineEdit *field) const {
-    for (const auto &w : m_wheelSteps)
-        if (w.first == field)
-            return w.second;
-    return 0;
-}
-
 void ItemEditor::describeBoxFields(QLineEdit *startX, QLineEdit *startY, QLineEdit *width,
                                    QLineEdit *height, QLineEdit *weight, QCheckBox *fill,
                                    QString (*build)(const ItemRecords::BoxItem &)) {
@@ -365,13 +358,6 @@ bool ItemEditor::LineColorCanvas1_MouseDown() {
     if (m_swatch)
         m_swatch->update();
     return false;
-}
-
-void ItemEditor::setLineColor(const QColor &colour) {
-    m_lineColor = QColor(colour.red(), colour.green(), colour.blue());
-    UpdateInfo();
-    if (m_swatch)
-        m_swatch->update();
 }
 
 // ---- Buttons ---------------------------------------------------------------------------

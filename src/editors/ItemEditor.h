@@ -4,9 +4,10 @@
 // the row (marking the design changed and redrawing the preview), refuses blank fields at OK,
 // removes a just-added row at Cancel and puts back its starting values at Revert.
 //
-// Each editor describes itself as data (its record fields, cell order, display text, unit
-// captions, trigger controls, wheel steps, blank check, OK write-back, revert set and swatch);
-// this class runs the behaviour from that description.
+// Each editor describes itself as data (how its record is built from its controls and read
+// back, its cell order, payload, unit captions, trigger controls, wheel steps, blank check,
+// OK write-back, revert set and swatch); this class runs the behaviour from that description.
+// Records, display texts and colour cells come from ItemRecords.
 //
 // The editor holds its item by the row's stable id, not by index, so it keeps editing its own
 // item when earlier rows are removed; once the item or its design window is gone, nothing it
@@ -78,7 +79,6 @@ public:
     bool newRow() const { return m_newRow; }
     bool okToUpdate() const { return m_okToUpdate; }
     QColor lineColor() const { return m_lineColor; }
-    void setLineColor(const QColor &colour);  // as a colour picked in the swatch: writes back
     QColor revertColor() const { return m_revertColor; }
     QString kind() const { return m_kind; }
 
@@ -88,8 +88,6 @@ public:
     QString buildColourCell() const;
     QString buildPayload() const { return m_payload ? m_payload() : QString(); }
 
-    // The wheel step of a field, 0 when it takes no nudge.
-    double wheelStep(const QLineEdit *field) const;
     // Whether the field's text is accepted as `text` by the stored-size limit.
     bool fits(const QLineEdit *field, const QString &text) const;
     // Whether the record as it stands, with every popup entry and colour it could take
@@ -142,7 +140,9 @@ protected:
                            QString (*build)(const ItemRecords::BoxItem &));
 
     // The colour read from a record (init): no write-back.
-    void loadColour(const QColor &colour) { m_lineColor = QColor(colour.red(), colour.green(), colour.blue()); }
+    void loadColour(const QColor &colour) {
+        m_lineColor = QColor(colour.red(), colour.green(), colour.blue());
+    }
 
     // Sets a text field's text from the program (not subject to the typing limits).
     void setFieldText(QLineEdit *edit, const QString &text);
