@@ -465,6 +465,14 @@ private slots:
         QCOMPARE(application->windows().last()->itemRows()->count(), 8);
         application->Event_OpenDocument(QString());
         QCOMPARE(application->windows().size(), 2);
+        // A file named on the command line, relative to the working folder.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        application->Event_OpenDocument("Open me.set");
+        QDir::setCurrent(previous);
+        QCOMPARE(application->windows().size(), 3);
+        QCOMPARE(application->windows().last()->thisFile, file);
+        QCOMPARE(application->windows().last()->windowTitle(), QString("Quillet - Open me.set"));
     }
 
     // Every write of the changed flag that this window makes itself, and the changes that
@@ -609,8 +617,11 @@ private slots:
     void preferences() {
         const QString prefs = QDir(sp->preferences).filePath("QuilletPrefs");
         QVERIFY(!QFile::exists(prefs));
-        application->ReadPrefs();
+        // First start: the hint, before any window, and windows open with zero offsets.
+        application->Event_Open();
         QCOMPARE(sp->count("messageBox"), 1);
+        QCOMPARE(application->NewDocument()->EditPrinterLeft()->text(), QString("0"));
+        QVERIFY(!QFile::exists(prefs));
         QCOMPARE(sp->lastMessage(), QString("Please read the pdf help file that came with the download, to learn "
                                             "how to use the program (select Help from the Edit menu)."));
         QCOMPARE(application->printerLeft, 0.0);
