@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "document/ItemRows.h"
 #include "document/PreferencesFile.h"
+#include "editors/ItemEditor.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/PictureBytes.h"
 #include "platform/ScriptedPlatform.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -515,6 +517,68 @@ private slots:
         w->dirty = true;
         QVERIFY(w->LoadSettings(file));
         QVERIFY(!w->dirty);
+    }
+
+    // The rules that item changes follow: adding, cutting, editing, advancing serials.
+    void dirtyRulesOfItems_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("sets");
+        QTest::newRow("add-item button") << "add" << true;
+        QTest::newRow("add, then Cancel in its editor") << "add-cancel" << true;
+        QTest::newRow("editor opened on an existing row") << "open-editor" << false;
+        QTest::newRow("editor writes its row") << "editor-write" << true;
+        QTest::newRow("Cut of the selected row") << "cut" << true;
+        QTest::newRow("Cut with no row selected") << "cut-none" << false;
+        QTest::newRow("serial advance") << "advance" << true;
+        QTest::newRow("serial advance without serial rows") << "advance-none" << false;
+        QTest::newRow("page setup is not stored") << "page-setup" << false;
+    }
+    void dirtyRulesOfItems() {
+        QFETCH(QString, event);
+        QFETCH(bool, sets);
+        MainWindow *w = application->NewDocument();
+        ItemRows *rows = w->itemRows();
+        rows->addRow("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
+        if (event != "advance-none")
+            rows->addRow("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t17\t000");
+        w->dirty = false;
+        auto editors = [] {
+            QList<ItemEditor *> list;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *e = qobject_cast<ItemEditor *>(top))
+                    list << e;
+            return list;
+        };
+        const int rowsBefore = rows->count();
+        if (event == "add" || event == "add-cancel") {
+            w->BevelButton1_Action();
+            QCOMPARE(rows->count(), rowsBefore + 1);
+            if (event == "add-cancel") {
+                QCOMPARE(editors().size(), 1);
+                editors().first()->PushButton2_Action();
+                QCOMPARE(rows->count(), rowsBefore);
+            }
+        } else if (event == "open-editor" || event == "editor-write") {
+            w->DisplayEditWindow(0);
+            QCOMPARE(editors().size(), 1);
+            if (event == "editor-write")
+                editors().first()->UpdateInfo();
+        } else if (event == "cut") {
+            w->ListBox1()->selectRow(0);
+            w->_EditCut_Action();
+            QCOMPARE(rows->count(), rowsBefore - 1);
+        } else if (event == "cut-none") {
+            w->ListBox1()->clearSelection();
+            w->_EditCut_Action();
+            QCOMPARE(rows->count(), rowsBefore);
+        } else if (event == "advance" || event == "advance-none") {
+            w->SetSerialToNewNumber(30);
+        } else if (event == "page-setup") {
+            w->printSettings = "changed";
+        }
+        QCOMPARE(w->dirty, sets);
+        for (ItemEditor *e : editors())
+            delete e;
     }
 
     // At quit every window gets its close request; the last one asked decides the offsets

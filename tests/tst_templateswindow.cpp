@@ -167,7 +167,7 @@ private slots:
         QTest::newRow("standard with paper") << 0 << false << false << sheet << "8.5" << "11" << 12;
         QTest::newRow("standard, design in cm")
             << 0 << true << false
-            << QStringList{"3", "10", "6.985", "2.54", "6.6675", "2.54", "0.47625", "1.27"}
+            << QStringList{"3", "10", "6.985", "2.54", "6.6675", "2.54", "0.4763", "1.27"}  // to the micrometre
             << "21.59" << "27.94" << 12;
         QTest::newRow("standard without paper") << 1 << false << false << sheet << "8.5" << "11" << 0;
         QTest::newRow("only a paper width") << 2 << false << false << sheet << "5" << "11" << 12;

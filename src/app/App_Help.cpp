@@ -14,7 +14,9 @@
 #include "platform/PlatformServices.h"
 #include "platform/ResourceFolder.h"
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace Help {
 

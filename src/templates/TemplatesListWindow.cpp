@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "platform/NumberText.h"
@@ -26,10 +28,10 @@ bool isOpen(const MainWindow *w) {
     return w && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden());
 }
 
-// A length of the standard table (inches) in centimetres, as text without the noise of the
-// binary product.
+// A length of the standard table (inches) in centimetres, to the micrometre: the table's
+// metric sheets come back as their round millimetres (7.2 mm, not 0.7199884 cm).
 QString inchesAsCentimetres(double inches) {
-    return NumberText::Str(QString::number(inches * 2.54, 'g', 12).toDouble());
+    return NumberText::Str(std::round(inches * 2.54 * 10000.0) / 10000.0);
 }
 }  // namespace
 
