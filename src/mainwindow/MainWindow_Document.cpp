@@ -137,6 +137,11 @@ bool MainWindow::LoadSettings(const QString &file) {
     setText(SetDocument::LeftMarginField, EditLeftMargin(), doc.leftMargin);
     setText(SetDocument::ColumnSpacingField, EditColumnSpacing(), doc.columnSpacing);
     setText(SetDocument::RowSpacingField, EditRowSpacing(), doc.rowSpacing);
+    trace(QStringLiteral("PopupOrientation.ListIndex ") + QString::number(PopupOrientation()->currentIndex()));
+    trace(QStringLiteral("PopupPaperSize.ListIndex ") + QString::number(PopupPaperSize()->currentIndex()));
+    trace(QStringLiteral("PopupUnits.ListIndex ") + QString::number(PopupUnits()->currentIndex()));
+    for (QLineEdit *edit : {EditTopMargin(), EditLeftMargin(), EditColumnSpacing(), EditRowSpacing()})
+        trace(edit->objectName() + QStringLiteral(".text ") + edit->text());
     if (wasRead(SetDocument::OutputFileField))
         outputFile = doc.outputFile;
     if (wasRead(SetDocument::NumRowsField)) {
@@ -156,6 +161,9 @@ bool MainWindow::LoadSettings(const QString &file) {
     setText(SetDocument::YScaleField, EditYScale(), doc.yScale);
     setText(SetDocument::PrinterLeftField, EditPrinterLeft(), doc.printerLeft);
     setText(SetDocument::PrinterTopField, EditPrinterTop(), doc.printerTop);
+    for (QLineEdit *edit : {EditColumns(), EditRows(), EditLabelWidth(), EditLabelHeight(), EditXScale(),
+                            EditYScale(), EditPrinterLeft(), EditPrinterTop()})
+        trace(edit->objectName() + QStringLiteral(".text ") + edit->text());
 
     dirty = false;
     return result.complete;
