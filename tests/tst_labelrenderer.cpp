@@ -507,6 +507,12 @@ void TestLabelRenderer::pictureDecodedOncePerCache() {
     painter.end();
     QCOMPARE(QColor(page.pixel(108, 36)), QColor(Qt::green));
     QCOMPARE(QColor(page.pixel(36, 36)), QColor(Qt::blue));
+
+    // Pictures replaced one after another do not pile up.
+    for (int i = 0; i < 150; ++i)
+        QVERIFY(!cache.picture(pngPayload(QColor(i, 0, 0))).isNull());
+    QVERIFY(cache.size() <= 64);
+    QCOMPARE(cache.decodeCount(), 152);
 }
 
 // The renderer sets only what each item uses and restores nothing.

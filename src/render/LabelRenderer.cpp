@@ -14,6 +14,7 @@ namespace {
 // Pictures kept by a cache before it starts afresh; a design holds a handful at most, and
 // the picture editor may try many before one is kept.
 constexpr int kMaxCachedPictures = 64;
+constexpr qint64 kMaxCachedBytes = 256LL * 1024 * 1024;
 
 const QString kTab = QStringLiteral("\t");
 
@@ -167,10 +168,17 @@ QImage PictureCache::picture(const QString &payloadCell) {
         return m_lastImage;
     auto it = m_images.constFind(payloadCell);
     if (it == m_images.constEnd()) {
-        if (m_images.size() >= kMaxCachedPictures)
-            m_images.clear();
         ++m_decodes;
-        it = m_images.insert(payloadCell, PictureBytes::decode(PictureBytes::fromCell(payloadCell)));
+        const QImage image = PictureBytes::decode(PictureBytes::fromCell(payloadCell));
+        // Pictures replaced in an editor leave their old images behind: start afresh before
+        // the cache holds too many or too large ones.
+        const qint64 bytes = image.sizeInBytes() + payloadCell.size() * qint64(sizeof(QChar));
+        if (m_images.size() >= kMaxCachedPictures || m_bytes + bytes > kMaxCachedBytes) {
+            m_images.clear();
+            m_bytes = 0;
+        }
+        m_bytes += bytes;
+        it = m_images.insert(payloadCell, image);
     }
     m_lastKey = payloadCell;
     m_lastImage = it.value();
@@ -179,6 +187,7 @@ QImage PictureCache::picture(const QString &payloadCell) {
 
 void PictureCache::clear() {
     m_images.clear();
+    m_bytes = 0;
     m_lastKey.clear();
     m_lastImage = QImage();
 }

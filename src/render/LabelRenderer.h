@@ -30,10 +30,12 @@ public:
     QImage picture(const QString &payloadCell);
     void clear();
     int decodeCount() const { return m_decodes; }
+    int size() const { return int(m_images.size()); }
 private:
     QHash<QString, QImage> m_images;
     QString m_lastKey;   // held, so its buffer cannot be reused while we compare by address
     QImage m_lastImage;
+    qint64 m_bytes = 0;  // decoded images and their keys
     int m_decodes = 0;
 };
 
