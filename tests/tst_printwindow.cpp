@@ -253,6 +253,31 @@ private slots:
         QVERIFY(!w.dirty);
     }
 
+    // "Print Sheet" with an empty rows field: a page with the markers alone, drawn with the
+    // context's first pen, and no advance.
+    void markersOnlyPage() {
+        ScriptedPlatform sp;
+        MainWindow w;
+        setUp(w, "100");
+        w.EditRows()->setText("");
+        w.CheckBoxPrintMarkers()->setChecked(true);
+        w.IncrementSerialCheckbox()->setChecked(true);
+        const QString pdf = nextPdf();
+        sp.pageSetupAnswers << ScriptedPlatform::accept();
+        sp.printAnswers << toPdf(pdf);
+        w.PrintButton()->click();
+        int pages = 0;
+        QVERIFY(PdfProbe::words(pdf, &pages).isEmpty());
+        QCOMPARE(pages, 1);
+        const QImage page = PdfProbe::renderPage(pdf, 1, 144);
+        QVERIFY(!page.isNull());
+        auto grey = [&](double x, double y) { return qGray(page.pixel(int(x * 2), int(y * 2))); };
+        QVERIFY(grey(300, 72) < 128 && grey(72, 300) < 128 && grey(300, 720) < 128 && grey(540, 300) < 128);
+        QVERIFY(grey(300, 74) > 200 && grey(300, 300) > 200);
+        QCOMPARE(startOf(w), QString("100"));
+        QVERIFY(!w.dirty);
+    }
+
     // The advance of the window: every serial row, no other row, once.
     void setSerialToNewNumber() {
         ScriptedPlatform sp;
