@@ -55,7 +55,7 @@ LabelPlacement previewPlacement(double w = 2.675, double h = 1) {
 
 void drawLoop(benchmark::State &state, const ItemRows &rows, const LabelPlacement &place, QSize size) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    PictureCache cache;
+    RenderCache cache;
     for (auto _ : state) {
         img.fill(Qt::white);
         QPainter painter(&img);
@@ -106,7 +106,7 @@ void BM_PaintPreview(benchmark::State &state) {
         addItem(rows, i % 6, i);
     const bool square = side > 3;
     QImage canvas(640, 400, QImage::Format_ARGB32_Premultiplied);
-    PictureCache cache;
+    RenderCache cache;
     ItemBounds bounds;
     PreviewPaint last;
     for (auto _ : state) {

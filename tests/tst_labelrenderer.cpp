@@ -43,7 +43,7 @@ QImage blank(int w, int h) {
 
 // Draws `rows` into a white image and returns it; bounds go to `bounds` when given.
 QImage render(const ItemRows &rows, const LabelPlacement &p, QSize size, ItemBounds *bounds = nullptr,
-              PictureCache *cache = nullptr) {
+              RenderCache *cache = nullptr) {
     QImage img = blank(size.width(), size.height());
     QPainter painter(&img);
     Graphics g(&painter);
@@ -103,6 +103,8 @@ private slots:
     void serialFromFileDrawsNothing();
     void pictures();
     void pictureDecodedOncePerCache();
+    void recordsSplitOncePerCache();
+    void keptFontsDrawAsFreshOnes();
     void contextKeepsLastSettings();
     void absurdNumbersDoNotFail_data();
     void absurdNumbersDoNotFail();
@@ -490,7 +492,7 @@ void TestLabelRenderer::pictureDecodedOncePerCache() {
     const QString payload = pngPayload(Qt::blue, QSize(64, 64));
     rows.addRow(rec({"PICTURE", "0.5", "0.5", "1", "1", "0"}), QString(), QString(), payload);
     rows.addRow(rec({"PICTURE", "1.5", "0.5", "1", "1", "0"}), QString(), QString(), payload);
-    PictureCache cache;
+    RenderCache cache;
     QImage page = blank(600, 600);
     QPainter painter(&page);
     Graphics g(&painter);
@@ -513,6 +515,74 @@ void TestLabelRenderer::pictureDecodedOncePerCache() {
         QVERIFY(!cache.picture(pngPayload(QColor(i, 0, 0))).isNull());
     QVERIFY(cache.size() <= 64);
     QCOMPARE(cache.decodeCount(), 152);
+}
+
+// A run splits each record once; a row whose text changes, or that moves, is read anew.
+void TestLabelRenderer::recordsSplitOncePerCache() {
+    ItemRows rows;
+    rows.addRow(rec({"RECTANGLE", "0.5", "0.5", "0.5", "0.5", "1", "1", "0", "0", "1"}));
+    rows.addRow(rec({"CIRCLE", "1", "0", "0.5", "0.5", "1", "0", "0", "1", "1"}));
+    RenderCache cache;
+    for (int label = 0; label < 50; ++label)
+        render(rows, paper(), QSize(150, 80), nullptr, &cache);
+    QCOMPARE(cache.splitCount(), 2);
+
+    auto same = [&](const ItemRows &design) {
+        ItemBounds cached, fresh;
+        const QImage a = render(design, paper(), QSize(150, 80), &cached, &cache);
+        const QImage b = render(design, paper(), QSize(150, 80), &fresh);
+        return a == b && boundsOf(cached, 0) == boundsOf(fresh, 0) && boundsOf(cached, 1) == boundsOf(fresh, 1);
+    };
+    rows.setCell(1, ItemRows::RecordCell, rec({"CIRCLE", "1.2", "0.1", "0.4", "0.4", "1", "0", "1", "0", "0"}));
+    QVERIFY(same(rows));
+    QCOMPARE(cache.splitCount(), 3);
+    rows.removeRowAt(0);  // the circle moves up to row 0
+    QVERIFY(same(rows));
+    rows.addRow(rec({"LINE", "0", "0", "2", "1", "3", "0", "0", "0"}));
+    QVERIFY(same(rows));
+}
+
+// A context that keeps the fonts it made draws exactly as fresh contexts do, also when labels
+// switch between fonts, sizes and styles.
+void TestLabelRenderer::keptFontsDrawAsFreshOnes() {
+    ItemRows rows;
+    // Each text differs from the first in one setting only: style, size or family.
+    const auto text = [&rows](const char *x, const char *y, const char *size, const char *font, const char *bold,
+                              const char *italic, const char *underline) {
+        rows.addRow(rec({"TEXT", x, y, size, font, "0", "0", "0", "0", "0", bold, italic, underline}), QString(),
+                    QString(), QStringLiteral("Text"));
+    };
+    text("0.1", "0.3", "12", "DEJAVU SERIF", "1", "0", "1");
+    rows.addRow(rec({"SERIAL", "0.1", "0.7", "12", "dejavu serif", "0", "0", "0", "0", "0", "1", "1", "1",
+                     "0", "", "5", "000"}));
+    text("1", "0.3", "12", "DEJAVU SERIF", "0", "0", "1");
+    text("1", "0.7", "12", "DEJAVU SERIF", "1", "0", "0");
+    text("2", "0.3", "9", "DEJAVU SERIF", "1", "0", "1");
+    text("2", "0.7", "12", "DEJAVU SANS MONO", "1", "0", "1");
+    const QSize size(220, 3 * 72);
+    QImage kept = blank(size.width(), size.height()), fresh = kept;
+    {
+        QPainter painter(&kept);
+        Graphics g(&painter);
+        for (int label = 0; label < 3; ++label) {
+            LabelPlacement p = paper(0, label);
+            p.labelIndex = label;
+            DrawLabel(rows, g, p, nullptr, nullptr);
+        }
+    }
+    // Each item alone, on a context of its own.
+    for (int label = 0; label < 3; ++label)
+        for (int i = 0; i < rows.count(); ++i) {
+            ItemRows one;
+            one.addRow(rows.cell(i, ItemRows::RecordCell), QString(), QString(), rows.cell(i, ItemRows::PayloadCell));
+            QPainter painter(&fresh);
+            Graphics g(&painter);
+            LabelPlacement p = paper(0, label);
+            p.labelIndex = label;
+            DrawLabel(one, g, p, nullptr, nullptr);
+        }
+    QCOMPARE(kept, fresh);
+    QVERIFY(kept != blank(size.width(), size.height()));
 }
 
 // The renderer sets only what each item uses and restores nothing.

@@ -273,7 +273,7 @@ private:
 
     // Item list and preview (MainWindow_List.cpp, MainWindow_Canvas.cpp).
     void addItemRow(const QString &kind);
-    PictureCache m_pictures;                 // decoded pictures of this design's rows
+    RenderCache m_renderCache;               // decoded pictures and split records of this design
     double m_previewPixelsPerPoint = 10;     // what previewBounds were recorded at
 
     Ui::MainWindow *ui = nullptr;

@@ -20,7 +20,7 @@ void MainWindow::PaintTheCanvas(Graphics &g) {
     const QSize shown = device ? QSize(device->width(), device->height()) : Canvas1()->size();
     const PreviewPaint painted =
         PaintPreview(*g.painter(), shown, *m_itemRows, labelWidth, labelHeight, unitPixels,
-                     ViewScale::Factor(EditViewScale()->text()), previewBounds, &m_pictures);
+                     ViewScale::Factor(EditViewScale()->text()), previewBounds, &m_renderCache);
     if (painted.drawn)
         m_previewPixelsPerPoint = painted.pixelsPerPoint;
 }
@@ -82,7 +82,7 @@ void MainWindow::DrawLabel(Graphics &g, double x, double y, double xScale, doubl
     place.height = height;
     place.labelIndex = labelIndex;
     place.unitPixels = unitPixels;
-    ::DrawLabel(*m_itemRows, g, place, &drawBounds, &m_pictures);
+    ::DrawLabel(*m_itemRows, g, place, &drawBounds, &m_renderCache);
 }
 
 void MainWindow::SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2) {

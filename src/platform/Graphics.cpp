@@ -15,6 +15,9 @@ namespace {
 // Sizes beyond these draw nothing more that anyone can see, but cost the rasteriser dearly.
 constexpr double kMaxTextSize = 100000.0;
 
+// Fonts a context keeps resolved before it starts afresh.
+constexpr int kMaxKnownFonts = 32;
+
 bool isFinite(double v) { return std::isfinite(v); }
 
 int component(qint64 v) { return int(std::clamp<qint64>(v, 0, 255)); }
@@ -36,7 +39,14 @@ void Graphics::setTextFont(const QString &name) {
     if (name == m_fontName)
         return;
     m_fontName = name;
-    m_family = findFamily(name);
+    // Labels alternate between the same few fonts: look each name up once per context.
+    auto known = m_families.constFind(name);
+    if (known == m_families.constEnd()) {
+        if (m_families.size() >= kMaxKnownFonts)
+            m_families.clear();
+        known = m_families.insert(name, findFamily(name));
+    }
+    m_family = known.value();
     m_fontDirty = true;
 }
 
@@ -83,6 +93,15 @@ QString Graphics::findFamily(const QString &name) {
 void Graphics::applyFont() {
     if (!m_fontDirty)
         return;
+    m_fontDirty = false;
+    // A font made once for these settings is used again: the painter and the metrics then find
+    // its resolved glyphs at once instead of looking the font up anew for every label.
+    for (const FontEntry &entry : std::as_const(m_fonts))
+        if (entry.size == m_textSize && entry.bold == m_bold && entry.italic == m_italic
+            && entry.underline == m_underline && entry.family == m_family) {
+            m_font = entry.font;
+            return;
+        }
     QFont font;
     if (!m_family.isEmpty())
         font.setFamily(m_family);
@@ -98,8 +117,11 @@ void Graphics::applyFont() {
     // that size (the preview) keeps its proportions, and preview and paper agree.
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
-    m_font = font;
-    m_fontDirty = false;
+    // Made for the device, as the painter would make it, so both share what they resolve.
+    m_font = device ? QFont(font, device) : font;
+    if (m_fonts.size() >= kMaxKnownFonts)
+        m_fonts.clear();
+    m_fonts.append(FontEntry{m_family, m_textSize, m_bold, m_italic, m_underline, m_font});
 }
 
 QFont Graphics::currentFont() {
@@ -162,6 +184,11 @@ void Graphics::drawString(const QString &text, double x, double baseline, double
     applyFont();
     m_painter->setFont(m_font);
     m_painter->setPen(QPen(m_color));
+    // Most label texts are one line drawn without wrapping: nothing to measure.
+    if (wrapWidth <= 0 && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+        m_painter->drawText(QPointF(x, baseline), text);
+        return;
+    }
     const QFontMetricsF metrics(m_font, m_painter->device());
     double y = baseline;
     for (const QString &line : textLines(text)) {

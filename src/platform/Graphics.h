@@ -10,11 +10,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainterPath>
 #include <QPen>
 #include <QRectF>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 class QPainter;
@@ -91,4 +93,13 @@ private:
     bool m_bold = false, m_italic = false, m_underline = false;
     bool m_fontDirty = true;
     QFont m_font;
+    // Fonts already made for this device, and families already looked up by name.
+    struct FontEntry {
+        QString family;
+        float size;
+        bool bold, italic, underline;
+        QFont font;
+    };
+    QVector<FontEntry> m_fonts;
+    QHash<QString, QString> m_families;
 };

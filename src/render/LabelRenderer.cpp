@@ -18,18 +18,6 @@ constexpr qint64 kMaxCachedBytes = 256LL * 1024 * 1024;
 
 const QString kTab = QStringLiteral("\t");
 
-// One upper-cased record, split once.
-class Record {
-public:
-    explicit Record(const QString &cell) : m_fields(cell.toUpper().split(kTab)) {}
-    QString text(int n) const { return n >= 1 && n <= m_fields.size() ? m_fields.at(n - 1) : QString(); }
-    double number(int n) const { return NumberText::Val(text(n)); }
-    qint64 whole(int n) const { return NumberText::ToInt64(number(n)); }
-    bool flag(int n) const { return number(n) != 0; }
-private:
-    QStringList m_fields;
-};
-
 qint64 cut(double v) { return NumberText::ToInt64(v); }
 
 qint64 saturatingAdd(qint64 a, qint64 b) {
@@ -41,7 +29,7 @@ qint64 saturatingAdd(qint64 a, qint64 b) {
 
 // A colour field written as component / 255 comes back as the integer part of 256 times it:
 // every component 0 to 254 exactly, and a stored 1 as 256, which the context limits to 255.
-void setItemColour(Graphics &g, const Record &r) {
+void setItemColour(Graphics &g, const RecordFields &r) {
     g.setColor(cut(r.number(7) * 256.0), cut(r.number(8) * 256.0), cut(r.number(9) * 256.0));
 }
 
@@ -69,7 +57,7 @@ void recordBox(ItemBounds *bounds, int row, const Box &b) {
                               cut(b.top + b.height));
 }
 
-void drawShape(Graphics &g, const Record &r, int row, bool oval, const LabelPlacement &p,
+void drawShape(Graphics &g, const RecordFields &r, int row, bool oval, const LabelPlacement &p,
                ItemBounds *bounds) {
     double sx = r.number(2), sy = r.number(3);
     const double width = r.number(4), height = r.number(5);
@@ -89,7 +77,7 @@ void drawShape(Graphics &g, const Record &r, int row, bool oval, const LabelPlac
 }
 
 // Texts and serial numbers: fields 2 to 5 and 7 to 13 of the record.
-void drawText(Graphics &g, const Record &r, const QString &text, int row, const LabelPlacement &p,
+void drawText(Graphics &g, const RecordFields &r, const QString &text, int row, const LabelPlacement &p,
               ItemBounds *bounds) {
     const double size = r.number(4);
     g.setTextSize(float(size));
@@ -115,8 +103,8 @@ void drawText(Graphics &g, const Record &r, const QString &text, int row, const 
     }
 }
 
-void drawPicture(Graphics &g, const Record &r, const QString &payload, int row,
-                 const LabelPlacement &p, ItemBounds *bounds, PictureCache &pictures) {
+void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int row,
+                 const LabelPlacement &p, ItemBounds *bounds, RenderCache &pictures) {
     const double width = r.number(4), height = r.number(5);
     g.setColor(0, 0, 0);
     g.setPenWidth(1);
@@ -131,7 +119,7 @@ void drawPicture(Graphics &g, const Record &r, const QString &payload, int row,
     recordBox(bounds, row, b);
 }
 
-void drawSerial(Graphics &g, const Record &r, int row, const LabelPlacement &p, ItemBounds *bounds) {
+void drawSerial(Graphics &g, const RecordFields &r, int row, const LabelPlacement &p, ItemBounds *bounds) {
     if (r.whole(14) == 0) {
         const qint64 n = saturatingAdd(r.whole(16), p.labelIndex);
         drawText(g, r, NumberText::Format(double(n), r.text(17)), row, p, bounds);
@@ -159,7 +147,7 @@ void ItemBounds::SetItemBounds(int row, qint64 left, qint64 top, qint64 right, q
     y2[row] = bottom;
 }
 
-QImage PictureCache::picture(const QString &payloadCell) {
+QImage RenderCache::picture(const QString &payloadCell) {
     if (payloadCell.isEmpty())
         return QImage();
     // The same cell text comes back with the same buffer while the row is unchanged: no need
@@ -185,7 +173,45 @@ QImage PictureCache::picture(const QString &payloadCell) {
     return m_lastImage;
 }
 
-void PictureCache::clear() {
+RecordFields::RecordFields(const QString &cell) : m_fields(cell.toUpper().split(kTab)) {}
+
+double RecordFields::number(int n) const {
+    if (n < 1 || n > 32)
+        return NumberText::Val(text(n));
+    const quint32 bit = quint32(1) << (n - 1);
+    if (!(m_parsed & bit)) {
+        if (m_numbers.size() < n)
+            m_numbers.resize(n);
+        m_numbers[n - 1] = NumberText::Val(text(n));
+        m_parsed |= bit;
+    }
+    return m_numbers.at(n - 1);
+}
+
+qint64 RecordFields::whole(int n) const { return NumberText::ToInt64(number(n)); }
+
+const RecordFields &RenderCache::record(int row, const QString &cell) {
+    if (row >= m_records.size())
+        m_records.resize(row + 1);
+    SplitRow &split = m_records[row];
+    // An unchanged row hands back the same buffer; a changed one is compared by its text.
+    const bool same = (cell.constData() == split.cell.constData() && cell.size() == split.cell.size())
+                      || cell == split.cell;
+    if (!same) {
+        ++m_splits;
+        split.fields = RecordFields(cell);
+        split.cell = cell;
+    }
+    return split.fields;
+}
+
+void RenderCache::dropRecordsFrom(int row) {
+    if (row >= 0 && row < m_records.size())
+        m_records.resize(row);
+}
+
+void RenderCache::clear() {
+    m_records.clear();
     m_images.clear();
     m_bytes = 0;
     m_lastKey.clear();
@@ -193,13 +219,15 @@ void PictureCache::clear() {
 }
 
 void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
-               PictureCache *pictures) {
+               RenderCache *given) {
     if (!(place.unitPixels > 0) || !std::isfinite(place.unitPixels))
         return;
-    PictureCache callCache;
-    PictureCache &cache = pictures ? *pictures : callCache;
+    RenderCache callCache;
+    RenderCache &cache = given ? *given : callCache;
+    // Rows past the end of the design need no split records any more.
+    cache.dropRecordsFrom(rows.count());
     for (int i = 0; i < rows.count(); ++i) {
-        const Record r(rows.cell(i, ItemRows::RecordCell));
+        const RecordFields &r = cache.record(i, rows.cell(i, ItemRows::RecordCell));
         const QString kind = r.text(1);
         if (kind == QLatin1String("LINE")) {
             setItemColour(g, r);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QtGlobal>
 
@@ -22,14 +23,36 @@ struct ItemBounds {
     int size() const { return int(x1.size()); }
 };
 
-// Decoded pictures by payload bytes: a run of thousands of labels decodes each picture once,
-// and the preview decodes a picture again only when its bytes change.
-class PictureCache {
+// An item record as the renderer reads it: upper-cased whole and split at TABs, field n
+// counted from 1 (empty past the end). Numbers are parsed on first use and kept.
+class RecordFields {
+public:
+    explicit RecordFields(const QString &cell = QString());
+    QString text(int n) const { return n >= 1 && n <= m_fields.size() ? m_fields.at(n - 1) : QString(); }
+    double number(int n) const;
+    qint64 whole(int n) const;
+    bool flag(int n) const { return number(n) != 0; }
+private:
+    QStringList m_fields;
+    mutable QVector<double> m_numbers;
+    mutable quint32 m_parsed = 0;  // bit n-1 set once field n (up to 32) is in m_numbers
+};
+
+// What the renderer keeps between calls for one design: decoded pictures by payload bytes,
+// so a run of thousands of labels decodes each picture once and the preview decodes a
+// picture again only when its bytes change; and each row's record split into its fields,
+// split again only when the row's text changes.
+class RenderCache {
 public:
     // The picture of a payload cell (PNG bytes); a null image when it holds no picture.
     QImage picture(const QString &payloadCell);
+    // The fields of `cell`, the record cell of row `row`.
+    const RecordFields &record(int row, const QString &cell);
+    // Forgets the records of `row` and the rows after it.
+    void dropRecordsFrom(int row);
     void clear();
     int decodeCount() const { return m_decodes; }
+    int splitCount() const { return m_splits; }
     int size() const { return int(m_images.size()); }
 private:
     QHash<QString, QImage> m_images;
@@ -37,6 +60,12 @@ private:
     QImage m_lastImage;
     qint64 m_bytes = 0;  // decoded images and their keys
     int m_decodes = 0;
+    struct SplitRow {
+        QString cell;    // held, as m_lastKey
+        RecordFields fields;
+    };
+    QVector<SplitRow> m_records;
+    int m_splits = 0;
 };
 
 struct LabelPlacement {
@@ -47,7 +76,7 @@ struct LabelPlacement {
     double unitPixels = 72.0;      // points per sheet unit; nothing is drawn unless above 0
 };
 
-// Draws every row of `rows` onto `g`. `bounds` and `pictures` may be null (without a cache,
-// each picture is decoded once for this call).
+// Draws every row of `rows` onto `g`. `bounds` and `cache` may be null (without a cache,
+// each picture is decoded and each record split once for this call).
 void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
-               PictureCache *pictures);
+               RenderCache *cache);

@@ -31,7 +31,7 @@ int SliderValue(const QString &fieldText) {
 
 PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, double labelWidth,
                           double labelHeight, double unitPixels, double scale, ItemBounds &bounds,
-                          PictureCache *pictures) {
+                          RenderCache *cache) {
     PreviewPaint result;
     if (labelWidth == 0 || labelHeight == 0 || unitPixels == 0)
         return result;
@@ -73,7 +73,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         place.height = labelHeight;
         place.labelIndex = 0;
         place.unitPixels = unitPixels;
-        DrawLabel(rows, g, place, &bounds, pictures);
+        DrawLabel(rows, g, place, &bounds, cache);
         // The label's outline on top of the items.
         g.setColor(0, 0, 0);
         g.setPenWidth(1);

@@ -9,7 +9,7 @@
 #include <QtGlobal>
 
 class ItemRows;
-class PictureCache;
+class RenderCache;
 class QPainter;
 struct ItemBounds;
 
@@ -49,7 +49,7 @@ struct PreviewPaint {
 // than one pixel.
 PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, double labelWidth,
                           double labelHeight, double unitPixels, double scale, ItemBounds &bounds,
-                          PictureCache *pictures);
+                          RenderCache *cache);
 
 // Whether a click at (x, y) and tick `now` is the second click of a double click after the
 // remembered click (all limits inclusive; the distance is up to 5 pixels on each axis).

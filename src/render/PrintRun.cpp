@@ -77,7 +77,7 @@ void drawMarkers(Graphics &g) {
 
 PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout &layout,
                           const std::function<bool()> &newPage, ItemBounds *bounds,
-                          PictureCache *pictures) {
+                          RenderCache *cache) {
     PrintOutcome outcome;
     if (!PrintRunRefusal(layout).isEmpty()) {
         outcome.ok = false;
@@ -101,7 +101,7 @@ PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout 
                 place.x = (geo.leftMargin - geo.printerLeft) + c * geo.columnSpacing;
                 place.y = (geo.topMargin - geo.printerTop) + r * geo.rowSpacing;
                 place.labelIndex = n;
-                DrawLabel(items, g, place, bounds, pictures);
+                DrawLabel(items, g, place, bounds, cache);
                 ++n;
                 g.setColor(0, 0, 0);
             }
@@ -148,9 +148,9 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
     // Each picture is decoded once for the whole run, so the PDF embeds it once. The item
     // bounds of printed labels are of no use to anyone (the preview keeps its own), so none
     // are measured.
-    PictureCache pictures;
+    RenderCache cache;
     outcome = DrawPrintRun(items, g, layout, [&printer] { return printer.newPage(); }, nullptr,
-                           &pictures);
+                           &cache);
     if (!painter.end())
         outcome.ok = false;
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)

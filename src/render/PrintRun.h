@@ -12,7 +12,7 @@
 
 class Graphics;
 class ItemRows;
-class PictureCache;
+class RenderCache;
 class QPrinter;
 struct ItemBounds;
 
@@ -56,7 +56,7 @@ struct PrintOutcome {
 // false when the device failed (the run then stops).
 PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout &layout,
                           const std::function<bool()> &newPage, ItemBounds *bounds,
-                          PictureCache *pictures);
+                          RenderCache *cache);
 
 // Prints a run on a printer that the dialogs have set up: full page, high resolution, one unit
 // one point from the paper's corner. Refused runs draw nothing and report ok = false; a run of
