@@ -66,7 +66,7 @@ MainWindow::~MainWindow() {
     delete ui;
 }
 
-SheetGeometry MainWindow::geometry() const {
+SheetGeometry MainWindow::sheetGeometry() const {
     SheetGeometry g;
     g.paperWidth = paperWidth;
     g.paperHeight = paperHeight;
