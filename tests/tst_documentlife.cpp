@@ -539,6 +539,14 @@ private slots:
         QCOMPARE(application->windows().size(), 3);
         QCOMPARE(application->windows().last()->thisFile, file);
         QCOMPARE(application->windows().last()->windowTitle(), QString("Quillet - Open me.set"));
+        // A name where no file stands: the form's design, bound to that name, which Save creates.
+        MainWindow *fresh = application->OpenDocument(path("New one.set"));
+        QCOMPARE(fresh->windowTitle(), QString("Quillet - New one.set"));
+        QCOMPARE(fresh->thisFile, path("New one.set"));
+        QCOMPARE(fresh->itemRows()->count(), 0);
+        fresh->_FileSave_Action();
+        QCOMPARE(sp->count("saveFileDialog"), 0);
+        QVERIFY(fileBytes(path("New one.set")).startsWith("\x05" "1.3.0"));
     }
 
     // Every write of the changed flag that this window makes itself, and the changes that
