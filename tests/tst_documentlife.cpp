@@ -226,6 +226,71 @@ private slots:
             QCOMPARE(fileBytes(file), bytes);
     }
 
+    // Two documents as someone else would write them, byte by byte from the layout alone
+    // (no helper of ours): the plain one, and the same design with other texts in the two
+    // ignored paper-size fields and two unknown strings before the marker. Both open into the
+    // same window state, and saving either writes exactly the plain one.
+    void outsiderDocumentsOpenAndSaveAsWritten_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray rows =
+            QByteArray("\x00\x00\x00\x04", 4) +                           // 13 numRows 4
+            "\x1c" "LINE\t0.1\t0.2\t2.5\t0.2\t2\t1\t0\t0" +               // 14 rows
+            "\x2c" "TEXT\t0.25\t0.5\t14\tDejaVu Sans\t0\t0\t0\t1\t0\t1\t0\t0" +
+            "\x09" "Caf\xc3\xa9 \xe2\x98\x95" +
+            "\x17" "PICTURE\t1\t0.5\t0.5\t0.5\t0" + QByteArray("\x00\x00\x00\x46", 4) +
+            QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd0000000d"
+                                "49444154789c636060f80f4400050201ffc12b969f0000000049454e44ae426082") +
+            "\x37" "SERIAL\t0.1\t0.9\t10\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t7\t0000" +
+            QByteArray("\x00\x00\x00\x00", 4) +                           // no serial file
+            "\x01" "3" "\x02" "10" "\x05" "2.675" "\x01" "1"               // 15-18
+            "\x03" "100" "\x03" "100" "\x03" "0.1" "\x04" "-0.2";          // 19-22
+        const QByteArray sheet = QByteArray("\x01" "0" "\x02" ".5" "\x04" ".125" "\x07" "2.78125" "\x01" "1") +
+                                 QByteArray("\x00\x00\x00\x00", 4);  // 6-10, 11 no output file
+        const QByteArray plain = QByteArray("\x05" "1.3.0" "\x01" "1" "\x01" "3" "\x01" "0" "\x01" "0") + sheet +
+                                 "\x0c" "DATA_FOLLOWS" + rows;
+        QTest::newRow("plain") << plain << plain;
+        QTest::newRow("extra strings") << QByteArray("\x05" "1.3.0" "\x01" "1" "\x01" "3" "\x03" "8.5" "\x02" "11") +
+                                              sheet + "\x06" "future" + QByteArray(1, '\0') +
+                                              "\x0c" "DATA_FOLLOWS" + rows
+                                       << plain;
+    }
+    void outsiderDocumentsOpenAndSaveAsWritten() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, written);
+        const QString file = path("outsider.set");
+        writeFile(file, bytes);
+        MainWindow *w = open(file);
+        QCOMPARE(w->windowTitle(), QString("Quillet - outsider.set"));
+        QCOMPARE(w->thisFile, file);
+        QVERIFY(!w->dirty);
+        QCOMPARE(w->PopupOrientation()->currentIndex(), 1);
+        QCOMPARE(w->PopupPaperSize()->currentIndex(), 3);
+        QCOMPARE(w->PopupUnits()->currentIndex(), 0);
+        const QStringList fields{w->EditTopMargin()->text(), w->EditLeftMargin()->text(),
+                                 w->EditColumnSpacing()->text(), w->EditRowSpacing()->text(),
+                                 w->EditColumns()->text(), w->EditRows()->text(), w->EditLabelWidth()->text(),
+                                 w->EditLabelHeight()->text(), w->EditXScale()->text(), w->EditYScale()->text(),
+                                 w->EditPrinterLeft()->text(), w->EditPrinterTop()->text()};
+        QCOMPARE(fields, QStringList({".5", ".125", "2.78125", "1", "3", "10", "2.675", "1", "100", "100", "0.1",
+                                      "-0.2"}));
+        QCOMPARE(w->outputFile, QString());
+        ItemRows *rows = w->itemRows();
+        QCOMPARE(rows->count(), 4);
+        QStringList display;
+        for (int i = 0; i < rows->count(); ++i)
+            display << rows->cell(i, ItemRows::DisplayCell);
+        QCOMPARE(display, QStringList({"Line 0.1 , 0.2 - 2.5 , 0.2", QString::fromUtf8("Text 0.25 , 0.5 Café ☕"),
+                                       "Picture 1 , 0.5 , 0.5 , 0.5", "Serial 0.1 , 0.9 0007"}));
+        QCOMPARE(PictureBytes::decode(PictureBytes::fromCell(rows->cell(2, ItemRows::PayloadCell))).pixelColor(1, 0),
+                 QColor(0, 0, 255));
+        QCOMPARE(rows->cell(3, ItemRows::PayloadCell), QString());
+
+        sp->saveAnswers << path("resaved.set");
+        w->_FileSaveAs_Action();
+        QCOMPARE(fileBytes(path("resaved.set")), written);
+    }
+
     void serialFileDeletedAfterSaving() {
         MainWindow *w = application->NewDocument();
         w->itemRows()->addRow("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t1\t0", QString(),
@@ -359,7 +424,8 @@ private slots:
         w->dirty = true;
         w->_FileSave_Action();
         QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(1), QString("Untitled.set"));
-        QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(3), QString("set"));
+        // The dialog adds no suffix of its own: the chosen name reaches the saver as typed.
+        QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(3), QString());
         QCOMPARE(w->thisFile, path("First.set"));
         QCOMPARE(w->windowTitle(), QString("Quillet"));
         QVERIFY(!w->dirty);
@@ -473,6 +539,14 @@ private slots:
         QCOMPARE(application->windows().size(), 3);
         QCOMPARE(application->windows().last()->thisFile, file);
         QCOMPARE(application->windows().last()->windowTitle(), QString("Quillet - Open me.set"));
+        // A name where no file stands: the form's design, bound to that name, which Save creates.
+        MainWindow *fresh = application->OpenDocument(path("New one.set"));
+        QCOMPARE(fresh->windowTitle(), QString("Quillet - New one.set"));
+        QCOMPARE(fresh->thisFile, path("New one.set"));
+        QCOMPARE(fresh->itemRows()->count(), 0);
+        fresh->_FileSave_Action();
+        QCOMPARE(sp->count("saveFileDialog"), 0);
+        QVERIFY(fileBytes(path("New one.set")).startsWith("\x05" "1.3.0"));
     }
 
     // Every write of the changed flag that this window makes itself, and the changes that

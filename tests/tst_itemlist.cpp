@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
@@ -181,6 +182,27 @@ private slots:
         const QImage shown = w->ListBox1()->viewport()->grab().toImage();
         const QRect cell = w->ListBox1()->visualRect(rows().index(0, 1));
         QCOMPARE(QColor(shown.pixel(cell.x() + cell.width() / 2, cell.y() + cell.height() / 2)), swatch);
+    }
+
+    // Clicking a row's text selects it without scrolling the swatches out of sight, and the
+    // list shows more than a handful of rows.
+    void listKeepsItsSwatchesInSight() {
+        for (int i = 0; i < 12; ++i)
+            rows().addRow(kRedBox, "1\t0\t0", QStringLiteral("Rectangle %1 with a display text too long for the list").arg(i));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTableView *list = w->ListBox1();
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        for (const int row : {1, 11, 3}) {
+            const QRect text = list->visualRect(rows().index(row, 2));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, text.center());
+            QCOMPARE(w->selectedRow(), row);
+            // What the list does for a new current row, whichever way it came.
+            list->scrollTo(rows().index(row, 2));
+            QCOMPARE(list->horizontalScrollBar()->value(), 0);
+            QCOMPARE(list->visualRect(rows().index(row, 1)).left(), 0);
+        }
+        QVERIFY(list->viewport()->height() / list->rowHeight(0) >= 7);
     }
 
     void displayEditWindow() {

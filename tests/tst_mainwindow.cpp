@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(w->printerLeft, 0.1);
         QCOMPARE(w->printerTop, 0.2);
         QCOMPARE(w->unitPixels, 72.0);
-        const SheetGeometry g = w->geometry();
+        const SheetGeometry g = w->sheetGeometry();
         QCOMPARE(g.leftMargin, 0.25);
         QCOMPARE(g.paperHeight, qint64(792));
         QCOMPARE(g.printerTop, 0.2);

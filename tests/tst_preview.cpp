@@ -124,9 +124,15 @@ void TestPreview::labelDrawnAtViewScale() {
     const double s = shownWidth / 192.6;
     const QColor centre(p.canvas.pixel(int(72 * s), int(36 * s)));
     QVERIFY2(centre.blue() > 200 && centre.red() < 60, qPrintable(centre.name()));
-    // The outline is there: the label's left edge is darker than its inside.
+    // The outline is plainly visible on all four edges, also where the picture's own
+    // outline is a tenth of a canvas pixel; the inside next to it stays white.
+    const auto dark = [&p](int x, int y) { return qGray(p.canvas.pixel(x, y)) < 64; };
+    QVERIFY(dark(0, bottom / 2));
+    QVERIFY(dark(right - 1, bottom / 2));
+    QVERIFY(dark(right / 4, 0));
+    QVERIFY(dark(right / 4, bottom - 1));
     if (s >= 1)
-        QVERIFY(qGray(p.canvas.pixel(0, bottom / 2)) < qGray(p.canvas.pixel(3, bottom / 2)));
+        QCOMPARE(QColor(p.canvas.pixel(3, bottom / 2)), QColor(Qt::white));
 }
 
 void TestPreview::nothingDrawnWithoutALabel_data() {

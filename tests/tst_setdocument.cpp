@@ -234,6 +234,31 @@ private slots:
         QCOMPARE(writeBytes(back), first);
     }
 
+    // A record longer than a counted string holds. A "SERIAL" record gets that long through
+    // the path in its serial-file field, which nothing reads back: that field goes, the
+    // starting number and the mask after it stay. Any other record is cut at a character
+    // boundary; either way the document reads to its end.
+    void overlongRecords() {
+        const QString longPath = "/" + QString(230, QChar(0xFC));  // 461 bytes in UTF-8
+        SetDocument doc;
+        doc.rows = {{"SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t" + longPath + "\t41\tNo. 000",
+                     m_serialFile},
+                    {"TEXT\t1\t1\t12\t" + QString(300, QChar(0xE9)), "payload"},
+                    {"SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t5\t000", QString()}};
+        doc.printerTop = "end";
+        SetDocument back;
+        QVERIFY(readBytes(writeBytes(doc), back).complete);
+        QCOMPARE(back.rows.size(), 3);
+        QCOMPARE(back.rows[0].record,
+                 QString("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t41\tNo. 000"));
+        QCOMPARE(back.rows[0].payload, m_serialFile);
+        QCOMPARE(back.rows[1].record.toUtf8().size(), 254);  // 12 + 121 two-byte letters: no half letter
+        QVERIFY(doc.rows[1].record.startsWith(back.rows[1].record));
+        QCOMPARE(back.rows[1].payload, QString("payload"));
+        QCOMPARE(back.rows[2].record, doc.rows[2].record);
+        QCOMPARE(back.printerTop, QString("end"));
+    }
+
     // Every prefix of a good file, and the good file with any one byte changed, reads without
     // a crash, an overrun or a huge allocation; only the whole good file reads as complete.
     void damagedFilesNeverCrash() {

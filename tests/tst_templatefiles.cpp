@@ -134,6 +134,57 @@ private slots:
         QVERIFY(back == expected);
     }
 
+    // The same sheet written by hand in both files, as another program would write them, reads
+    // into the same record (bar the paper size, which only the standard table carries); the
+    // user's file then comes back byte for byte in our own line ends.
+    void handWrittenFilesAgree() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        // Standard: 27 fields, the unread ones holding numbers that must not leak in; the second
+        // line repeats the key and is skipped; CRLF line ends.
+        writeBytes(QDir(folder).filePath("templates.txt"),
+                   "5163\tAvery\tShipping Labels\tshipping\tLetter\trectangle\t10\tin\t8.5\t11\t"
+                   "91\t92\t93\t94\t95\t96\t4\t2\t97\t98\t2\t5\t0.15625\t0.5\t4.1875\t2\t99\r\n"
+                   "5163\tAvery\tRepeat\t\t\t\t\t\t1\t1\t\t\t\t\t\t\t1\t1\t\t\t1\t1\t1\t1\t1\t1\r\n");
+        // Custom: vertical pitch (2) before horizontal (4.1875), a TAB after every field; the
+        // last line has no line end.
+        const QByteArray custom =
+            "5163 Shipping Labels\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\r\n"
+            "Thirds\t2\t7\t4\t1.3333333333333333\t0.15625\t0.8333333333333334\t1.3333333333333333\t4.1875\t\r\n"
+            "\t\t\t\t\t\t\t\t\t";
+        writeBytes(QDir(folder).filePath("custom.txt"), custom);
+
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(folder));
+        QCOMPARE(list.maxStandardTemplate, qint64(1));
+        QCOMPARE(list.maxCustomTemplate, qint64(4));
+        TemplateClass sheet;
+        sheet.name = "5163 Shipping Labels";
+        sheet.columns = 2;
+        sheet.rows = 5;
+        sheet.columnSpacing = 4.1875;
+        sheet.rowSpacing = 2;
+        sheet.width = 4;
+        sheet.height = 2;
+        sheet.leftMargin = 0.15625;
+        sheet.topMargin = 0.5;
+        sheet.paperWidth = 8.5;
+        sheet.paperHeight = 11;
+        QVERIFY(*list.at(1) == sheet);
+        sheet.paperWidth = sheet.paperHeight = -1;
+        QVERIFY(*list.at(2) == sheet);
+        QCOMPARE(list.at(3)->rowSpacing, 4.0 / 3);
+        QCOMPARE(list.at(3)->topMargin, 5.0 / 6);
+        QVERIFY(*list.at(4) == (TemplateClass{QString(), 0, 0, 0, 0, 0, 0, 0, 0, -1, -1}));
+
+        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")),
+                 QByteArray("5163 Shipping Labels\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
+                            "Thirds\t2\t7\t4\t1.3333333333333333\t0.15625\t0.8333333333333334\t1.3333333333333333\t4.1875\t\n"
+                            "\t0\t0\t0\t0\t0\t0\t0\t0\t\n"));
+    }
+
     void customReading_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("name");
@@ -363,34 +414,57 @@ private slots:
                 QFAIL(what.constData());
             QVERIFY2(t.columns >= 1 && t.rows >= 1 && t.width > 0 && t.height > 0, what.constData());
             QVERIFY2(t.leftMargin >= 0 && t.topMargin >= 0, what.constData());
-            QVERIFY2(t.leftMargin + (t.columns - 1) * t.columnSpacing + t.width <= t.paperWidth + eps, what.constData());
-            QVERIFY2(t.topMargin + (t.rows - 1) * t.rowSpacing + t.height <= t.paperHeight + eps, what.constData());
+            // Strictly inside: a label past the paper's edge by any amount is a wrong number.
+            QVERIFY2(t.leftMargin + (t.columns - 1) * t.columnSpacing + t.width <= t.paperWidth, what.constData());
+            QVERIFY2(t.topMargin + (t.rows - 1) * t.rowSpacing + t.height <= t.paperHeight, what.constData());
             QVERIFY2(t.columns == 1 || t.columnSpacing >= t.width - eps, what.constData());
             QVERIFY2(t.rows == 1 || t.rowSpacing >= t.height - eps, what.constData());
         }
         QVERIFY(letter >= 20);
         QVERIFY(a4 >= 20);
-        // A few sheets everyone knows, exactly.
-        auto find = [&list](const QString &prefix) -> TemplateRef {
-            for (qint64 i = 1; i <= list.upperBound(); ++i)
-                if (list.at(i)->name.startsWith(prefix + ' '))
-                    return list.at(i);
-            return TemplateRef();
-        };
-        const TemplateRef a = find("5160");
-        QVERIFY(a);
-        QCOMPARE(a->columns, qint64(3));
-        QCOMPARE(a->rows, qint64(10));
-        QCOMPARE(a->width, 2.625);
-        QCOMPARE(a->columnSpacing, 2.75);
-        QCOMPARE(a->topMargin, 0.5);
-        const TemplateRef b = find("L7160");
-        QVERIFY(b);
-        QCOMPARE(b->columns, qint64(3));
-        QCOMPARE(b->rows, qint64(7));
-        QVERIFY(qAbs(b->width * 25.4 - 63.5) < 0.01);
-        QVERIFY(qAbs(b->height * 25.4 - 38.1) < 0.01);
-        QVERIFY(qAbs(b->topMargin * 25.4 - 15.15) < 0.01);
+    }
+
+    // Sheets checked against the makers' published layouts (A4 sheets in millimetres).
+    void installedTableMatchesPublishedSheets_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("unit");   // inches per published unit
+        QTest::addColumn<QList<double>>("layout");  // columns rows width height left top h-pitch v-pitch
+        const double in = 1, mm = 1 / 25.4;
+        QTest::newRow("5160") << "5160" << in << QList<double>{3, 10, 2.625, 1, 0.1875, 0.5, 2.75, 1};
+        QTest::newRow("8160") << "8160" << in << QList<double>{3, 10, 2.625, 1, 0.1875, 0.5, 2.75, 1};
+        QTest::newRow("5161") << "5161" << in << QList<double>{2, 10, 4, 1, 0.15625, 0.5, 4.1875, 1};
+        QTest::newRow("5162") << "5162" << in << QList<double>{2, 7, 4, 4.0 / 3, 0.15625, 5.0 / 6, 4.1875, 4.0 / 3};
+        QTest::newRow("5163") << "5163" << in << QList<double>{2, 5, 4, 2, 0.15625, 0.5, 4.1875, 2};
+        QTest::newRow("5164") << "5164" << in << QList<double>{2, 3, 4, 10.0 / 3, 0.15625, 0.5, 4.1875, 10.0 / 3};
+        QTest::newRow("5167") << "5167" << in << QList<double>{4, 20, 1.75, 0.5, 0.28125, 0.5, 2.0625, 0.5};
+        QTest::newRow("5168") << "5168" << in << QList<double>{2, 2, 3.5, 5, 0.5, 0.5, 4, 5};
+        QTest::newRow("5366") << "5366" << in << QList<double>{2, 15, 3.4375, 2.0 / 3, 0.53125, 0.5, 4, 2.0 / 3};
+        QTest::newRow("5395") << "5395" << in << QList<double>{2, 4, 3.375, 7.0 / 3, 0.6875, 7.0 / 12, 3.75, 2.5};
+        QTest::newRow("L7160") << "L7160" << mm << QList<double>{3, 7, 63.5, 38.1, 7.21, 15.15, 66.04, 38.1};
+        QTest::newRow("L7161") << "L7161" << mm << QList<double>{3, 6, 63.5, 46.6, 7.21, 8.7, 66.04, 46.6};
+        QTest::newRow("L7162") << "L7162" << mm << QList<double>{2, 8, 99.1, 33.9, 4.65, 12.9, 101.6, 33.9};
+        QTest::newRow("L7163") << "L7163" << mm << QList<double>{2, 7, 99.1, 38.1, 4.65, 15.15, 101.6, 38.1};
+        QTest::newRow("L7165") << "L7165" << mm << QList<double>{2, 4, 99.1, 67.7, 4.65, 13.1, 101.6, 67.7};
+        QTest::newRow("L7651") << "L7651" << mm << QList<double>{5, 13, 38.1, 21.2, 4.75, 10.7, 40.6, 21.2};
+        QTest::newRow("3474") << "3474" << mm << QList<double>{3, 8, 70, 37, 0, 0.5, 70, 37};
+    }
+    void installedTableMatchesPublishedSheets() {
+        QFETCH(QString, key);
+        QFETCH(double, unit);
+        QFETCH(QList<double>, layout);
+        TemplateList list;
+        list.addStandardLines(readBytes(QStringLiteral(QUILLET_SOURCE_DIR "/Resources/template.txt")));
+        TemplateRef t;
+        for (qint64 i = 1; i <= list.upperBound() && !t; ++i)
+            if (list.at(i)->name.startsWith(key + ' '))
+                t = list.at(i);
+        QVERIFY(t);
+        QCOMPARE(t->columns, qint64(layout[0]));
+        QCOMPARE(t->rows, qint64(layout[1]));
+        const QList<double> got{t->width, t->height, t->leftMargin, t->topMargin, t->columnSpacing, t->rowSpacing};
+        for (int i = 0; i < got.size(); ++i)  // to a hundred-thousandth of an inch
+            QVERIFY2(qAbs(got[i] - layout[i + 2] * unit) < 1e-5,
+                     qPrintable(QString("%1: %2 is %3").arg(i).arg(got[i]).arg(layout[i + 2] * unit)));
     }
 
     void noDocumentsFolderIsSilent() {

@@ -21,8 +21,9 @@ MainWindow *App::OpenDocument(const QString &path) {
     window->thisFile = file;
     // A file that does not read whole as a design still shows what could be read, but the
     // window is not bound to it: a later Save asks for a name, so a partial read never
-    // overwrites the original.
-    if (!window->LoadSettings(file))
+    // overwrites the original. A name where no file stands yet (named on the command line)
+    // has nothing to lose and stays bound: Save creates it.
+    if (!window->LoadSettings(file) && QFileInfo::exists(file))
         window->thisFile.clear();
     window->PopulateListBox();
     window->setWindowTitle(QStringLiteral("Quillet - ") + QFileInfo(file).fileName());

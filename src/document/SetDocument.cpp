@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -17,6 +18,10 @@ void traceTo(const TraceSink &trace, const QString &text) {
     if (trace)
         trace(text);
 }
+
+// The serial-file field of a "SERIAL" record: carried only, the file itself travels as the
+// row's file reference.
+const int kSerialFileField = 15;
 
 }  // namespace
 
@@ -29,6 +34,16 @@ PayloadKind payloadKindOf(const QString &record) {
     if (kind == QLatin1String("SERIAL"))
         return PayloadKind::Serial;
     return PayloadKind::None;
+}
+
+QString recordForStorage(const QString &record) {
+    if (payloadKindOf(record) != PayloadKind::Serial ||
+        record.toUtf8().size() <= CountedString::MaxBytes)
+        return record;
+    QStringList fields = record.split(kTab);
+    if (fields.size() >= kSerialFileField)
+        fields[kSerialFileField - 1].clear();
+    return fields.join(kTab);
 }
 
 bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error) {
@@ -48,7 +63,7 @@ bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error)
     write(s, QString::fromLatin1(SetDocumentFormat::Marker));
     s.WriteLong(qint32(doc.rows.size()));
     for (const SetDocument::Row &row : doc.rows) {
-        write(s, row.record);
+        write(s, recordForStorage(row.record));
         switch (payloadKindOf(row.record)) {
         case PayloadKind::Text:
             write(s, row.payload);

@@ -67,6 +67,12 @@ struct SetDocumentReadResult {
 
 using TraceSink = std::function<void(const QString &)>;
 
+// The item record as it is stored. A record stands in a counted string of at most 255 bytes,
+// and a longer one is cut; a "SERIAL" record can only grow that long through the path in its
+// serial-file field, which no reader uses (the file is the row's reference), so that field is
+// left empty first and the starting number and format mask after it are kept.
+QString recordForStorage(const QString &record);
+
 // Writes `doc` to `device`. Returns false, with a reason in `error`, when a write failed.
 bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error = nullptr);
 

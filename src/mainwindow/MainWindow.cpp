@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
@@ -66,7 +67,7 @@ MainWindow::~MainWindow() {
     delete ui;
 }
 
-SheetGeometry MainWindow::geometry() const {
+SheetGeometry MainWindow::sheetGeometry() const {
     SheetGeometry g;
     g.paperWidth = paperWidth;
     g.paperHeight = paperHeight;
@@ -132,6 +133,19 @@ void MainWindow::CreateControls() {
     list->setColumnWidth(ItemRows::DisplayCell, 280);
     list->setDragDropMode(QAbstractItemView::NoDragDrop);
     list->setTabKeyNavigation(false);
+    // Once the vertical scroll bar takes its share, the two columns are wider than the list's
+    // inside. The list clips the display text; it never scrolls sideways to show a clicked
+    // row's text whole, which would hide the swatches.
+    QScrollBar *sideways = list->horizontalScrollBar();
+    connect(sideways, &QScrollBar::valueChanged, sideways, [sideways](int value) {
+        if (value != 0)
+            sideways->setValue(0);
+    });
+    // Rows as high as a line of text needs, not the style's roomy default, so the list shows
+    // more than a handful of items.
+    list->verticalHeader()->setMinimumSectionSize(16);
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(qMax(16, list->fontMetrics().height() + 4));
 
     ui->Canvas1->setOwner(this);
     ui->Canvas1->setAttribute(Qt::WA_OpaquePaintEvent, false);

@@ -63,10 +63,8 @@ public:
     ItemBounds drawBounds;     // item bounds of DrawLabel calls outside the preview (printing)
     qint64 lastClickTicks = 0, lastClickX = 0, lastClickY = 0;
 
-    // The geometry properties as one value (hides QWidget::geometry on purpose: on a
-    // MainWindow "geometry" means the sheet's).
-    SheetGeometry geometry() const;
-    SheetGeometry sheetGeometry() const { return geometry(); }
+    // The sheet geometry properties as one value (QWidget::geometry stays the window's).
+    SheetGeometry sheetGeometry() const;
 
     // The model behind ListBox1.
     ItemRows *itemRows() const { return m_itemRows; }

@@ -190,9 +190,11 @@ bool MainWindow::confirmSaveName(QString &file) {
 }
 
 QString MainWindow::chooseSaveFile(const QString &proposedName) {
+    // No default suffix: the dialog would add ".set" to any name without a point ("Sunset"
+    // would become "Sunset.set"), while the name rule is the saver's: it appends ".set" only
+    // when the name does not already end in "set", and asks before that replaces a file.
     QString file = platform().saveFileDialog(this, QStringLiteral("Save"), proposedName,
-                                             QString::fromLatin1(kSaveFilter),
-                                             QString::fromLatin1(SetDocumentFormat::Extension));
+                                             QString::fromLatin1(kSaveFilter), QString());
     if (file.isEmpty() || !confirmSaveName(file))
         return QString();
     return file;

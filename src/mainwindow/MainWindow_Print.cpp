@@ -36,7 +36,7 @@ void MainWindow::DoPageSetup() {
 void MainWindow::DoPrint(qint64 sheets) {
     // The run as the fields describe it now; nothing can change them while the dialogs are up.
     PrintLayout layout;
-    layout.geometry = geometry();
+    layout.geometry = sheetGeometry();
     layout.columns = NumberText::Val(EditColumns()->text());
     layout.rows = NumberText::Val(EditRows()->text());
     layout.pages = sheets;

@@ -96,6 +96,21 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
     } else {
         canvas.drawImage(target, picture);
     }
+    // The picture's one-pixel outline is a tenth of a canvas pixel at 100 % and fades to a
+    // faint grey when scaled down: frame the label once more at the canvas's own resolution,
+    // one device pixel wide, on the same edges. Edges past the canvas are not drawn.
+    const double t = 1.0 / density;
+    const double labelRight = std::ceil(widthPoints * scale * density) / density;
+    const double labelBottom = std::ceil(heightPoints * scale * density) / density;
+    const double right = std::min(labelRight, double(canvasSize.width()));
+    const double bottom = std::min(labelBottom, double(canvasSize.height()));
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.fillRect(QRectF(0, 0, right, t), Qt::black);
+    canvas.fillRect(QRectF(0, 0, t, bottom), Qt::black);
+    if (labelRight <= canvasSize.width())
+        canvas.fillRect(QRectF(labelRight - t, 0, t, bottom), Qt::black);
+    if (labelBottom <= canvasSize.height())
+        canvas.fillRect(QRectF(0, labelBottom - t, right, t), Qt::black);
     canvas.restore();
 
     result.drawn = true;
