@@ -96,6 +96,8 @@ private slots:
     void drawsItemsWherePlaced();
     void centredText();
     void textSizeIsInUnitsOnEveryDevice();
+    void underlineSpansTheText_data();
+    void underlineSpansTheText();
     void fontsFoundWithoutRegardToCase();
     void capitalsReachFontAndMask();
     void serialNumbers_data();
@@ -382,6 +384,54 @@ void TestLabelRenderer::textSizeIsInUnitsOnEveryDevice() {
         const double capPoints = inkHeight(page) * 72.0 / 1200;
         QVERIFY2(capPoints > 8.3 && capPoints < 9.2, qPrintable(QString::number(capPoints)));
     }
+}
+
+void TestLabelRenderer::underlineSpansTheText_data() {
+    QTest::addColumn<double>("pixelsPerPoint");
+    QTest::addColumn<double>("unitsPerPoint");
+    QTest::newRow("paper at 1200 dpi") << 1200.0 / 72 << 1.0;
+    QTest::newRow("preview") << 10.0 << 10.0;
+}
+
+// An underline runs exactly under the text's advance, as thick in proportion on paper as in
+// the preview: not snapped to whole units, which on paper are whole points.
+void TestLabelRenderer::underlineSpansTheText() {
+    QFETCH(double, pixelsPerPoint);
+    QFETCH(double, unitsPerPoint);
+    const double x = 5.3, baseline = 20, size = 12;
+    QImage img = blank(int(60 * pixelsPerPoint), int(30 * pixelsPerPoint));
+    const double dpm = pixelsPerPoint / unitsPerPoint * 72 / 0.0254;
+    img.setDotsPerMeterX(qRound(dpm));
+    img.setDotsPerMeterY(qRound(dpm));
+    QPainter painter(&img);
+    painter.scale(pixelsPerPoint / unitsPerPoint, pixelsPerPoint / unitsPerPoint);
+    Graphics g(&painter);
+    g.setTextFont(kFont);
+    g.setTextSize(float(size * unitsPerPoint));
+    g.setUnderline(true);
+    const QString text = QStringLiteral("HHHH");  // no ink below the baseline but the underline
+    g.drawString(text, x * unitsPerPoint, baseline * unitsPerPoint);
+    const double advance = g.stringWidth(text) / unitsPerPoint;
+    painter.end();
+
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    for (int py = int(baseline * pixelsPerPoint) + 1; py < img.height(); ++py)
+        for (int px = 0; px < img.width(); ++px)
+            if (qGray(img.pixel(px, py)) < 128) {
+                left = std::min(left, px);
+                right = std::max(right, px + 1);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py + 1);
+            }
+    QVERIFY(right > left);
+    const double tolerance = 0.12;  // points
+    QVERIFY2(qAbs(left / pixelsPerPoint - x) < tolerance, qPrintable(QString::number(left / pixelsPerPoint)));
+    QVERIFY2(qAbs(right / pixelsPerPoint - (x + advance)) < tolerance,
+             qPrintable(QString::number(right / pixelsPerPoint)));
+    // DejaVu Sans draws its underline about 0.044 em thick, just under the baseline.
+    const double thickness = (bottom - top) / pixelsPerPoint;
+    QVERIFY2(thickness > 0.044 * size - 0.15 && thickness < 0.044 * size + 0.15, qPrintable(QString::number(thickness)));
+    QVERIFY2(top / pixelsPerPoint - baseline < 0.1 * size, qPrintable(QString::number(top / pixelsPerPoint)));
 }
 
 void TestLabelRenderer::fontsFoundWithoutRegardToCase() {

@@ -18,6 +18,9 @@ constexpr double kMaxTextSize = 100000.0;
 // Fonts a context keeps resolved before it starts afresh.
 constexpr int kMaxKnownFonts = 32;
 
+// Text size, in units, at which a font's underline is measured.
+constexpr double kUnderlineReference = 1000.0;
+
 bool isFinite(double v) { return std::isfinite(v); }
 
 int component(qint64 v) { return int(std::clamp<qint64>(v, 0, 255)); }
@@ -63,9 +66,8 @@ void Graphics::setBold(bool on) {
 void Graphics::setItalic(bool on) {
     if (on != m_italic) { m_italic = on; m_fontDirty = true; }
 }
-void Graphics::setUnderline(bool on) {
-    if (on != m_underline) { m_underline = on; m_fontDirty = true; }
-}
+// The underline is drawn by drawString itself, so it does not change the font.
+void Graphics::setUnderline(bool on) { m_underline = on; }
 
 void Graphics::setAntiAliased(bool on) {
     m_painter->setRenderHint(QPainter::Antialiasing, on);
@@ -98,8 +100,10 @@ void Graphics::applyFont() {
     // its resolved glyphs at once instead of looking the font up anew for every label.
     for (const FontEntry &entry : std::as_const(m_fonts))
         if (entry.size == m_textSize && entry.bold == m_bold && entry.italic == m_italic
-            && entry.underline == m_underline && entry.family == m_family) {
+            && entry.family == m_family) {
             m_font = entry.font;
+            m_underlineOffset = entry.underlineOffset;
+            m_underlineThickness = entry.underlineThickness;
             return;
         }
     QFont font;
@@ -112,16 +116,27 @@ void Graphics::applyFont() {
         font.setPointSizeF(size * 72.0 / dpi);
     font.setBold(m_bold);
     font.setItalic(m_italic);
-    font.setUnderline(m_underline);
     // Unhinted outlines scale linearly, so a text measured at one size and drawn at ten times
     // that size (the preview) keeps its proportions, and preview and paper agree.
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
     // Made for the device, as the painter would make it, so both share what they resolve.
     m_font = device ? QFont(font, device) : font;
+    // The font's own underline, measured at a large size and scaled down: Qt's decoration
+    // snaps to whole units (points on paper), which leaves a thick underline that stops short
+    // of the text on paper and a thin one in the preview.
+    m_underlineOffset = m_underlineThickness = 0;
+    if (size > 0) {
+        QFont reference(font);
+        reference.setPointSizeF(kUnderlineReference * 72.0 / dpi);
+        const QFontMetricsF metrics = device ? QFontMetricsF(reference, device) : QFontMetricsF(reference);
+        m_underlineOffset = metrics.underlinePos() * size / kUnderlineReference;
+        m_underlineThickness = metrics.lineWidth() * size / kUnderlineReference;
+    }
     if (m_fonts.size() >= kMaxKnownFonts)
         m_fonts.clear();
-    m_fonts.append(FontEntry{m_family, m_textSize, m_bold, m_italic, m_underline, m_font});
+    m_fonts.append(FontEntry{m_family, m_textSize, m_bold, m_italic, m_font, m_underlineOffset,
+                             m_underlineThickness});
 }
 
 QFont Graphics::currentFont() {
@@ -185,11 +200,20 @@ void Graphics::drawString(const QString &text, double x, double baseline, double
     m_painter->setFont(m_font);
     m_painter->setPen(QPen(m_color));
     // Most label texts are one line drawn without wrapping: nothing to measure.
-    if (wrapWidth <= 0 && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+    if (wrapWidth <= 0 && !m_underline && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
         m_painter->drawText(QPointF(x, baseline), text);
         return;
     }
     const QFontMetricsF metrics(m_font, m_painter->device());
+    // Each line's underline runs under its whole advance, its top edge at the font's underline
+    // position below the baseline.
+    const auto drawLine = [&](const QString &part, double y) {
+        m_painter->drawText(QPointF(x, y), part);
+        if (m_underline && m_underlineThickness > 0)
+            m_painter->fillRect(QRectF(x, y + m_underlineOffset, metrics.horizontalAdvance(part),
+                                       m_underlineThickness),
+                                m_color);
+    };
     double y = baseline;
     for (const QString &line : textLines(text)) {
         if (wrapWidth > 0 && isFinite(wrapWidth) && metrics.horizontalAdvance(line) > wrapWidth) {
@@ -200,13 +224,13 @@ void Graphics::drawString(const QString &text, double x, double baseline, double
             layout.beginLayout();
             for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
                 l.setLineWidth(wrapWidth);
-                m_painter->drawText(QPointF(x, y), line.mid(l.textStart(), l.textLength()));
+                drawLine(line.mid(l.textStart(), l.textLength()), y);
                 y += metrics.lineSpacing();
             }
             layout.endLayout();
             continue;
         }
-        m_painter->drawText(QPointF(x, y), line);
+        drawLine(line, y);
         y += metrics.lineSpacing();
     }
 }

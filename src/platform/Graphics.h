@@ -93,12 +93,14 @@ private:
     bool m_bold = false, m_italic = false, m_underline = false;
     bool m_fontDirty = true;
     QFont m_font;
+    double m_underlineOffset = 0, m_underlineThickness = 0;  // of m_font, in units
     // Fonts already made for this device, and families already looked up by name.
     struct FontEntry {
         QString family;
         float size;
-        bool bold, italic, underline;
+        bool bold, italic;
         QFont font;
+        double underlineOffset, underlineThickness;
     };
     QVector<FontEntry> m_fonts;
     QHash<QString, QString> m_families;
