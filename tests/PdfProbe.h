@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
@@ -67,6 +68,17 @@ inline QImage renderPage(const QString &pdf, int page, int dpi) {
     const QString stem = dir.filePath("page");
     run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l",
                      QString::number(page), "-singlefile", "-png", pdf, stem});
+    return QImage(stem + ".png").convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The part `area` (pixels at `dpi`, from the page's top-left corner) of page `page` in grey.
+inline QImage renderArea(const QString &pdf, int page, int dpi, const QRect &area) {
+    QTemporaryDir dir;
+    const QString stem = dir.filePath("area");
+    run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
+                     "-x", QString::number(area.x()), "-y", QString::number(area.y()), "-W",
+                     QString::number(area.width()), "-H", QString::number(area.height()), "-singlefile", "-png",
+                     pdf, stem});
     return QImage(stem + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
 

@@ -3,6 +3,7 @@
 #include "PdfProbe.h"
 #include "document/ItemRows.h"
 #include "platform/NumberText.h"
+#include "platform/PictureBytes.h"
 #include "platform/PrinterSettingsText.h"
 #include "render/PrintRun.h"
 
@@ -188,6 +189,70 @@ private slots:
             QVERIFY(words[i].yMin < baseline && words[i].yMax > baseline - 2);
         }
         QVERIFY(qAbs(words[2].xMin - (5.4375 + 0.25) * 72) < 0.01);
+    }
+
+    // Every kind of item lands on the printed page where its record places it, the label's
+    // origin being the margins less the printer offsets: a line between its end points with
+    // its pen centred on it, a rectangle around its centre and a circle below and right of its
+    // corner (outlines inside their boxes), a picture stretched around its centre.
+    void shapesLandWherePlaced() {
+        ItemRows items;
+        items.addRow("LINE\t0.5\t0.25\t2\t0.25\t2\t0\t0\t0");
+        items.addRow("RECTANGLE\t1\t0.6\t1\t0.2\t1\t0\t0\t0\t0");
+        items.addRow("CIRCLE\t1.75\t0.5\t0.5\t0.2\t1\t0\t0\t0\t1");
+        QImage ink(4, 4, QImage::Format_ARGB32);
+        ink.fill(Qt::black);
+        items.addRow("PICTURE\t2.6\t0.6\t0.4\t0.2\t0", QString(), QString(),
+                     PictureBytes::toCell(PictureBytes::encode(ink)));
+        PrintLayout layout = letterInches(1, 1, 1);
+        layout.geometry.printerLeft = 0.0625;
+        layout.geometry.printerTop = 0.03125;  // origin (0.0625, 0.46875) inches: (4.5, 33.75) points
+        PrintOutcome outcome;
+        const QString pdf = printToPdf(items, layout, &outcome);
+        QVERIFY(outcome.ok);
+
+        const int dpi = 720;  // ten pixels a point
+        const QImage page = PdfProbe::renderArea(pdf, 1, dpi, QRect(0, 0, 2200, 900));
+        QVERIFY(!page.isNull());
+        // The dark runs along a row (`across`) or a column, in points.
+        auto runs = [&](bool across, double at) {
+            QVector<QPair<double, double>> out;
+            const int n = across ? page.width() : page.height(), fixed = int(at * 10);
+            int start = -1;
+            for (int i = 0; i <= n; ++i) {
+                const bool dark = i < n && qGray(across ? page.pixel(i, fixed) : page.pixel(fixed, i)) < 200;
+                if (dark && start < 0)
+                    start = i;
+                if (!dark && start >= 0) {
+                    out.append({start / 10.0, i / 10.0});
+                    start = -1;
+                }
+            }
+            return out;
+        };
+        auto expect = [](const QVector<QPair<double, double>> &got, const QVector<QPair<double, double>> &want) {
+            if (got.size() != want.size())
+                return false;
+            for (int i = 0; i < got.size(); ++i)
+                if (qAbs(got[i].first - want[i].first) > 0.15 || qAbs(got[i].second - want[i].second) > 0.15)
+                    return false;
+            return true;
+        };
+        auto show = [](const QVector<QPair<double, double>> &r) {
+            QStringList parts;
+            for (const auto &p : r)
+                parts << QString("%1..%2").arg(p.first).arg(p.second);
+            return parts.join(' ');
+        };
+        const QVector<QPair<double, double>> lineAcross{{40.5, 148.5}};
+        const QVector<QPair<double, double>> lineDown{{50.75, 52.75}, {69.75, 70.75}, {83.15, 84.15}};
+        const QVector<QPair<double, double>> band{{40.5, 41.5}, {111.5, 112.5}, {130.5, 166.5}, {177.3, 206.1}};
+        const QVector<QPair<double, double>> boxDown{{69.75, 84.15}};
+        QVERIFY2(expect(runs(true, 51.75), lineAcross), qPrintable(show(runs(true, 51.75))));
+        QVERIFY2(expect(runs(false, 76.5), lineDown), qPrintable(show(runs(false, 76.5))));
+        QVERIFY2(expect(runs(true, 77), band), qPrintable(show(runs(true, 77))));
+        QVERIFY2(expect(runs(false, 148.5), boxDown), qPrintable(show(runs(false, 148.5))));
+        QVERIFY2(expect(runs(false, 190), boxDown), qPrintable(show(runs(false, 190))));
     }
 
     // Pages continue the running number; rows and columns count while i <= n - 1; no page
