@@ -155,6 +155,26 @@ static QStringList textLines(const QString &text) {
     return t.split(QLatin1Char('\n'));
 }
 
+// The lines one line of text is drawn as: itself when it fits `wrapWidth` (0: no wrapping),
+// otherwise broken at word boundaries where it can, anywhere in a word too long for the width.
+static QStringList wrapLine(const QString &line, const QFont &font, const QFontMetricsF &metrics,
+                            QPaintDevice *device, double wrapWidth) {
+    if (wrapWidth <= 0 || !isFinite(wrapWidth) || metrics.horizontalAdvance(line) <= wrapWidth)
+        return {line};
+    QTextLayout layout(line, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList parts;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(wrapWidth);
+        parts << line.mid(l.textStart(), l.textLength());
+    }
+    layout.endLayout();
+    return parts;
+}
+
 double Graphics::stringWidth(const QString &text) {
     if (!textUsable())
         return 0;
@@ -172,24 +192,8 @@ double Graphics::stringHeight(const QString &text, double wrapWidth) {
     applyFont();
     const QFontMetricsF metrics(m_font, m_painter->device());
     int lines = 0;
-    for (const QString &line : textLines(text)) {
-        if (wrapWidth <= 0 || !isFinite(wrapWidth) || metrics.horizontalAdvance(line) <= wrapWidth) {
-            ++lines;
-            continue;
-        }
-        QTextLayout layout(line, m_font, m_painter->device());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int count = 0;
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(wrapWidth);
-            ++count;
-        }
-        layout.endLayout();
-        lines += std::max(count, 1);
-    }
+    for (const QString &line : textLines(text))
+        lines += std::max(int(wrapLine(line, m_font, metrics, m_painter->device(), wrapWidth).size()), 1);
     return metrics.height() + (lines - 1) * metrics.lineSpacing();
 }
 
@@ -215,24 +219,11 @@ void Graphics::drawString(const QString &text, double x, double baseline, double
                                 m_color);
     };
     double y = baseline;
-    for (const QString &line : textLines(text)) {
-        if (wrapWidth > 0 && isFinite(wrapWidth) && metrics.horizontalAdvance(line) > wrapWidth) {
-            QTextLayout layout(line, m_font, m_painter->device());
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-                l.setLineWidth(wrapWidth);
-                drawLine(line.mid(l.textStart(), l.textLength()), y);
-                y += metrics.lineSpacing();
-            }
-            layout.endLayout();
-            continue;
+    for (const QString &line : textLines(text))
+        for (const QString &part : wrapLine(line, m_font, metrics, m_painter->device(), wrapWidth)) {
+            drawLine(part, y);
+            y += metrics.lineSpacing();
         }
-        drawLine(line, y);
-        y += metrics.lineSpacing();
-    }
 }
 
 // A pen wider than everything the device shows covers it all; wider pens only cost time.
@@ -286,48 +277,45 @@ void Graphics::drawLine(double x1, double y1, double x2, double y2) {
     strokePath(path);
 }
 
+static QPainterPath shapePath(bool oval, const QRectF &box) {
+    QPainterPath path;
+    if (oval)
+        path.addEllipse(box);
+    else
+        path.addRect(box);
+    return path;
+}
+
 // Outlines lie inside their box: the stroke runs half a pen in from the edges. A pen as wide
 // as the box or wider leaves no hole, so the box is filled.
+void Graphics::frameShape(bool oval, double left, double top, double width, double height) {
+    if (!usableBox(left, top, width, height) || m_penWidth <= 0 || m_penHeight <= 0)
+        return;
+    if (m_penWidth * 2 >= width || m_penHeight * 2 >= height) {
+        fillShape(oval, left, top, width, height);
+        return;
+    }
+    strokePath(shapePath(oval, QRectF(left + m_penWidth / 2, top + m_penHeight / 2,
+                                      width - m_penWidth, height - m_penHeight)));
+}
+
+void Graphics::fillShape(bool oval, double left, double top, double width, double height) {
+    if (!usableBox(left, top, width, height))
+        return;
+    fillPath(shapePath(oval, QRectF(left, top, width, height)));
+}
+
 void Graphics::drawRect(double left, double top, double width, double height) {
-    if (!usableBox(left, top, width, height) || m_penWidth <= 0 || m_penHeight <= 0)
-        return;
-    if (m_penWidth * 2 >= width || m_penHeight * 2 >= height) {
-        fillRect(left, top, width, height);
-        return;
-    }
-    QPainterPath path;
-    path.addRect(QRectF(left + m_penWidth / 2, top + m_penHeight / 2, width - m_penWidth,
-                        height - m_penHeight));
-    strokePath(path);
+    frameShape(false, left, top, width, height);
 }
-
 void Graphics::fillRect(double left, double top, double width, double height) {
-    if (!usableBox(left, top, width, height))
-        return;
-    QPainterPath path;
-    path.addRect(QRectF(left, top, width, height));
-    fillPath(path);
+    fillShape(false, left, top, width, height);
 }
-
 void Graphics::drawOval(double left, double top, double width, double height) {
-    if (!usableBox(left, top, width, height) || m_penWidth <= 0 || m_penHeight <= 0)
-        return;
-    if (m_penWidth * 2 >= width || m_penHeight * 2 >= height) {
-        fillOval(left, top, width, height);
-        return;
-    }
-    QPainterPath path;
-    path.addEllipse(QRectF(left + m_penWidth / 2, top + m_penHeight / 2, width - m_penWidth,
-                           height - m_penHeight));
-    strokePath(path);
+    frameShape(true, left, top, width, height);
 }
-
 void Graphics::fillOval(double left, double top, double width, double height) {
-    if (!usableBox(left, top, width, height))
-        return;
-    QPainterPath path;
-    path.addEllipse(QRectF(left, top, width, height));
-    fillPath(path);
+    fillShape(true, left, top, width, height);
 }
 
 void Graphics::drawImage(const QImage &image, const QRectF &source, const QRectF &target) {

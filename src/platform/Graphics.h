@@ -81,6 +81,9 @@ private:
     // Strokes `path` with the pen, whose width and height may differ.
     void strokePath(const QPainterPath &path);
     void fillPath(const QPainterPath &path);
+    // Rectangles (oval false) and ovals share their framing and filling.
+    void frameShape(bool oval, double left, double top, double width, double height);
+    void fillShape(bool oval, double left, double top, double width, double height);
     bool textUsable();
     void applyFont();
 
