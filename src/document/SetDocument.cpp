@@ -1,5 +1,6 @@
 #include "document/SetDocument.h"
 
+#include "document/ItemRecords.h"
 #include "platform/BinaryStream.h"
 #include "platform/FileReference.h"
 #include "platform/NumberText.h"
@@ -19,10 +20,6 @@ void traceTo(const TraceSink &trace, const QString &text) {
         trace(text);
 }
 
-// The serial-file field of a "SERIAL" record: carried only, the file itself travels as the
-// row's file reference.
-const int kSerialFileField = 15;
-
 }  // namespace
 
 PayloadKind payloadKindOf(const QString &record) {
@@ -41,8 +38,10 @@ QString recordForStorage(const QString &record) {
         record.toUtf8().size() <= CountedString::MaxBytes)
         return record;
     QStringList fields = record.split(kTab);
-    if (fields.size() >= kSerialFileField)
-        fields[kSerialFileField - 1].clear();
+    // The serial-file field is carried only: the file itself travels as the row's reference.
+    using ItemRecords::SerialField::SerialFile;
+    if (fields.size() >= SerialFile)
+        fields[SerialFile - 1].clear();
     return fields.join(kTab);
 }
 

@@ -1,5 +1,6 @@
 #include "render/LabelRenderer.h"
 
+#include "document/ItemRecords.h"
 #include "document/ItemRows.h"
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
@@ -10,6 +11,12 @@
 #include <limits>
 
 namespace {
+
+namespace LineF = ItemRecords::LineField;
+namespace BoxF = ItemRecords::BoxField;
+namespace PictureF = ItemRecords::PictureField;
+namespace TextF = ItemRecords::TextField;
+namespace SerialF = ItemRecords::SerialField;
 
 // Pictures kept by a cache before it starts afresh; a design holds a handful at most, and
 // the picture editor may try many before one is kept.
@@ -27,10 +34,15 @@ qint64 saturatingAdd(qint64 a, qint64 b) {
     return sum;
 }
 
+// Every kind with a colour holds it in the same three fields.
+static_assert(int(LineF::Red) == int(TextF::Red) && int(BoxF::Red) == int(TextF::Red),
+              "colour fields differ by kind");
+
 // A colour field written as component / 255 comes back as the integer part of 256 times it:
 // every component 0 to 254 exactly, and a stored 1 as 256, which the context limits to 255.
 void setItemColour(Graphics &g, const RecordFields &r) {
-    g.setColor(cut(r.number(7) * 256.0), cut(r.number(8) * 256.0), cut(r.number(9) * 256.0));
+    g.setColor(cut(r.number(TextF::Red) * 256.0), cut(r.number(TextF::Green) * 256.0),
+               cut(r.number(TextF::Blue) * 256.0));
 }
 
 void setPen(Graphics &g, double weight, const LabelPlacement &p) {
@@ -59,16 +71,16 @@ void recordBox(ItemBounds *bounds, int row, const Box &b) {
 
 void drawShape(Graphics &g, const RecordFields &r, int row, bool oval, const LabelPlacement &p,
                ItemBounds *bounds) {
-    double sx = r.number(2), sy = r.number(3);
-    const double width = r.number(4), height = r.number(5);
+    double sx = r.number(BoxF::StartX), sy = r.number(BoxF::StartY);
+    const double width = r.number(BoxF::Width), height = r.number(BoxF::Height);
     setItemColour(g, r);
-    setPen(g, r.number(6), p);
+    setPen(g, r.number(BoxF::Weight), p);
     if (!oval) {  // a rectangle is stored by its centre
         sx -= width / 2;
         sy -= height / 2;
     }
     const Box b = boxAt(sx, sy, width, height, p);
-    const bool fill = r.whole(10) == 1;
+    const bool fill = r.whole(BoxF::Fill) == 1;
     if (oval)
         fill ? g.fillOval(b.left, b.top, b.width, b.height) : g.drawOval(b.left, b.top, b.width, b.height);
     else
@@ -76,25 +88,25 @@ void drawShape(Graphics &g, const RecordFields &r, int row, bool oval, const Lab
     recordBox(bounds, row, b);
 }
 
-// Texts and serial numbers: fields 2 to 5 and 7 to 13 of the record.
+// Texts and serial numbers: every text field but the rotation, which is not applied.
 void drawText(Graphics &g, const RecordFields &r, const QString &text, int row, const LabelPlacement &p,
               ItemBounds *bounds) {
-    const double size = r.number(4);
+    const double size = r.number(TextF::Size);
     g.setTextSize(float(size));
-    g.setTextFont(r.text(5));
+    g.setTextFont(r.text(TextF::Font));
     setItemColour(g, r);
-    g.setBold(r.flag(11));
-    g.setItalic(r.flag(12));
-    g.setUnderline(r.flag(13));
-    double x = r.number(2);
-    if (r.flag(10)) {
+    g.setBold(r.flag(TextF::Bold));
+    g.setItalic(r.flag(TextF::Italic));
+    g.setUnderline(r.flag(TextF::Underlined));
+    double x = r.number(TextF::StartX);
+    if (r.flag(TextF::Centered)) {
         // Centred on the label width, measured at the unscaled size so the position is the
         // same in the preview and on paper.
         const double tw = g.stringWidth(text);
         x = ((p.width * p.unitPixels - tw) / 2) / p.unitPixels;
     }
     g.setTextSize(float(size * p.xScale));
-    const double px = deviceX(x, p), py = deviceY(r.number(3), p);
+    const double px = deviceX(x, p), py = deviceY(r.number(TextF::StartY), p);
     g.drawString(text, px, py, 0);
     if (bounds) {
         const double th = g.stringHeight(text, 9999);
@@ -105,11 +117,12 @@ void drawText(Graphics &g, const RecordFields &r, const QString &text, int row, 
 
 void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int row,
                  const LabelPlacement &p, ItemBounds *bounds, RenderCache &pictures) {
-    const double width = r.number(4), height = r.number(5);
+    const double width = r.number(PictureF::Width), height = r.number(PictureF::Height);
     g.setColor(0, 0, 0);
     g.setPenWidth(1);
     g.setPenHeight(1);
-    const Box b = boxAt(r.number(2) - width / 2, r.number(3) - height / 2, width, height, p);
+    const Box b = boxAt(r.number(PictureF::StartX) - width / 2, r.number(PictureF::StartY) - height / 2,
+                        width, height, p);
     if (!payload.isEmpty()) {
         const QImage image = pictures.picture(payload);
         if (!image.isNull())
@@ -120,15 +133,16 @@ void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int
 }
 
 void drawSerial(Graphics &g, const RecordFields &r, int row, const LabelPlacement &p, ItemBounds *bounds) {
-    if (r.whole(14) == 0) {
-        const qint64 n = saturatingAdd(r.whole(16), p.labelIndex);
-        drawText(g, r, NumberText::Format(double(n), r.text(17)), row, p, bounds);
+    if (r.whole(SerialF::SerialType) == 0) {
+        const qint64 n = saturatingAdd(r.whole(SerialF::Starting), p.labelIndex);
+        drawText(g, r, NumberText::Format(double(n), r.text(SerialF::FormatMask)), row, p, bounds);
         return;
     }
     // Serial numbers read from a file are not drawn; the row still gets a box, an empty one
     // at its start point.
     if (bounds) {
-        const qint64 px = cut(deviceX(r.number(2), p)), py = cut(deviceY(r.number(3), p));
+        const qint64 px = cut(deviceX(r.number(TextF::StartX), p));
+        const qint64 py = cut(deviceY(r.number(TextF::StartY), p));
         bounds->SetItemBounds(row, px, py, px, py);
     }
 }
@@ -231,9 +245,11 @@ void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, I
         const QString kind = r.text(1);
         if (kind == QLatin1String("LINE")) {
             setItemColour(g, r);
-            setPen(g, r.number(6), place);
-            const double sx = deviceX(r.number(2), place), sy = deviceY(r.number(3), place);
-            const double ex = deviceX(r.number(4), place), ey = deviceY(r.number(5), place);
+            setPen(g, r.number(LineF::Weight), place);
+            const double sx = deviceX(r.number(LineF::StartX), place);
+            const double sy = deviceY(r.number(LineF::StartY), place);
+            const double ex = deviceX(r.number(LineF::EndX), place);
+            const double ey = deviceY(r.number(LineF::EndY), place);
             g.drawLine(sx, sy, ex, ey);
             if (bounds)
                 bounds->SetItemBounds(i, cut(sx), cut(sy), cut(ex), cut(ey));

@@ -1,5 +1,6 @@
 #include "render/PrintRun.h"
 
+#include "document/ItemRecords.h"
 #include "document/ItemRows.h"
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
@@ -159,19 +160,22 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
 }
 
 QString AdvanceSerialRecord(const QString &record, qint64 labels, bool *advanced) {
+    using ItemRecords::SerialField::Starting;
     const QString tab(QLatin1Char('\t'));
     if (advanced)
         *advanced = false;
     if (NumberText::NthField(record, tab, 1).toUpper() != QLatin1String("SERIAL"))
         return record;
     QStringList fields = record.split(tab);
-    const qint64 old = fields.size() >= 17 ? NumberText::ToInt64(NumberText::Val(fields[15])) : 0;
+    const qint64 old = fields.size() >= ItemRecords::SerialField::Count
+                           ? NumberText::ToInt64(NumberText::Val(fields[Starting - 1]))
+                           : 0;
+    while (fields.size() < Starting)
+        fields.append(QString());
     qint64 next = 0;
     if (__builtin_add_overflow(old, labels, &next))
         next = labels > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    while (fields.size() < 16)
-        fields.append(QString());
-    fields[15] = QString::number(next);
+    fields[Starting - 1] = QString::number(next);
     if (advanced)
         *advanced = true;
     return fields.join(tab);
