@@ -27,13 +27,6 @@ const QString kTab = QStringLiteral("\t");
 
 qint64 cut(double v) { return NumberText::ToInt64(v); }
 
-qint64 saturatingAdd(qint64 a, qint64 b) {
-    qint64 sum;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
-
 // Every kind with a colour holds it in the same three fields.
 static_assert(int(LineF::Red) == int(TextF::Red) && int(BoxF::Red) == int(TextF::Red),
               "colour fields differ by kind");
@@ -134,7 +127,7 @@ void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int
 
 void drawSerial(Graphics &g, const RecordFields &r, int row, const LabelPlacement &p, ItemBounds *bounds) {
     if (r.whole(SerialF::SerialType) == 0) {
-        const qint64 n = saturatingAdd(r.whole(SerialF::Starting), p.labelIndex);
+        const qint64 n = SerialNumberAfter(r.whole(SerialF::Starting), p.labelIndex);
         drawText(g, r, NumberText::Format(double(n), r.text(SerialF::FormatMask)), row, p, bounds);
         return;
     }
@@ -148,6 +141,13 @@ void drawSerial(Graphics &g, const RecordFields &r, int row, const LabelPlacemen
 }
 
 }  // namespace
+
+qint64 SerialNumberAfter(qint64 start, qint64 labels) {
+    qint64 sum;
+    if (__builtin_add_overflow(start, labels, &sum))
+        return labels > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
 
 void ItemBounds::SetItemBounds(int row, qint64 left, qint64 top, qint64 right, qint64 bottom) {
     if (row < 0)

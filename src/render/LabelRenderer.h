@@ -76,6 +76,10 @@ struct LabelPlacement {
     double unitPixels = 72.0;      // points per sheet unit; nothing is drawn unless above 0
 };
 
+// The serial number `labels` labels after `start` (the number on label `labels` of a run, and
+// the start value after a run of that many), saturating at the limits.
+qint64 SerialNumberAfter(qint64 start, qint64 labels);
+
 // Draws every row of `rows` onto `g`. `bounds` and `cache` may be null (without a cache,
 // each picture is decoded and each record split once for this call).
 void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,

@@ -10,7 +10,6 @@
 #include <QPrinter>
 #include <QStringList>
 #include <cmath>
-#include <limits>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -172,10 +171,7 @@ QString AdvanceSerialRecord(const QString &record, qint64 labels, bool *advanced
                            : 0;
     while (fields.size() < Starting)
         fields.append(QString());
-    qint64 next = 0;
-    if (__builtin_add_overflow(old, labels, &next))
-        next = labels > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    fields[Starting - 1] = QString::number(next);
+    fields[Starting - 1] = QString::number(SerialNumberAfter(old, labels));
     if (advanced)
         *advanced = true;
     return fields.join(tab);
