@@ -28,10 +28,10 @@ void MainWindow::buildMenuBar() {
         m_windowActions.insert(name, action);
     }
     m_menuItems.clear();
-    m_menuBar = description->buildMenuBar(this, m_windowActions, &m_menuItems);
-    setMenuBar(m_menuBar);
+    QMenuBar *bar = description->buildMenuBar(this, m_windowActions, &m_menuItems);
+    setMenuBar(bar);
     // The enabling pass runs before a menu shows, as well as on every change that matters.
-    for (QMenu *menu : m_menuBar->findChildren<QMenu *>())
+    for (QMenu *menu : bar->findChildren<QMenu *>())
         connect(menu, &QMenu::aboutToShow, this, [this] { refreshMenuItems(); });
 }
 
