@@ -16,15 +16,15 @@
 void MainWindow::buildMenuBar() {
     MenuBar1 *description = MenuBar1::instance();
     for (const QString &name : MenuBar1::windowItemNames()) {
-        const MenuItemSpec *spec = description->item(name);
-        auto *action = new QAction(spec->caption, this);
+        const MenuEntry *entry = description->item(name);
+        auto *action = new QAction(entry->caption, this);
         action->setObjectName(name);
         action->setMenuRole(QAction::NoRole);
-        if (!spec->shortcut.isEmpty()) {
-            action->setShortcut(QKeySequence(MenuBar1::qtShortcut(spec->shortcut)));
+        if (!entry->shortcut.isEmpty()) {
+            action->setShortcut(QKeySequence(MenuBar1::qtShortcut(entry->shortcut)));
             action->setShortcutContext(Qt::WindowShortcut);
         }
-        action->setEnabled(spec->autoEnable);
+        action->setEnabled(entry->autoEnable);
         m_windowActions.insert(name, action);
     }
     m_menuItems.clear();
