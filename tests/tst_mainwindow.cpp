@@ -525,9 +525,9 @@ private slots:
         struct Row {
             const char *menu, *name, *caption, *shortcut;
             bool autoEnable;
-            MenuItemSpec::Kind kind;
+            MenuEntry::Kind kind;
         };
-        using K = MenuItemSpec;
+        using K = MenuEntry;
         const QList<Row> expected = {
             {"", "FileMenu", "&File", "", true, K::Menu},
             {"FileMenu", "FileNew", "New", "Cmd+N", true, K::Plain},
@@ -552,10 +552,10 @@ private slots:
             {"EditMenu", "EditCheckForLatestVersion", "Check For Latest Version", "", true, K::AppMenuItem},
             {"EditMenu", "EditHelp", "Help", "Cmd+H", true, K::Plain},
         };
-        const QList<MenuItemSpec> &items = MenuBar1::instance()->items();
+        const QList<MenuEntry> &items = MenuBar1::instance()->items();
         QCOMPARE(items.size(), expected.size());
         for (int i = 0; i < items.size(); ++i) {
-            const MenuItemSpec &item = items[i];
+            const MenuEntry &item = items[i];
             const Row &row = expected[i];
             QCOMPARE(item.menu, QString(row.menu));
             QCOMPARE(item.name, QString(row.name));
@@ -633,7 +633,7 @@ private slots:
         if (!w)
             return;
         // The window's actions follow the selection without waiting for a menu to open.
-        for (const MenuItemSpec &item : bar->items())
+        for (const MenuEntry &item : bar->items())
             QVERIFY2(w->menuItem(item.name)->isEnabled() == expected.contains(item.name), qPrintable(item.name));
         w->ListBox1()->clearSelection();
         QVERIFY(!w->EditCut()->isEnabled());

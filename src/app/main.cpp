@@ -11,7 +11,6 @@ int main(int argc, char **argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
-    QApplication::setApplicationVersion(QStringLiteral("1.5.0"));
     // Ties the windows to the installed desktop entry (its name and icon in task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
     // Closing the last design window quits through the application object's quit path.
@@ -24,6 +23,7 @@ int main(int argc, char **argv) {
 
     App quillet;
     quillet.SetVersionData();
+    QApplication::setApplicationVersion(quillet.shortVersion);
     quillet.InstallMenuBar();
     quillet.AddMenuHandlers();
 

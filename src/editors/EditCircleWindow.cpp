@@ -7,7 +7,6 @@ EditCircleWindow::EditCircleWindow(QWidget *parent)
     : ItemEditor(parent), ui(new Ui::EditCircleWindow) {
     ui->setupUi(this);
 
-    m_kind = QStringLiteral("CIRCLE");
     describeBoxFields(ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight,
                       ui->CheckFill, &ItemRecords::CircleRecord);
     m_cellOrder = {RecordCell, DisplayCell, ColourCell};

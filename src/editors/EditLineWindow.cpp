@@ -6,7 +6,6 @@
 EditLineWindow::EditLineWindow(QWidget *parent) : ItemEditor(parent), ui(new Ui::EditLineWindow) {
     ui->setupUi(this);
 
-    m_kind = QStringLiteral("LINE");
     m_buildRecord = [this] {
         ItemRecords::LineItem item;
         item.startX = ui->EditStartX->text();

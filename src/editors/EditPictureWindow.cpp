@@ -21,7 +21,6 @@ EditPictureWindow::EditPictureWindow(QWidget *parent)
     : ItemEditor(parent), ui(new Ui::EditPictureWindow) {
     ui->setupUi(this);
 
-    m_kind = QStringLiteral("PICTURE");
     m_buildRecord = [this] {
         ItemRecords::PictureItem item;
         item.startX = ui->EditStartX->text();

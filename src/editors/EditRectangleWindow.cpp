@@ -7,7 +7,6 @@ EditRectangleWindow::EditRectangleWindow(QWidget *parent)
     : ItemEditor(parent), ui(new Ui::EditRectangleWindow) {
     ui->setupUi(this);
 
-    m_kind = QStringLiteral("RECTANGLE");
     describeBoxFields(ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight,
                       ui->CheckFill, &ItemRecords::RectangleRecord);
     m_cellOrder = {RecordCell, DisplayCell, ColourCell};

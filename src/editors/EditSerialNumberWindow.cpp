@@ -19,7 +19,6 @@ EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
     : FontItemEditor(parent), ui(new Ui::EditSerialNumberWindow) {
     ui->setupUi(this);
 
-    m_kind = QStringLiteral("SERIAL");
     describeTextFields({ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation,
                         ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
                         ui->CheckUnderlined});

@@ -5,7 +5,6 @@
 EditTextWindow::EditTextWindow(QWidget *parent) : FontItemEditor(parent), ui(new Ui::EditTextWindow) {
     ui->setupUi(this);
 
-    m_kind = QStringLiteral("TEXT");
     describeTextFields({ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation,
                         ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
                         ui->CheckUnderlined});

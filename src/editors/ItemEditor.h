@@ -80,7 +80,6 @@ public:
     bool okToUpdate() const { return m_okToUpdate; }
     QColor lineColor() const { return m_lineColor; }
     QColor revertColor() const { return m_revertColor; }
-    QString kind() const { return m_kind; }
 
     // The texts this editor would write now (without writing them).
     QString buildRecord() const { return m_buildRecord(); }
@@ -110,7 +109,6 @@ protected:
 
     enum Cell { RecordCell = 0, ColourCell = 1, DisplayCell = 2, PayloadCell = 3 };
 
-    QString m_kind;
     QVector<Cell> m_cellOrder;
     std::function<QString()> m_payload;                  // null: no payload cell
     std::function<void(const QString &)> m_loadPayload;  // null: payload not read

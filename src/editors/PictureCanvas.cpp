@@ -6,6 +6,9 @@ PictureCanvas::PictureCanvas(QWidget *parent) : QWidget(parent) {}
 
 void PictureCanvas::setBackdrop(const QImage &image) {
     m_backdrop = image;
+    // Device-independent pixels: one picture pixel per logical pixel, as the picture's own
+    // size. Set once here, so that painting never copies the picture.
+    m_backdrop.setDevicePixelRatio(1.0);
     update();
 }
 
@@ -14,8 +17,5 @@ void PictureCanvas::paintEvent(QPaintEvent *) {
         return;
     QPainter p(this);
     p.setClipRect(rect());
-    // Device-independent pixels: one picture pixel per logical pixel, as the picture's own size.
-    QImage shown = m_backdrop;
-    shown.setDevicePixelRatio(1.0);
-    p.drawImage(QPoint(0, 0), shown);
+    p.drawImage(QPoint(0, 0), m_backdrop);
 }

@@ -103,11 +103,8 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::CreateControls() {
+    // The form holds the same title and size limits as Layout sets.
     ui->setupUi(this);
-    // The form sets the window's size without its menu bar: the content area is what counts.
-    setWindowTitle(QStringLiteral("Quillet"));
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
 
     // A few fields and popups use the system font at 12 (one point is one logical pixel, as
     // for all the form's measures).
@@ -155,6 +152,7 @@ void MainWindow::CreateControls() {
     anchorResizables();
     connectHandlers();
 
+    // The form's size leaves out the menu bar: the content area is what counts.
     resize(ContentWidth, ContentHeight + menuBar()->sizeHint().height());
 }
 

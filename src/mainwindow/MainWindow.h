@@ -28,7 +28,6 @@ class BinaryStream;
 struct SetDocument;
 class QLabel;
 class QLineEdit;
-class QMenuBar;
 class QPainter;
 class QPushButton;
 class QSlider;
@@ -276,7 +275,6 @@ private:
 
     Ui::MainWindow *ui = nullptr;
     ItemRows *m_itemRows = nullptr;
-    QMenuBar *m_menuBar = nullptr;
     QHash<QString, QAction *> m_menuItems;  // this window's menu items by item name
     bool m_quitting = false;
     // Distances kept to the right and bottom edges by the anchored controls.

@@ -46,7 +46,7 @@ void MainWindow::SetPaperSize() {
 
 void MainWindow::PopupPaperSize_Change() {
     GetPaperSize();
-    const bool custom = PopupPaperSize()->currentIndex() == PopupPaperSize()->count() - 1;
+    const bool custom = PopupPaperSize()->currentIndex() == PaperSizes::CustomRow;
     EditCustomHeight()->setEnabled(custom);
     EditCustomWidth()->setEnabled(custom);
     StaticBy()->setEnabled(custom);

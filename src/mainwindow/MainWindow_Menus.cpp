@@ -16,22 +16,22 @@
 void MainWindow::buildMenuBar() {
     MenuBar1 *description = MenuBar1::instance();
     for (const QString &name : MenuBar1::windowItemNames()) {
-        const MenuItemSpec *spec = description->item(name);
-        auto *action = new QAction(spec->caption, this);
+        const MenuEntry *entry = description->item(name);
+        auto *action = new QAction(entry->caption, this);
         action->setObjectName(name);
         action->setMenuRole(QAction::NoRole);
-        if (!spec->shortcut.isEmpty()) {
-            action->setShortcut(QKeySequence(MenuBar1::qtShortcut(spec->shortcut)));
+        if (!entry->shortcut.isEmpty()) {
+            action->setShortcut(QKeySequence(MenuBar1::qtShortcut(entry->shortcut)));
             action->setShortcutContext(Qt::WindowShortcut);
         }
-        action->setEnabled(spec->autoEnable);
+        action->setEnabled(entry->autoEnable);
         m_windowActions.insert(name, action);
     }
     m_menuItems.clear();
-    m_menuBar = description->buildMenuBar(this, m_windowActions, &m_menuItems);
-    setMenuBar(m_menuBar);
+    QMenuBar *bar = description->buildMenuBar(this, m_windowActions, &m_menuItems);
+    setMenuBar(bar);
     // The enabling pass runs before a menu shows, as well as on every change that matters.
-    for (QMenu *menu : m_menuBar->findChildren<QMenu *>())
+    for (QMenu *menu : bar->findChildren<QMenu *>())
         connect(menu, &QMenu::aboutToShow, this, [this] { refreshMenuItems(); });
 }
 

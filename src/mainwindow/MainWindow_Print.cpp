@@ -15,8 +15,8 @@
 
 namespace {
 
-// A printer object as both dialogs start from it: high resolution, drawing on the whole
-// paper, so one unit is one point from the paper's corner.
+// Both dialogs start from a printer that draws on the whole paper, as the print run does
+// (PrintSheets sets that again and scales its painter to points itself).
 void prepare(QPrinter &printer) {
     printer.setFullPage(true);
 }

@@ -25,7 +25,7 @@ void MenuBar1::Constructor() {
 }
 
 void MenuBar1::Untitled0() {
-    using K = MenuItemSpec;
+    using K = MenuEntry;
     const QString e = QStringLiteral("\u2026");
     add({}, "FileMenu", "&File", {}, true, K::Menu);
     add("FileMenu", "FileNew", "New", "Cmd+N", true, K::Plain);
@@ -39,7 +39,7 @@ void MenuBar1::Untitled0() {
 }
 
 void MenuBar1::Untitled1() {
-    using K = MenuItemSpec;
+    using K = MenuEntry;
     add({}, "EditMenu", "&Edit", {}, true, K::Menu);
     add("EditMenu", "EditUndo", "&Undo", "Cmd+Z", false, K::Plain);
     add("EditMenu", "UntitledMenu1", "-", {}, true, K::Separator);
@@ -57,13 +57,13 @@ void MenuBar1::Untitled1() {
 }
 
 void MenuBar1::add(const QString &menu, const QString &name, const QString &caption, const QString &shortcut,
-                   bool autoEnable, MenuItemSpec::Kind kind) {
-    m_items.append(MenuItemSpec{menu, name, caption, shortcut, autoEnable, kind});
-    if (kind == MenuItemSpec::Menu || isWindowItem(name))
+                   bool autoEnable, MenuEntry::Kind kind) {
+    m_items.append(MenuEntry{menu, name, caption, shortcut, autoEnable, kind});
+    if (kind == MenuEntry::Menu || isWindowItem(name))
         return;
     auto *action = new QAction(caption, this);
     action->setObjectName(name);
-    if (kind == MenuItemSpec::Separator) {
+    if (kind == MenuEntry::Separator) {
         // Qt's styles show a separator's text as a section title: keep "-" out of it.
         action->setText(QString());
         action->setSeparator(true);
@@ -76,8 +76,8 @@ void MenuBar1::add(const QString &menu, const QString &name, const QString &capt
         action->setShortcutContext(Qt::ApplicationShortcut);
     }
     switch (kind) {
-    case MenuItemSpec::QuitItem: action->setMenuRole(QAction::QuitRole); break;
-    case MenuItemSpec::AppMenuItem:
+    case MenuEntry::QuitItem: action->setMenuRole(QAction::QuitRole); break;
+    case MenuEntry::AppMenuItem:
         action->setMenuRole(name == "EditAboutBrindle" ? QAction::AboutRole : QAction::ApplicationSpecificRole);
         break;
     default: action->setMenuRole(QAction::NoRole); break;
@@ -93,10 +93,10 @@ void MenuBar1::add(const QString &menu, const QString &name, const QString &capt
     m_shared.insert(name, action);
 }
 
-const MenuItemSpec *MenuBar1::item(const QString &name) const {
-    for (const MenuItemSpec &spec : m_items)
-        if (spec.name == name)
-            return &spec;
+const MenuEntry *MenuBar1::item(const QString &name) const {
+    for (const MenuEntry &entry : m_items)
+        if (entry.name == name)
+            return &entry;
     return nullptr;
 }
 
@@ -121,9 +121,9 @@ void MenuBar1::bind(const QString &name, std::function<bool()> handler) {
 
 QSet<QString> MenuBar1::enabledItems(const MainWindow *front) const {
     QSet<QString> on;
-    for (const MenuItemSpec &spec : m_items)
-        if (spec.autoEnable)
-            on.insert(spec.name);
+    for (const MenuEntry &entry : m_items)
+        if (entry.autoEnable)
+            on.insert(entry.name);
     on.insert("FileOpen");  // the application object's enabling step
     if (front) {
         on.insert("FileSave");
@@ -141,20 +141,20 @@ QMenuBar *MenuBar1::buildMenuBar(QWidget *window, const QHash<QString, QAction *
     auto *bar = new QMenuBar(window);
     bar->setObjectName("MenuBar1");
     QHash<QString, QMenu *> menus;
-    for (const MenuItemSpec &spec : m_items) {
+    for (const MenuEntry &entry : m_items) {
         QAction *action = nullptr;
-        if (spec.kind == MenuItemSpec::Menu) {
-            QMenu *menu = bar->addMenu(spec.caption);
-            menu->setObjectName(spec.name);
-            menus.insert(spec.name, menu);
+        if (entry.kind == MenuEntry::Menu) {
+            QMenu *menu = bar->addMenu(entry.caption);
+            menu->setObjectName(entry.name);
+            menus.insert(entry.name, menu);
             action = menu->menuAction();
         } else {
-            action = isWindowItem(spec.name) ? windowActions.value(spec.name) : m_shared.value(spec.name);
-            if (QMenu *menu = menus.value(spec.menu); menu && action)
+            action = isWindowItem(entry.name) ? windowActions.value(entry.name) : m_shared.value(entry.name);
+            if (QMenu *menu = menus.value(entry.menu); menu && action)
                 menu->addAction(action);
         }
         if (all && action)
-            all->insert(spec.name, action);
+            all->insert(entry.name, action);
     }
     return bar;
 }

@@ -15,7 +15,7 @@ class QMenuBar;
 class QWidget;
 class MainWindow;
 
-struct MenuItemSpec {
+struct MenuEntry {
     enum Kind { Menu, Plain, Separator, QuitItem, AppMenuItem };
     QString menu;      // name of the menu it belongs to; empty for a menu of the bar
     QString name;      // unique key, used for lookup and binding
@@ -32,8 +32,8 @@ public:
     static MenuBar1 *instance();
 
     // Every menu and item, in construction order.
-    const QList<MenuItemSpec> &items() const { return m_items; }
-    const MenuItemSpec *item(const QString &name) const;
+    const QList<MenuEntry> &items() const { return m_items; }
+    const MenuEntry *item(const QString &name) const;
 
     // The five items each design window binds to its own handlers.
     static const QStringList &windowItemNames();
@@ -66,9 +66,9 @@ public:
 private:
     MenuBar1();
     void add(const QString &menu, const QString &name, const QString &caption, const QString &shortcut,
-             bool autoEnable, MenuItemSpec::Kind kind);
+             bool autoEnable, MenuEntry::Kind kind);
 
-    QList<MenuItemSpec> m_items;
+    QList<MenuEntry> m_items;
     QHash<QString, QAction *> m_shared;
     QHash<QString, std::function<bool()>> m_handlers;
 };

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "document/PaperSizes.h"
+#include "document/SheetGeometry.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "platform/NumberText.h"
@@ -19,8 +21,7 @@
 namespace {
 QPointer<TemplatesListWindow> g_shared;
 
-constexpr int CustomPaperRow = 12;  // "Custom", the last entry of the paper-size popup
-constexpr int CentimetresRow = 1;   // of the units popup
+constexpr int CentimetresRow = 1;  // of the units popup
 
 // A design window that was shown and has since been closed gets nothing; one never shown
 // (built for a test) counts as open.
@@ -31,7 +32,7 @@ bool isOpen(const MainWindow *w) {
 // A length of the standard table (inches) in centimetres, to the micrometre: the table's
 // metric sheets come back as their round millimetres (7.2 mm, not 0.7199884 cm).
 QString inchesAsCentimetres(double inches) {
-    return NumberText::Str(std::round(inches * 2.54 * 10000.0) / 10000.0);
+    return NumberText::Str(std::round(inches * Units::CmPerInch * 10000.0) / 10000.0);
 }
 }  // namespace
 
@@ -169,11 +170,11 @@ void TemplatesListWindow::ListBox1_DoubleClick() {
     d->EditTopMargin()->setText(length(t->topMargin));
     if (t->paperWidth > 0) {
         d->EditCustomWidth()->setText(length(t->paperWidth));
-        d->PopupPaperSize()->setCurrentIndex(CustomPaperRow);
+        d->PopupPaperSize()->setCurrentIndex(PaperSizes::CustomRow);
     }
     if (t->paperHeight > 0) {
         d->EditCustomHeight()->setText(length(t->paperHeight));
-        d->PopupPaperSize()->setCurrentIndex(CustomPaperRow);
+        d->PopupPaperSize()->setCurrentIndex(PaperSizes::CustomRow);
     }
     // The new sheet is a change of the design: a close must ask before it is lost, and the
     // preview shows the new label size at once.
