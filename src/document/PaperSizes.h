@@ -16,7 +16,7 @@ struct PaperSize {
 };
 
 constexpr int Count = 13;
-constexpr int CustomRow = 12;  // "Custom", the last row
+constexpr int CustomRow = Count - 1;  // "Custom", the last row
 
 // The row's entry; nullptr outside 0..Count-1.
 const PaperSize *Row(int row);
