@@ -43,6 +43,14 @@ QByteArray bytesOf(const SetDocument &doc) {
     return bytes;
 }
 
+bool readsAsDesign(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    SetDocument doc;
+    return readSetDocument(buffer, doc).complete;
+}
+
 void BM_WriteDesign(benchmark::State &state) {
     const SetDocument doc = design(int(state.range(0)), int(state.range(1)));
     qint64 size = 0;
@@ -59,11 +67,7 @@ BENCHMARK(BM_WriteDesign)->Args({10, 64})->Args({2000, 64})->Args({10, 1024});
 void BM_ReadDesign(benchmark::State &state) {
     const QByteArray bytes = bytesOf(design(int(state.range(0)), int(state.range(1))));
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        SetDocument doc;
-        benchmark::DoNotOptimize(readSetDocument(buffer, doc).complete);
+        benchmark::DoNotOptimize(readsAsDesign(bytes));
     }
     state.counters["bytes"] = double(bytes.size());
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -74,11 +78,7 @@ BENCHMARK(BM_ReadDesign)->Args({10, 64})->Args({2000, 64})->Args({10, 1024});
 void BM_ReadForeignZeros(benchmark::State &state) {
     const QByteArray bytes(int(state.range(0)), '\0');
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        SetDocument doc;
-        benchmark::DoNotOptimize(readSetDocument(buffer, doc).complete);
+        benchmark::DoNotOptimize(readsAsDesign(bytes));
     }
 }
 BENCHMARK(BM_ReadForeignZeros)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
