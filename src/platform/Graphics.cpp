@@ -42,14 +42,7 @@ void Graphics::setTextFont(const QString &name) {
     if (name == m_fontName)
         return;
     m_fontName = name;
-    // Labels alternate between the same few fonts: look each name up once per context.
-    auto known = m_families.constFind(name);
-    if (known == m_families.constEnd()) {
-        if (m_families.size() >= kMaxKnownFonts)
-            m_families.clear();
-        known = m_families.insert(name, findFamily(name));
-    }
-    m_family = known.value();
+    m_family = findFamily(name);
     m_fontDirty = true;
 }
 

@@ -10,7 +10,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QPainterPath>
 #include <QPen>
@@ -97,7 +96,7 @@ private:
     bool m_fontDirty = true;
     QFont m_font;
     double m_underlineOffset = 0, m_underlineThickness = 0;  // of m_font, in units
-    // Fonts already made for this device, and families already looked up by name.
+    // Fonts already made for this device.
     struct FontEntry {
         QString family;
         float size;
@@ -106,5 +105,4 @@ private:
         double underlineOffset, underlineThickness;
     };
     QVector<FontEntry> m_fonts;
-    QHash<QString, QString> m_families;
 };
