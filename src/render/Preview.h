@@ -44,10 +44,10 @@ struct PreviewPaint {
 // pixels per point. The label is drawn into a fresh off-screen picture at ten pixels per point
 // (fewer for a label too large for the budget), framed with a one-pixel black outline, and
 // shown scaled with its top-left corner at the canvas's (0, 0); the label's edges are then
-// framed again one device pixel wide, so the outline stays visible at every scale. Only the part of the label the
-// canvas can show is drawn. Item bounds go to `bounds`, in the picture's pixels. Nothing is
-// drawn when the label's width, height or unitPixels is 0, or its picture would be smaller
-// than one pixel.
+// framed again one device pixel wide, so the outline stays visible at every scale. Only the
+// part of the label the canvas can show is drawn. Item bounds go to `bounds`, in the picture's
+// pixels. Nothing is drawn when the label's width, height or unitPixels is 0, or its picture
+// would be smaller than one pixel.
 PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, double labelWidth,
                           double labelHeight, double unitPixels, double scale, ItemBounds &bounds,
                           RenderCache *cache);
