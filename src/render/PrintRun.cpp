@@ -137,14 +137,12 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
     // One unit is one point from the paper's corner, whatever the printer's resolution.
     const double perPoint = printer.resolution() / 72.0;
     painter.scale(perPoint, perPoint);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     // Pictures go into the PDF as they are, not re-encoded as JPEG: a logo or a barcode
     // picture must not come out with compression artefacts.
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
 
     Graphics g(&painter);
+    g.setAntiAliased(true);
     // Each picture is decoded once for the whole run, so the PDF embeds it once. The item
     // bounds of printed labels are of no use to anyone (the preview keeps its own), so none
     // are measured.
