@@ -76,6 +76,15 @@ void TestNumberText::val_data() {
     QTest::newRow("huge negative exponent") << "5e-99999999999999999999" << 0.0;
     QTest::newRow("long digits") << QString(400, QLatin1Char('9')) << std::numeric_limits<double>::max();
     QTest::newRow("zeros then e999") << "0.000e999" << 0.0;
+    // Exponents at and beyond the limits of a 64-bit integer.
+    QTest::newRow("exponent of the largest integer") << "1e9223372036854775807" << std::numeric_limits<double>::max();
+    QTest::newRow("negative, exponent of the largest integer")
+        << "-5e9223372036854775807" << -std::numeric_limits<double>::max();
+    QTest::newRow("long mantissa, exponent near the largest integer")
+        << "123.5e9223372036854775806" << std::numeric_limits<double>::max();
+    QTest::newRow("exponent of the smallest integer") << "5e-9223372036854775808" << 0.0;
+    QTest::newRow("small mantissa, exponent of the smallest integer") << "0.001e-9223372036854775807" << 0.0;
+    QTest::newRow("exponent beyond any integer") << "1e" + QString(40, QLatin1Char('9')) << std::numeric_limits<double>::max();
 }
 
 void TestNumberText::val() {

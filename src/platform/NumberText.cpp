@@ -84,9 +84,13 @@ double Val(const QString &text) {
             const bool expNegative = *es == '-';
             if (*es == '+' || *es == '-')
                 ++es;
-            const auto r = std::from_chars(es, ee, exp10);
-            if (r.ec == std::errc::result_out_of_range)
-                exp10 = std::numeric_limits<long long>::max() / 4;
+            // The exponent saturates far beyond any decimal position a text can reach, so
+            // that adding that position below cannot overflow.
+            constexpr long long cap = std::numeric_limits<long long>::max() / 4;
+            for (; es != ee; ++es) {
+                const int digit = *es - '0';
+                exp10 = exp10 > (cap - digit) / 10 ? cap : exp10 * 10 + digit;
+            }
             if (expNegative)
                 exp10 = -exp10;
         }
