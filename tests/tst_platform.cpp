@@ -44,6 +44,9 @@ private slots:
     void qtTemporaryFolderIsPrivate();
     void qtClockAndSystem();
     void qtHttpGet();
+    void qtHttpReadsTheAnswer_data();
+    void qtHttpReadsTheAnswer();
+    void qtHttpFollowsRedirects();
     void qtHttpRefusesOversizedBody();
 };
 
@@ -184,6 +187,85 @@ void TestPlatform::qtHttpGet() {
     QCOMPARE(got.status, 200);
     QCOMPARE(got.body, QByteArray("LATEST"));
     QVERIFY(server.requests.value(0).startsWith("GET /check?q=1 "));
+}
+
+// How answers are framed and what counts as a failure (status 0, nothing else).
+void TestPlatform::qtHttpReadsTheAnswer_data() {
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                           "4\r\nLATE\r\n2;name=value\r\nST\r\n0\r\n\r\n")
+                             << 200 << QByteArray("LATEST");
+    QTest::newRow("body up to the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nLATEST") << 200 << QByteArray("LATEST");
+    QTest::newRow("lines ending in LF") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 6\n\nLATEST") << 200
+                                        << QByteArray("LATEST");
+    QTest::newRow("interim answer first") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n"
+                                                        "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nLATEST")
+                                          << 200 << QByteArray("LATEST");
+    QTest::newRow("error page") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found")
+                                << 404 << QByteArray("Not Found");
+    QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << 204 << QByteArray();
+    QTest::newRow("cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nLATEST") << 0
+                               << QByteArray();
+    QTest::newRow("chunks cut short") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                    "6\r\nLATEST\r\n")
+                                      << 0 << QByteArray();
+    QTest::newRow("bad chunk size") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                  "6x\r\nLATEST\r\n0\r\n\r\n")
+                                    << 0 << QByteArray();
+    QTest::newRow("chunk beyond the largest answer")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\nLATEST") << 0
+        << QByteArray();
+    QTest::newRow("bad length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6x\r\n\r\nLATEST") << 0
+                                << QByteArray();
+    QTest::newRow("lengths that disagree")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nContent-Length: 7\r\n\r\nLATEST") << 0 << QByteArray();
+    QTest::newRow("length beyond the largest answer")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nLATEST") << 0 << QByteArray();
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << 0 << QByteArray();
+    QTest::newRow("nothing") << QByteArray() << 0 << QByteArray();
+}
+
+void TestPlatform::qtHttpReadsTheAnswer() {
+    QFETCH(QByteArray, response);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    TinyServer server(response);
+    QtPlatform qt;
+    bool done = false;
+    HttpReply got;
+    qt.httpGet(server.url("/v"), [&](const HttpReply &r) { got = r; done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QCOMPARE(got.status, status);
+    QCOMPARE(got.body, body);
+    QCOMPARE(got.url, server.url("/v"));
+    if (status == 0)
+        QVERIFY(got.headers.isEmpty());
+}
+
+// Redirects are followed (the reply names the address asked for), a loop only so far.
+void TestPlatform::qtHttpFollowsRedirects() {
+    TinyServer target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nLATEST");
+    TinyServer redirect("HTTP/1.1 302 Found\r\nLocation: " + target.url("/there").toEncoded() +
+                        "\r\nContent-Length: 0\r\n\r\n");
+    QtPlatform qt;
+    bool done = false;
+    HttpReply got;
+    qt.httpGet(redirect.url("/here"), [&](const HttpReply &r) { got = r; done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QCOMPARE(got.status, 200);
+    QCOMPARE(got.body, QByteArray("LATEST"));
+    QCOMPARE(got.url, redirect.url("/here"));
+    QVERIFY(target.requests.value(0).startsWith("GET /there HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                                QByteArray::number(target.serverPort()) + "\r\n"));
+
+    TinyServer loop("HTTP/1.1 301 Moved\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+    done = false;
+    qt.httpGet(loop.url("/"), [&](const HttpReply &r) { got = r; done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QCOMPARE(got.status, 0);
+    QCOMPARE(loop.requests.size(), 11);
 }
 
 void TestPlatform::qtHttpRefusesOversizedBody() {

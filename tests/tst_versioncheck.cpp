@@ -6,10 +6,15 @@
 #include "platform/QtPlatform.h"
 #include "platform/ScriptedPlatform.h"
 
+#include <QAtomicInteger>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 // The update check against an HTTP server on 127.0.0.1 that the test itself runs: the real
 // HTTP client of the program, scripted dialogs. No other address is ever asked.
@@ -52,16 +57,146 @@ private:
     QHash<QTcpSocket *, QByteArray> m_pending;
 };
 
+// A server that misbehaves, on a thread of its own so that it goes on sending while the test
+// holds the main thread (as opening a large design at start-up does). It answers one
+// connection, writes no faster than the kernel takes the bytes, and counts what the kernel took.
+class HostileServer : public QThread {
+public:
+    enum Mode {
+        EndlessBody,       // a body without length that never ends
+        EndlessHeaders,    // header lines without end
+        EndlessChunkSize,  // a chunked body whose first size line never ends
+        Silent,            // takes the request and never answers
+        TrickleHeaders,    // one byte of a header every 200 ms
+        TrickleBody,       // one byte of the body every 200 ms
+    };
+    // A client that reads without limit would fill the test's memory; the server stops here.
+    static constexpr qint64 Ceiling = 64 * 1024 * 1024;
+
+    // Nothing is sent before go() when `waitForGo` is set.
+    explicit HostileServer(Mode mode, bool waitForGo = false) : m_mode(mode), m_go(waitForGo ? 0 : 1) {
+        start();
+        m_ready.acquire();
+    }
+    ~HostileServer() override {
+        quit();
+        wait();
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    bool requested() const { return m_requested.loadAcquire(); }
+    void go() { m_go.storeRelease(1); }
+    qint64 sent() const { return m_sent.loadAcquire(); }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        m_port = server.serverPort();
+        m_ready.release();
+        QTcpSocket *socket = nullptr;
+        QByteArray request;
+        qint64 queued = 0;
+        bool headSent = false;
+        const bool trickles = m_mode == TrickleHeaders || m_mode == TrickleBody;
+        auto feed = [&](bool tick) {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState || !m_requested.loadAcquire() ||
+                !m_go.loadAcquire() || m_mode == Silent)
+                return;
+            if (!headSent) {
+                static const char *const heads[] = {
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n1.6.0 released ",
+                    "HTTP/1.1 200 OK\r\n",
+                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                    "",
+                    "HTTP/1.1 200 OK\r\nX-Slow: ",
+                    "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n1.6.0 released ",
+                };
+                queued += socket->write(heads[m_mode]);
+                headSent = true;
+            }
+            if (trickles) {
+                if (tick)
+                    queued += socket->write("a");
+                return;
+            }
+            static const QByteArray filler(64 * 1024, 'x');
+            static const QByteArray headerLines = QByteArray("X-Filler: " + QByteArray(1014, 'a') + "\r\n").repeated(64);
+            static const QByteArray zeros(64 * 1024, '0');
+            const QByteArray &piece = m_mode == EndlessBody ? filler : m_mode == EndlessHeaders ? headerLines : zeros;
+            while (socket->bytesToWrite() < piece.size() && queued < Ceiling)
+                queued += socket->write(piece);
+        };
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket *next = server.nextPendingConnection();
+            if (socket) {
+                next->abort();
+                return;
+            }
+            socket = next;
+            socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 32 * 1024);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&] {
+                request += socket->readAll();
+                if (request.contains("\r\n\r\n"))
+                    m_requested.storeRelease(1);
+                feed(false);
+            });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [&](qint64 written) {
+                m_sent.fetchAndAddOrdered(written);
+                feed(false);
+            });
+        });
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, &server, [&] { feed(true); });
+        pump.start(trickles ? 200 : 5);
+        exec();
+    }
+
+private:
+    const Mode m_mode;
+    QAtomicInt m_go;
+    QAtomicInt m_requested;
+    QAtomicInteger<qint64> m_sent;
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+};
+
+// Catches everything Qt or the program would print (from any thread) while it lives.
+class MessageCatcher {
+public:
+    MessageCatcher() {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&MessageCatcher::handle);
+    }
+    ~MessageCatcher() {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList messages() const {
+        QMutexLocker lock(&s_mutex);
+        return m_messages;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text) {
+        QMutexLocker lock(&s_mutex);
+        if (s_current)
+            s_current->m_messages.append(text);
+    }
+    static inline QMutex s_mutex;
+    static inline MessageCatcher *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_messages;
+};
+
 // Scripted dialogs and folders, the program's real HTTP client.
 class ScriptedWithNetwork : public ScriptedPlatform {
 public:
     void httpGet(const QUrl &url, std::function<void(const HttpReply &)> done) override {
         asked.append({QStringLiteral("httpGet"), {url.toString()}});
-        m_real.httpGet(url, std::move(done));
+        real.httpGet(url, std::move(done));
     }
 
-private:
-    QtPlatform m_real;
+    QtPlatform real;
 };
 
 const QString kOffer = QStringLiteral(
@@ -268,6 +403,74 @@ private slots:
                      QString::number(skipped).left(3));
             delete again;
         }
+    }
+
+    // Answers that never end, from a server that sends as fast as the kernel takes the bytes:
+    // the client holds no more than a small window while the main thread is busy, and cuts
+    // the answer off (as a failure) once it is beyond what an answer may be.
+    void endlessAnswersAreCutOff_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("busyMs");
+        QTest::newRow("endless body") << int(HostileServer::EndlessBody) << 0;
+        QTest::newRow("endless body, main thread busy") << int(HostileServer::EndlessBody) << 2000;
+        QTest::newRow("endless headers") << int(HostileServer::EndlessHeaders) << 0;
+        QTest::newRow("endless headers, main thread busy") << int(HostileServer::EndlessHeaders) << 2000;
+        QTest::newRow("endless chunk size line") << int(HostileServer::EndlessChunkSize) << 0;
+    }
+    void endlessAnswersAreCutOff() {
+        QFETCH(int, mode);
+        QFETCH(int, busyMs);
+        // What the kernels on both sides and the client may hold besides the accepted answer.
+        constexpr qint64 window = 1024 * 1024;
+        MessageCatcher printed;
+        ScriptedWithNetwork sp;
+        sp.promptAnswers << PlatformServices::AlternateButton;
+        HostileServer server(HostileServer::Mode(mode), true);
+        setUpdateServer(server.base());
+        QPointer<VersionCheck> check = new VersionCheck;
+        QSignalSpy done(check.data(), &VersionCheck::finished);
+        check->CheckForLatestVersion(1260, kDownload);
+        QTRY_VERIFY(server.requested());
+        server.go();
+        if (busyMs > 0) {
+            QThread::msleep(busyMs);
+            const qint64 sentWhileBusy = server.sent();
+            QVERIFY2(sentWhileBusy <= window, qPrintable(QString::number(sentWhileBusy)));
+        }
+        QVERIFY(done.wait(10000));
+        QVERIFY2(server.sent() <= QtPlatform::MaxHttpBody + window, qPrintable(QString::number(server.sent())));
+        QCOMPARE(sp.count(QStringLiteral("prompt")), 0);
+        QCOMPARE(printed.messages().join(QLatin1Char('\n')), QString());
+        QTRY_VERIFY(check.isNull());
+    }
+
+    // One deadline covers the whole exchange: a server that never answers, or one that keeps
+    // the connection alive with a byte now and then, is given up on when it passes, silently.
+    void slowAnswersEndAtTheDeadline_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("silent") << int(HostileServer::Silent);
+        QTest::newRow("one header byte every 200 ms") << int(HostileServer::TrickleHeaders);
+        QTest::newRow("one body byte every 200 ms") << int(HostileServer::TrickleBody);
+    }
+    void slowAnswersEndAtTheDeadline() {
+        QFETCH(int, mode);
+        MessageCatcher printed;
+        ScriptedWithNetwork sp;
+        sp.promptAnswers << PlatformServices::AlternateButton;
+        sp.real.setHttpDeadline(1500);
+        HostileServer server{HostileServer::Mode(mode)};
+        setUpdateServer(server.base());
+        QElapsedTimer clock;
+        clock.start();
+        QPointer<VersionCheck> check = new VersionCheck;
+        QSignalSpy done(check.data(), &VersionCheck::finished);
+        check->CheckForLatestVersion(1260, kDownload);
+        QVERIFY(done.wait(10000));
+        QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(server.requested());
+        QCOMPARE(sp.count(QStringLiteral("prompt")), 0);
+        QCOMPARE(printed.messages().join(QLatin1Char('\n')), QString());
+        QTRY_VERIFY(check.isNull());
     }
 
     // The start-up path: the application object starts one check and keeps no reference.

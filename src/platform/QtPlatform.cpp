@@ -9,9 +9,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QOperatingSystemVersion>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -24,7 +21,7 @@
 
 QtPlatform::QtPlatform() { m_clock.start(); }
 
-QtPlatform::~QtPlatform() { delete m_network; }
+QtPlatform::~QtPlatform() = default;
 
 void QtPlatform::messageBox(QWidget *parent, const QString &text) {
     QMessageBox box(parent);
@@ -188,34 +185,9 @@ bool QtPlatform::openFile(const QString &path) {
 }
 
 void QtPlatform::httpGet(const QUrl &url, std::function<void(const HttpReply &)> done) {
-    if (!m_network)
-        m_network = new QNetworkAccessManager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
-    QNetworkReply *reply = m_network->get(request);
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, tooLarge](qint64 received, qint64 total) {
-                         if (received > MaxHttpBody || total > MaxHttpBody) {
-                             *tooLarge = true;
-                             reply->abort();
-                         }
-                     });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, url, tooLarge, done = std::move(done)]() {
-                         HttpReply answer;
-                         answer.url = url;
-                         if (!*tooLarge) {
-                             answer.status =
-                                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                             for (const auto &header : reply->rawHeaderPairs())
-                                 answer.headers.append({header.first, header.second});
-                             answer.body = reply->read(MaxHttpBody);
-                         }
-                         reply->deleteLater();
-                         if (done)
-                             done(answer);
-                     });
+    if (!m_requests)
+        m_requests = std::make_unique<QObject>();
+    // Runs on its own and deletes itself; requests still running when this object goes end
+    // with it, silently.
+    new HttpExchange(url, m_httpDeadline, std::move(done), m_requests.get());
 }

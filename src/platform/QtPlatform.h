@@ -1,14 +1,14 @@
 #pragma once
 // The PlatformServices the program uses: Qt's dialogs, standard folders, clock and network.
 // The one place that opens QMessageBox, QFileDialog, QColorDialog, QPageSetupDialog,
-// QPrintDialog or a QNetworkAccessManager.
+// QPrintDialog or an HTTP request (HttpExchange).
 
+#include "platform/HttpExchange.h"
 #include "platform/PlatformServices.h"
 
 #include <QElapsedTimer>
 #include <memory>
 
-class QNetworkAccessManager;
 class QTemporaryDir;
 
 class QtPlatform : public PlatformServices {
@@ -17,7 +17,10 @@ public:
     ~QtPlatform() override;
 
     // Largest HTTP answer accepted; a longer one is cut off and reported as a failure.
-    static constexpr qint64 MaxHttpBody = 4 * 1024 * 1024;
+    static constexpr qint64 MaxHttpBody = HttpExchange::MaxBody;
+    // The time one HTTP request may take in all, from looking up the host to the last byte of
+    // the answer; a request still running then fails. Requests started later use it.
+    void setHttpDeadline(int milliseconds) { m_httpDeadline = milliseconds; }
 
     void messageBox(QWidget *parent, const QString &text) override;
     PromptAnswer prompt(QWidget *parent, const QString &message, const QString &explanation,
@@ -54,5 +57,6 @@ private:
 
     QElapsedTimer m_clock;
     std::unique_ptr<QTemporaryDir> m_temporary;
-    QNetworkAccessManager *m_network = nullptr;  // made on first use, owned here
+    int m_httpDeadline = 30000;
+    std::unique_ptr<QObject> m_requests;  // parent of the requests running; made on first use
 };
