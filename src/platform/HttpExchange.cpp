@@ -172,8 +172,10 @@ void HttpExchange::sendRequest() {
 }
 
 void HttpExchange::readAvailable() {
-    while (m_socket && !m_finished) {
-        const QByteArray bytes = m_socket->read(Window);
+    // A redirect replaces the socket; the new one is read when it has something.
+    QTcpSocket *const socket = m_socket;
+    while (socket && m_socket == socket && !m_finished) {
+        const QByteArray bytes = socket->read(Window);
         if (bytes.isEmpty())
             break;
         m_in += bytes;
