@@ -80,8 +80,9 @@ qint64 chunkSize(QByteArray line) {
 
 HttpExchange::HttpExchange(const QUrl &url, int deadlineMs, std::function<void(const HttpReply &)> done,
                            QObject *parent)
-    : QObject(parent), m_requested(url), m_done(std::move(done)), m_deadline(qMax(0, deadlineMs)) {
+    : QObject(parent), m_requested(url), m_done(std::move(done)), m_deadline(qMax(0, deadlineMs), Qt::PreciseTimer) {
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
     connect(&m_timer, &QTimer::timeout, this, &HttpExchange::fail);
     m_timer.start(qMax(0, deadlineMs));
     // Start from the event loop, so that `done` never runs before the caller has returned.
