@@ -6,10 +6,8 @@
 #include "platform/PlatformServices.h"
 
 #include <QElapsedTimer>
-#include <memory>
 
 class QNetworkAccessManager;
-class QTemporaryDir;
 
 class QtPlatform : public PlatformServices {
 public:
@@ -30,8 +28,9 @@ public:
     bool pageSetupDialog(QWidget *parent, QPrinter &printer) override;
     bool printDialog(QWidget *parent, QPrinter &printer) override;
     // Documents: the user's documents folder. Preferences: the user's configuration folder
-    // (~/.config). Temporary: a folder only this user can enter, made once per run and
-    // removed when the program ends. Executable: the folder of the running program.
+    // (~/.config). Temporary: a folder of the program's own in the user's cache that only this
+    // user can enter; it is kept from run to run and never emptied by the program, so a file
+    // handed to a viewer outlives the program. Executable: the folder of the running program.
     QString documentsFolder() override;
     QString preferencesFolder() override;
     QString temporaryFolder() override;
@@ -53,6 +52,5 @@ private:
     QPair<int, int> osVersion() const;
 
     QElapsedTimer m_clock;
-    std::unique_ptr<QTemporaryDir> m_temporary;
     QNetworkAccessManager *m_network = nullptr;  // made on first use, owned here
 };
