@@ -3,6 +3,7 @@
 // editor whose item moved, vanished or whose design window closed.
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -109,17 +110,20 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("okCaption");
         QTest::addColumn<QStringList>("hidden");
-        QTest::newRow("line") << "LINE" << "Edit Line" << QSize(453, 263) << "OK" << QStringList();
-        QTest::newRow("circle") << "CIRCLE" << "Edit Circle" << QSize(427, 263) << "OK" << QStringList();
+        // The note that tells what did not fit is hidden until something does not.
+        const QString note = QStringLiteral("StaticLimitNote");
+        QTest::newRow("line") << "LINE" << "Edit Line" << QSize(453, 263) << "OK" << QStringList{note};
+        QTest::newRow("circle") << "CIRCLE" << "Edit Circle" << QSize(427, 263) << "OK"
+                                << QStringList{note};
         QTest::newRow("rectangle") << "RECTANGLE" << "Edit Rectangle" << QSize(423, 263) << "OK"
-                                   << QStringList();
+                                   << QStringList{note};
         QTest::newRow("text") << "TEXT" << "Edit Text" << QSize(453, 295) << "Close"
-                              << QStringList{"EditRotation", "StaticText4"};
+                              << QStringList{"EditRotation", "StaticText4", note};
         QTest::newRow("serial") << "SERIAL" << "Edit Serial Number" << QSize(453, 360) << "OK"
                                 << QStringList{"EditRotation", "StaticText4", "StaticText7",
-                                               "PopupType", "ButtonFile", "StaticFile"};
+                                               "PopupType", "ButtonFile", "StaticFile", note};
         QTest::newRow("picture") << "PICTURE" << "Edit Picture" << QSize(500, 271) << "OK"
-                                 << QStringList{"CheckTransparent"};
+                                 << QStringList{"CheckTransparent", note};
     }
     void forms() {
         QFETCH(QString, kind);
@@ -928,6 +932,103 @@ private slots:
     }
 
     // ---- Stored-size limits -----------------------------------------------------------------
+
+    // A paste that does not fit keeps what does, cut between whole characters (never inside a
+    // UTF-8 sequence, a surrogate pair or a character built of several code points), and a note
+    // in the editor says how much was left out.
+    void pasteKeepsWhatFits_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");     // the field's text, the cursor after `cursor`
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("piece");       // pasted `count` times
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kept");            // pieces that fit
+        const QString e = QString(QChar(0x00e9));                       // 2 bytes
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");    // 4 bytes, a surrogate pair
+        const QString accent = QStringLiteral("e") + QChar(0x0301);     // 1 + 2 bytes, one character
+        QTest::newRow("ascii into empty text") << "TEXT" << "EditText" << "" << 0 << "x" << 300 << 255;
+        QTest::newRow("two-byte at the cut") << "TEXT" << "EditText" << "ab" << 2 << e << 200 << 126;
+        QTest::newRow("emoji at the cut") << "TEXT" << "EditText" << "ab" << 2 << emoji << 100 << 63;
+        QTest::newRow("accent at the cut") << "TEXT" << "EditText" << "a" << 1 << accent << 100 << 84;
+        QTest::newRow("into the middle") << "TEXT" << "EditText" << "start end" << 6 << "x" << 300 << 246;
+    }
+    void pasteKeepsWhatFits() {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, piece);
+        QFETCH(int, count);
+        QFETCH(int, kept);
+        ItemEditor *e = add(kind);
+        QLineEdit *f = edit(e, field.toLatin1().constData());
+        auto *note = control<QLabel>(e, "StaticLimitNote");
+        f->setText(before);
+        f->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(piece.repeated(count));
+        f->paste();
+
+        const QString expected = before.left(cursor) + piece.repeated(kept) + before.mid(cursor);
+        QCOMPARE(f->text(), expected);
+        QCOMPARE(f->cursorPosition(), cursor + kept * int(piece.size()));
+        QCOMPARE(rows()->cell(0, 3), expected);
+        QVERIFY(expected.toUtf8().size() <= ItemEditor::MaxStoredBytes);
+        QVERIFY((expected + piece).toUtf8().size() > ItemEditor::MaxStoredBytes);
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QStringLiteral("Only %1 of %2 pasted characters fit; the rest was left out.")
+                                   .arg(kept).arg(count));
+
+        // The next edit that is taken whole puts the note away.
+        QTest::keyClick(f, Qt::Key_Backspace);
+        QVERIFY(note->isHidden());
+    }
+
+    // Typing into a full field, or a paste of which nothing fits, says so instead of doing
+    // nothing without a word; the record fields share the record's room.
+    void fullFieldSaysSo() {
+        ItemEditor *t = add("TEXT");
+        QLineEdit *text = edit(t, "EditText");
+        auto *note = control<QLabel>(t, "StaticLimitNote");
+        text->setText(QString(255, QLatin1Char('a')));
+        type(text, "b");
+        QCOMPARE(text->text(), QString(255, QLatin1Char('a')));
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QStringLiteral("No more characters fit here."));
+        sp->colourAnswers << QColor(1, 2, 3);
+        t->LineColorCanvas1_MouseDown();  // any accepted change puts it away
+        QVERIFY(note->isHidden());
+
+        // The serial editor's mask takes what the record still has room for, through the
+        // keyboard's paste.
+        ItemEditor *s = add("SERIAL");
+        QLineEdit *mask = edit(s, "EditFormat");
+        auto *serialNote = control<QLabel>(s, "StaticLimitNote");
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        s->activateWindow();
+        mask->setFocus();
+        QGuiApplication::clipboard()->setText(QString(300, QLatin1Char('0')));
+        QTest::keySequence(mask, QKeySequence::Paste);
+        const int r = rows()->count() - 1;
+        QVERIFY(mask->text().size() > 100);
+        QCOMPARE(mask->text(), QString(mask->text().size(), QLatin1Char('0')));
+        QVERIFY(s->recordFits());
+        QCOMPARE(ItemRecords::ReadSerial(rows()->cell(r, 0)).formatMask, mask->text());
+        QVERIFY(!serialNote->isHidden());
+        QVERIFY(serialNote->text().startsWith(QStringLiteral("Only %1 of 300 pasted").arg(mask->text().size())));
+        type(mask, "0");
+        QCOMPARE(serialNote->text(), QStringLiteral("No more characters fit here."));
+        QCOMPARE(note->isHidden(), true);  // each editor has its own note
+
+        // The wheel that cannot grow a full field says so too.
+        QLineEdit *starting = edit(s, "EditStarting");
+        starting->setText(QStringLiteral("9"));
+        serialNote->hide();
+        s->ChangeTextFieldFromMouseWheel(starting, 1, 1);
+        QCOMPARE(starting->text(), QStringLiteral("9"));
+        QVERIFY(!serialNote->isHidden());
+    }
 
     // A text payload and every record stay within a counted string of the document (255 UTF-8
     // bytes), so nothing is ever cut when saved; a pasted TAB cannot split a record.

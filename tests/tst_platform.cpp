@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <unistd.h>
+
 // A one-shot HTTP server on 127.0.0.1 that answers every request with `response`.
 class TinyServer : public QTcpServer {
 public:
@@ -41,7 +43,7 @@ private slots:
     void scriptedFoldersAreInsideItsDirectory();
     void scriptedHttpQueuedIsAsynchronous();
     void scriptedHttpHeldUntilReleased();
-    void qtTemporaryFolderIsPrivate();
+    void qtTemporaryFolderIsPrivateAndOutlivesTheRun();
     void qtClockAndSystem();
     void qtHttpGet();
     void qtHttpReadsTheAnswer_data();
@@ -148,18 +150,62 @@ void TestPlatform::scriptedHttpHeldUntilReleased() {
     QVERIFY(!sp.failHttp());
 }
 
-void TestPlatform::qtTemporaryFolderIsPrivate() {
-    QtPlatform qt;
-    const QString folder = qt.temporaryFolder();
-    QVERIFY(!folder.isEmpty());
-    QCOMPARE(qt.temporaryFolder(), folder);  // the same folder for the whole run
-    const QFileInfo info(folder);
-    QVERIFY(info.isDir());
-    QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                   QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
-             QFile::Permissions());
-    QtPlatform other;
-    QVERIFY(other.temporaryFolder() != folder);  // not a fixed, guessable name
+// The folder of the program's temporary copies (the help document): in the user's own cache,
+// entered by nobody else, and left as it is when the program ends, so a viewer still showing
+// the help keeps its file.
+void TestPlatform::qtTemporaryFolderIsPrivateAndOutlivesTheRun() {
+    QTemporaryDir home;
+    const QString cache = home.filePath(QStringLiteral("cache"));
+    const QByteArray previousCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QFile::Permissions othersBits = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QString folder, copy;
+    {
+        QtPlatform qt;
+        folder = qt.temporaryFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY2(folder.startsWith(cache + QLatin1Char('/')), qPrintable(folder));
+        QCOMPARE(qt.temporaryFolder(), folder);  // the same folder for the whole run
+        const QFileInfo info(folder);
+        QVERIFY(info.isDir() && !info.isSymLink());
+        QCOMPARE(info.ownerId(), uint(::getuid()));
+        QCOMPARE(info.permissions() & othersBits, QFile::Permissions());
+        copy = QDir(folder).filePath(QStringLiteral("docs.pdf"));
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write("%PDF-1.4"), qint64(8));
+    }
+    QVERIFY(QFile::exists(copy));  // the end of the run deleted nothing
+
+    // The next run uses the same folder; looser permissions than its own are taken back.
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::ExeOther));
+    {
+        QtPlatform next;
+        QCOMPARE(next.temporaryFolder(), folder);
+        QCOMPARE(QFileInfo(folder).permissions() & othersBits, QFile::Permissions());
+        QVERIFY(QFile::exists(copy));
+    }
+
+    // A link where the folder belongs is refused, not followed.
+    const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QFile::Permissions elsewhereBefore = QFileInfo(elsewhere).permissions();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QFile::link(elsewhere, folder));
+    {
+        QtPlatform linked;
+        QCOMPARE(linked.temporaryFolder(), QString());
+    }
+    QVERIFY(QFileInfo(folder).isSymLink());
+    QCOMPARE(QFileInfo(elsewhere).permissions(), elsewhereBefore);  // its target untouched
+
+    if (previousCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", previousCache);
 }
 
 void TestPlatform::qtClockAndSystem() {

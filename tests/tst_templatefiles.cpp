@@ -34,6 +34,42 @@ QStringList names(const TemplateList &list) {
         n << list.at(i)->name;
     return n;
 }
+// The custom line of a template named `name` (its numbers follow from the name's length, so
+// an edit of the name is an edit of the line).
+QByteArray customNamed(const QString &name) {
+    TemplateClass t;
+    t.name = name;
+    t.columns = name.size();
+    t.rows = 2;
+    t.width = 1.5;
+    return TemplateFiles::customLine(t);
+}
+// Changes to a list's custom block as the windows make them: "+N" adds N, "-N" deletes N,
+// "N=M" edits N into M.
+void apply(TemplateList &list, const QStringList &changes) {
+    for (const QString &change : changes) {
+        auto find = [&list](const QString &name) {
+            for (qint64 i = list.maxStandardTemplate + 1; i <= list.maxCustomTemplate; ++i)
+                if (list.at(i)->name == name)
+                    return i;
+            return qint64(-1);
+        };
+        if (change.startsWith('+')) {
+            auto t = TemplateRef::create(TemplateFiles::fromCustomLine(
+                QString::fromUtf8(customNamed(change.mid(1))).chopped(1)));
+            t->paperWidth = t->paperHeight = 0;
+            list.appendCustom(t);
+        } else if (change.startsWith('-')) {
+            QVERIFY(list.Delete(find(change.mid(1))));
+        } else {
+            const QStringList parts = change.split('=');
+            const TemplateRef t = list.at(find(parts[0]));
+            QVERIFY(t);
+            t->name = parts[1];
+            t->columns = parts[1].size();
+        }
+    }
+}
 }  // namespace
 
 class TestTemplateFiles : public QObject {
@@ -366,6 +402,106 @@ private slots:
         back.reset();
         back.AddTemplates(file);
         QCOMPARE(back.upperBound(), 3);
+    }
+
+
+    // Two copies of the program, each with its templates window open on the same files: what
+    // the other copy wrote since this one read "custom.txt" is kept when this one writes.
+    void twoCopiesKeepEachOthersWork_data() {
+        QTest::addColumn<QStringList>("theirs");    // the other copy's changes, written first
+        QTest::addColumn<QStringList>("ours");      // this copy's changes, written last
+        QTest::addColumn<QStringList>("result");    // "custom.txt" and this copy's custom block
+        const QStringList none;
+        QTest::newRow("both add") << QStringList{"+X"} << QStringList{"+Y"}
+                                  << QStringList{"C1", "C2", "C3", "X", "Y"};
+        QTest::newRow("they delete, we add") << QStringList{"-C2"} << QStringList{"+Y"}
+                                             << QStringList{"C1", "C3", "Y"};
+        QTest::newRow("they edit, we delete another") << QStringList{"C2=T2"} << QStringList{"-C3"}
+                                                      << QStringList{"C1", "T2"};
+        QTest::newRow("we edit, they add") << QStringList{"+X"} << QStringList{"C2=O2"}
+                                           << QStringList{"C1", "O2", "C3", "X"};
+        QTest::newRow("both edit one template apart") << QStringList{"C2=T2"} << QStringList{"C2=O2"}
+                                                      << QStringList{"C1", "O2", "T2", "C3"};
+        QTest::newRow("both edit one template alike") << QStringList{"C2=E2"} << QStringList{"C2=E2"}
+                                                      << QStringList{"C1", "E2", "C3"};
+        QTest::newRow("we delete what they edited") << QStringList{"C2=T2"} << QStringList{"-C2"}
+                                                    << QStringList{"C1", "T2", "C3"};
+        QTest::newRow("they delete what we edited") << QStringList{"-C2"} << QStringList{"C2=O2"}
+                                                    << QStringList{"C1", "O2", "C3"};
+        QTest::newRow("both delete") << QStringList{"-C2"} << QStringList{"-C2"}
+                                     << QStringList{"C1", "C3"};
+        QTest::newRow("they delete one and edit the next") << QStringList{"-C2", "C3=T3"}
+                                                           << QStringList{"C3=O3"}
+                                                           << QStringList{"C1", "T3", "O3"};
+        QTest::newRow("they only read") << none << QStringList{"-C1", "+Y"}
+                                        << QStringList{"C2", "C3", "Y"};
+    }
+    void twoCopiesKeepEachOthersWork() {
+        QFETCH(QStringList, theirs);
+        QFETCH(QStringList, ours);
+        QFETCH(QStringList, result);
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        const QString custom = QDir(folder).filePath("custom.txt");
+        writeBytes(QDir(folder).filePath("templates.txt"), "S1\t\ta\n");
+        writeBytes(custom, customNamed("C1") + customNamed("C2") + customNamed("C3"));
+
+        TemplateList one, other;
+        QVERIFY(one.ReadTemplates(folder));
+        QVERIFY(other.ReadTemplates(folder));
+        apply(other, theirs);
+        QVERIFY(other.SaveTemplates(folder));
+        apply(one, ours);
+        QVERIFY(one.SaveTemplates(folder));
+
+        QByteArray expected;
+        for (const QString &name : result)
+            expected += customNamed(name);
+        QCOMPARE(readBytes(custom), expected);
+        QCOMPARE(names(one), QStringList{"S1 a"} + result);
+        QCOMPARE(one.maxStandardTemplate, qint64(1));
+        QCOMPARE(one.maxCustomTemplate, one.upperBound());
+
+        // Once merged, a further save of either copy changes nothing more.
+        QVERIFY(one.SaveTemplates(folder));
+        QCOMPARE(readBytes(custom), expected);
+        QVERIFY(other.SaveTemplates(folder));
+        QCOMPARE(readBytes(custom), expected);
+        QCOMPARE(names(other), QStringList{"S1 a"} + result);
+    }
+
+    // A copy that keeps editing after merging: its records stay its own, so later edits and
+    // deletions land on the right templates; a file removed since reading is written anew.
+    void mergedListStaysEditable() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        const QString custom = QDir(folder).filePath("custom.txt");
+        writeBytes(custom, customNamed("C1") + customNamed("C2"));
+        TemplateList one, other;
+        QVERIFY(one.ReadTemplates(folder));
+        QVERIFY(other.ReadTemplates(folder));
+        const TemplateRef c2 = one.at(2);
+        apply(other, {"C2=T2", "+X"});
+        QVERIFY(other.SaveTemplates(folder));
+        QVERIFY(one.SaveTemplates(folder));
+        QCOMPARE(names(one), (QStringList{"C1", "T2", "X"}));
+        QCOMPARE(one.at(2), c2);  // the same record, now holding the other copy's edit
+        apply(one, {"X=Y", "-C1"});
+        QVERIFY(one.SaveTemplates(folder));
+        QCOMPARE(readBytes(custom), customNamed("T2") + customNamed("Y"));
+
+        QVERIFY(QFile::remove(custom));
+        apply(one, {"+Z"});
+        QVERIFY(one.SaveTemplates(folder));
+        QCOMPARE(readBytes(custom), customNamed("T2") + customNamed("Y") + customNamed("Z"));
+
+        // A file that has become unreadable since is left alone.
+        QVERIFY(QFile::remove(custom));
+        QVERIFY(QDir().mkpath(custom));
+        QVERIFY(!one.SaveTemplates(folder));
+        QVERIFY(QFileInfo(custom).isDir());
     }
 
     // A "custom.txt" that exists but cannot be read is never replaced by an empty one.

@@ -460,6 +460,44 @@ private slots:
                                                  "Added\t0\t0\t0\t0\t0\t0\t0\t0\t\n"));
     }
 
+    // Two copies of the program, each with its templates window: each adds a template, and
+    // neither write takes away the other's, also not the rewrite at closing.
+    void twoCopiesBothKeepTheirTemplates() {
+        auto *mine = new TemplatesListWindow();
+        mine->Event_Open();
+        auto *yours = new TemplatesListWindow();
+        yours->Event_Open();
+
+        mine->PushButton1_Action();
+        TemplateEditWindow *e = newEditor({});
+        e->EditName()->setText("From mine");
+        e->PushButton1_Action();
+        flushDeletes();
+        yours->PushButton1_Action();
+        e = newEditor({});
+        e->EditName()->setText("From yours");
+        e->PushButton1_Action();
+        flushDeletes();
+
+        const QByteArray both = "Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
+                                "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"
+                                "From mine\t0\t0\t0\t0\t0\t0\t0\t0\t\n"
+                                "From yours\t0\t0\t0\t0\t0\t0\t0\t0\t\n";
+        QCOMPARE(bytes(customFile()), both);
+        QCOMPARE(rows(yours).mid(3), (QStringList{"Mine", "Yours", "From mine", "From yours"}));
+
+        // The first copy deletes its own; the second learns of it at its next write.
+        select(mine, 5);
+        mine->PushButton2_Action();
+        QCOMPARE(rows(mine).mid(3), (QStringList{"Mine", "Yours", "From yours"}));
+        mine->close();
+        yours->close();
+        flushDeletes();
+        QCOMPARE(bytes(customFile()), QByteArray("Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
+                                                 "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"
+                                                 "From yours\t0\t0\t0\t0\t0\t0\t0\t0\t\n"));
+    }
+
     void copyThatCannotBeMadeShowsMessage() {
         QDir(folder()).removeRecursively();
         write(folder(), "a file where the folder should be");

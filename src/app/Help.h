@@ -14,7 +14,9 @@ namespace Help {
 QByteArray QuilletDocs();
 
 // Writes `document` completely to "docs.pdf" in the user's private temporary folder, replacing
-// the copy of an earlier Help, and opens it with the default viewer. Shows "Could not display
+// the copy of an earlier Help, and opens it with the default viewer. The copy is never deleted:
+// a viewer may still show it after the program has ended, and a viewer showing the old copy
+// keeps it when a new one takes its name. Shows "Could not display
 // help" (and opens nothing) when the document is empty, the folder is not private to the user,
 // the copy cannot be written or the viewer cannot be started.
 void ShowDocument(QWidget *parent, const QByteArray &document);

@@ -20,6 +20,7 @@ EditCircleWindow::EditCircleWindow(QWidget *parent)
     m_revertSet = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight};
     m_swatch = ui->LineColorCanvas1;
 
+    m_limitNote = ui->StaticLimitNote;
     setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
 }
 

@@ -35,6 +35,7 @@ EditLineWindow::EditLineWindow(QWidget *parent) : ItemEditor(parent), ui(new Ui:
     m_revertSet = {ui->EditStartX, ui->EditStartY, ui->EditEndX, ui->EditEndY, ui->EditWeight};
     m_swatch = ui->LineColorCanvas1;
 
+    m_limitNote = ui->StaticLimitNote;
     setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
 }
 

@@ -64,6 +64,7 @@ EditPictureWindow::EditPictureWindow(QWidget *parent)
     // The picture is not restored: Revert writes the picture shown at that moment.
     m_revertSet = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight};
 
+    m_limitNote = ui->StaticLimitNote;
     setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
     connect(ui->BevelButton1, &QPushButton::clicked, this, &EditPictureWindow::BevelButton1_Action);
 }

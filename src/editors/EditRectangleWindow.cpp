@@ -19,6 +19,7 @@ EditRectangleWindow::EditRectangleWindow(QWidget *parent)
     m_revertSet = {ui->EditWeight, ui->EditHeight, ui->EditWidth, ui->EditStartX, ui->EditStartY};
     m_swatch = ui->LineColorCanvas1;
 
+    m_limitNote = ui->StaticLimitNote;
     setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
 }
 

@@ -65,6 +65,7 @@ EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
                    ui->EditSize,     ui->EditStartX,  ui->EditStartY};
     m_swatch = ui->LineColorCanvas1;
 
+    m_limitNote = ui->StaticLimitNote;
     setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
     // The type and the file reach the row only with the next write-back another control causes.
     connect(ui->PopupType, &QComboBox::currentIndexChanged, this,

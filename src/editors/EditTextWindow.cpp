@@ -26,6 +26,7 @@ EditTextWindow::EditTextWindow(QWidget *parent) : FontItemEditor(parent), ui(new
                    ui->CheckUnderlined, ui->EditSize, ui->EditStartX, ui->EditStartY};
     m_swatch = ui->LineColorCanvas1;
 
+    m_limitNote = ui->StaticLimitNote;
     setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
 }
 

@@ -121,6 +121,7 @@ protected:
     bool m_okWriteBack = true;
     QList<QWidget *> m_revertSet;                        // line edits, popups, check boxes
     ColorSwatch *m_swatch = nullptr;
+    QLabel *m_limitNote = nullptr;                       // says what did not fit (hidden)
     std::function<void()> m_newRowSetup;                 // init's own step for a new row
 
     // Runs after the description is complete: connects the handlers, the wheel, the buttons,
@@ -141,6 +142,9 @@ protected:
     void loadColour(const QColor &colour) {
         m_lineColor = QColor(colour.red(), colour.green(), colour.blue());
     }
+
+    // Shows `note` in the editor's limit note, or hides the note when `note` is empty.
+    void setLimitNote(const QString &note);
 
     // Sets a text field's text from the program (not subject to the typing limits).
     void setFieldText(QLineEdit *edit, const QString &text);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -17,7 +18,10 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 QtPlatform::QtPlatform() { m_clock.start(); }
 
@@ -127,11 +131,34 @@ QString QtPlatform::preferencesFolder() {
 }
 
 QString QtPlatform::temporaryFolder() {
-    // A fresh folder with an unguessable name and owner-only permissions, so no other user
-    // can plant or read files where the program writes its temporary copies.
-    if (!m_temporary || !m_temporary->isValid())
-        m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillet-XXXXXX"));
-    return m_temporary->isValid() ? m_temporary->path() : QString();
+    // A folder of the program's own in the user's cache, not in the shared temporary folder:
+    // what is written here (the help copy) stays after the program ends, so a viewer still
+    // showing it keeps its file, and the next writing replaces it. Nobody else may enter it:
+    // it must be a real folder (never a link), owned by this user, open to the owner alone.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return QString();
+    const QString folder = QDir(cache).filePath(QStringLiteral("temporary"));
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (!QFileInfo(folder).isSymLink())
+        QDir().mkdir(folder, ownerOnly);  // fails harmlessly when it exists
+    QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir())
+        return QString();
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::getuid())
+        return QString();
+#endif
+    if (info.permissions() & others) {
+        if (!QFile::setPermissions(folder, ownerOnly))
+            return QString();
+        info.refresh();
+        if (info.permissions() & others)
+            return QString();
+    }
+    return folder;
 }
 
 QString QtPlatform::executableFolder() { return QCoreApplication::applicationDirPath(); }

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <memory>
 
-class QTemporaryDir;
 
 class QtPlatform : public PlatformServices {
 public:
@@ -33,8 +32,9 @@ public:
     bool pageSetupDialog(QWidget *parent, QPrinter &printer) override;
     bool printDialog(QWidget *parent, QPrinter &printer) override;
     // Documents: the user's documents folder. Preferences: the user's configuration folder
-    // (~/.config). Temporary: a folder only this user can enter, made once per run and
-    // removed when the program ends. Executable: the folder of the running program.
+    // (~/.config). Temporary: a folder of the program's own in the user's cache that only this
+    // user can enter; it is kept from run to run and never emptied by the program, so a file
+    // handed to a viewer outlives the program. Executable: the folder of the running program.
     QString documentsFolder() override;
     QString preferencesFolder() override;
     QString temporaryFolder() override;
@@ -56,7 +56,6 @@ private:
     QPair<int, int> osVersion() const;
 
     QElapsedTimer m_clock;
-    std::unique_ptr<QTemporaryDir> m_temporary;
     int m_httpDeadline = 30000;
     std::unique_ptr<QObject> m_requests;  // parent of the requests running; made on first use
 };

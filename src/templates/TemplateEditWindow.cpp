@@ -152,6 +152,7 @@ void TemplateEditWindow::SaveData() {
         return;
     fresh.maxStandardTemplate = 0;
     fresh.maxCustomTemplate = fresh.upperBound();
+    fresh.rememberCustomFile();
     if (storeInto(fresh, false))
         fresh.SaveTemplates(folder);
 }

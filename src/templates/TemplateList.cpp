@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
 #include "templates/TemplateResource.h"
+
+#include <algorithm>
 
 using NumberText::NthField;
 using NumberText::Str;
@@ -165,6 +169,7 @@ void TemplateList::reset() {
     maxStandardTemplate = 0;
     maxCustomTemplate = 0;
     customFileUnreadable = false;
+    m_customFile.clear();
 }
 
 TemplateRef TemplateList::at(qint64 index) const {
@@ -197,6 +202,7 @@ bool TemplateList::ReadTemplates(const QString &folder) {
     maxStandardTemplate = upperBound();
     customFileUnreadable = AddTemplates(dir.filePath(CustomFileName)) == ReadStatus::Unreadable;
     maxCustomTemplate = upperBound();
+    rememberCustomFile();
     return copied;
 }
 
@@ -245,11 +251,170 @@ bool TemplateList::SaveTemplatesFile(const QString &file, qint64 first, qint64 l
     return writeWhole(file, bytes);
 }
 
-bool TemplateList::SaveTemplates(const QString &folder) const {
+bool TemplateList::SaveTemplates(const QString &folder, bool *merged) {
+    if (merged)
+        *merged = false;
     if (folder.isEmpty() || customFileUnreadable)
         return false;
-    return SaveTemplatesFile(QDir(folder).filePath(CustomFileName), maxStandardTemplate + 1,
-                             maxCustomTemplate);
+    const QString file = QDir(folder).filePath(CustomFileName);
+
+    // Every save rewrites the whole file, so first take in what another copy of the program
+    // has written since this list last read or wrote it. A file that has gone is no such news;
+    // one that cannot be read now is left alone, as at reading.
+    TemplateList disk;
+    const ReadStatus status = disk.AddTemplates(file);
+    if (status == ReadStatus::Unreadable)
+        return false;
+    if (status == ReadStatus::Read) {
+        bool same = disk.upperBound() == m_customFile.size();
+        for (qint64 i = 1; same && i <= disk.upperBound(); ++i)
+            same = customLine(*disk.at(i)) == m_customFile.at(i - 1).line;
+        if (!same) {
+            mergeCustomFile(disk);
+            if (merged)
+                *merged = true;
+        }
+    }
+
+    if (!SaveTemplatesFile(file, maxStandardTemplate + 1, maxCustomTemplate))
+        return false;
+    rememberCustomFile();
+    return true;
+}
+
+void TemplateList::rememberCustomFile() {
+    m_customFile.clear();
+    for (qint64 i = maxStandardTemplate + 1; i <= maxCustomTemplate; ++i)
+        if (const TemplateRef t = at(i))
+            m_customFile.append({t, customLine(*t)});
+}
+
+void TemplateList::mergeCustomFile(const TemplateList &disk) {
+    const QVector<FileLine> &base = m_customFile;
+    QList<QByteArray> theirs;
+    for (qint64 i = 1; i <= disk.upperBound(); ++i)
+        theirs.append(customLine(*disk.at(i)));
+
+    // This list's side: which records of the base it still holds, and which it changed.
+    QVector<TemplateRef> ours;
+    QSet<const TemplateClass *> ourRecords, baseRecords;
+    for (qint64 i = maxStandardTemplate + 1; i <= maxCustomTemplate; ++i)
+        if (const TemplateRef t = at(i)) {
+            ours.append(t);
+            ourRecords.insert(t.data());
+        }
+    for (const FileLine &b : base)
+        if (b.record)
+            baseRecords.insert(b.record.data());
+    auto kept = [&ourRecords](const TemplateRef &t) { return t && ourRecords.contains(t.data()); };
+    auto changed = [](const FileLine &b) { return customLine(*b.record) != b.line; };
+
+    // Where each line stands in the base and in the file now, to find the next one alike.
+    QHash<QByteArray, QList<qsizetype>> inBase, inTheirs;
+    for (qsizetype i = 0; i < base.size(); ++i)
+        inBase[base.at(i).line].append(i);
+    for (qsizetype j = 0; j < theirs.size(); ++j)
+        inTheirs[theirs.at(j)].append(j);
+    auto nextAfter = [](const QHash<QByteArray, QList<qsizetype>> &where, const QByteArray &line,
+                        qsizetype from) {
+        const QList<qsizetype> places = where.value(line);
+        const auto it = std::upper_bound(places.begin(), places.end(), from);
+        return it == places.end() ? qsizetype(-1) : *it;
+    };
+
+    QVector<TemplateRef> result;
+    QVector<FileLine> now;  // the base for the next save: the file as it is now
+    auto theirRecord = [&](qsizetype j) {
+        TemplateRef t = TemplateRef::create(*disk.at(j + 1));
+        result.append(t);
+        now.append({t, theirs.at(j)});
+    };
+
+    // Walk both versions of the file side by side: a line in both is one template both still
+    // have; a base line missing from the file now was deleted or changed by the other copy; a
+    // line of the file now missing from the base was added or is a changed one.
+    qsizetype i = 0, j = 0;
+    while (i < base.size() || j < theirs.size()) {
+        enum { Same, Changed, Removed, Added } step;
+        if (i < base.size() && j < theirs.size() && base.at(i).line == theirs.at(j)) {
+            step = Same;
+        } else if (i >= base.size()) {
+            step = Added;
+        } else if (j >= theirs.size()) {
+            step = Removed;
+        } else {
+            const qsizetype baseLater = nextAfter(inTheirs, base.at(i).line, j);
+            const qsizetype theirsLater = nextAfter(inBase, theirs.at(j), i);
+            if (baseLater < 0 && theirsLater < 0)
+                step = Changed;
+            else if (theirsLater < 0 || (baseLater >= 0 && baseLater - j <= theirsLater - i))
+                step = Added;
+            else
+                step = Removed;
+        }
+
+        switch (step) {
+        case Same: {
+            const FileLine &b = base.at(i);
+            if (kept(b.record)) {
+                result.append(b.record);
+                now.append({b.record, b.line});
+            } else {
+                now.append({TemplateRef(), b.line});  // deleted here
+            }
+            ++i;
+            ++j;
+            break;
+        }
+        case Changed: {
+            const FileLine &b = base.at(i);
+            if (kept(b.record) && !changed(b)) {
+                // Only the other copy changed it: the record takes its values, keeping its
+                // paper size, and stays the one any open editor holds.
+                const double paperWidth = b.record->paperWidth, paperHeight = b.record->paperHeight;
+                *b.record = *disk.at(j + 1);
+                b.record->paperWidth = paperWidth;
+                b.record->paperHeight = paperHeight;
+                result.append(b.record);
+                now.append({b.record, theirs.at(j)});
+            } else if (kept(b.record)) {
+                // Both changed it: keep both versions, unless they agree.
+                result.append(b.record);
+                if (customLine(*b.record) == theirs.at(j))
+                    now.append({b.record, theirs.at(j)});
+                else
+                    theirRecord(j);
+            } else {
+                theirRecord(j);  // deleted here, changed there: the change is kept
+            }
+            ++i;
+            ++j;
+            break;
+        }
+        case Removed: {
+            const FileLine &b = base.at(i);
+            if (kept(b.record) && changed(b))
+                result.append(b.record);  // deleted there, changed here: the change is kept
+            ++i;
+            break;
+        }
+        case Added:
+            theirRecord(j);
+            ++j;
+            break;
+        }
+    }
+
+    // This list's own additions come last, as they were made.
+    for (const TemplateRef &t : ours)
+        if (!baseRecords.contains(t.data()))
+            result.append(t);
+
+    templates.resize(maxStandardTemplate + 1);
+    for (const TemplateRef &t : result)
+        templates.append(t);
+    maxCustomTemplate = upperBound();
+    m_customFile = now;
 }
 
 bool TemplateList::Delete(qint64 index) {

@@ -97,8 +97,15 @@ public:
     bool SaveTemplatesFile(const QString &file, qint64 first, qint64 last) const;
 
     // Rewrites "custom.txt" in `folder` from the custom block. False when nothing was written
-    // (no folder, the file could not be read at the last reading, or the write failed).
-    bool SaveTemplates(const QString &folder) const;
+    // (no folder, the file could not be read at the last reading or cannot be read now, or the
+    // write failed). When another copy of the program has changed the file since this list
+    // last read or wrote it, its changes are first taken into the custom block (see
+    // mergeCustomFile) and `merged` is set, so the caller can show the list anew.
+    bool SaveTemplates(const QString &folder, bool *merged = nullptr);
+
+    // Takes the custom block as it stands for what "custom.txt" holds: called after the file
+    // has been read into the list (ReadTemplates does so itself) and after it is written.
+    void rememberCustomFile();
 
     // Removes the record at `index` (1..upperBound) and lowers the bounds that reach it.
     bool Delete(qint64 index);
@@ -109,4 +116,21 @@ public:
     // Adds records from lines of text (the readers' bodies, also used on bytes in memory).
     void addStandardLines(const QByteArray &text);
     void addCustomLines(const QByteArray &text);
+
+private:
+    // A three-way merge of the custom block: what the file held when this list last read or
+    // wrote it (the base), what it holds now (`disk`, another copy's work) and the custom block
+    // (this list's work). Templates the other copy added or changed are taken in, in their
+    // places; those it deleted go unless this list changed them; this list's own additions,
+    // changes and deletions stand; where both changed one template differently, both versions
+    // are kept. The base then becomes the file as it is now.
+    void mergeCustomFile(const TemplateList &disk);
+
+    // The custom block as the file held it: each record of the list with its line then, or a
+    // null record for a line whose template this list has since deleted.
+    struct FileLine {
+        TemplateRef record;
+        QByteArray line;
+    };
+    QVector<FileLine> m_customFile;
 };

@@ -104,7 +104,13 @@ bool TemplatesListWindow::SaveTemplatesFile(const QString &file, qint64 first, q
 }
 
 bool TemplatesListWindow::SaveTemplates() {
-    return templates.SaveTemplates(TemplateFiles::templatesFolder());
+    // Another copy of the program may have changed "custom.txt" meanwhile: what it did is taken
+    // into the list before the list is written, and then shown.
+    bool merged = false;
+    const bool saved = templates.SaveTemplates(TemplateFiles::templatesFolder(), &merged);
+    if (merged && !m_closed)
+        UpdateList();
+    return saved;
 }
 
 void TemplatesListWindow::UpdateList() {
