@@ -119,6 +119,13 @@ void MainWindow::CreateControls() {
     // The item list: four cells per row, of which the swatch (20) and the display text (280)
     // show.
     QTableView *list = ui->ListBox1;
+    // Connected before the view sees the model, so it learns which row was selected before
+    // the view moves the selection on (see connectHandlers).
+    connect(m_itemRows, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                const int row = selectedRow();
+                m_selectedRowRemoved = row >= first && row <= last;
+            });
     list->setModel(m_itemRows);
     list->horizontalHeader()->setMinimumSectionSize(0);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -204,6 +211,16 @@ void MainWindow::connectHandlers() {
     connect(ui->PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(ui->PrintLabelsButton, &QPushButton::clicked, this, [this] { PrintLabelsButton_Action(); });
     connect(ui->Slider1, &QSlider::valueChanged, this, [this] { Slider1_ValueChanged(); });
+
+    // A list whose selected row goes away (Cut, or Cancel in a new item's editor) is left
+    // without a selection. The view on its own would select the next row, so a second Cut
+    // would silently remove an item the user never chose.
+    connect(m_itemRows, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!m_selectedRowRemoved)
+            return;
+        m_selectedRowRemoved = false;
+        ui->ListBox1->selectionModel()->clear();
+    });
 
     // Keep Cut's enabled state current: the selection, the rows and the focus change it.
     connect(ui->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,

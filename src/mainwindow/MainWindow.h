@@ -277,6 +277,7 @@ private:
     ItemRows *m_itemRows = nullptr;
     QHash<QString, QAction *> m_menuItems;  // this window's menu items by item name
     bool m_quitting = false;
+    bool m_selectedRowRemoved = false;  // between the two signals of a row removal
     // Distances kept to the right and bottom edges by the anchored controls.
     QSize m_tabPanelSlack, m_canvasSlack;
     QHash<QString, QAction *> m_windowActions;  // the five items bound to this window
