@@ -434,12 +434,13 @@ private slots:
         w->_FileSave_Action();
         QCOMPARE(sp->count("saveFileDialog"), 1);
         QVERIFY(fileBytes(path("First.set")).contains("\x02" "11"));
-        // Save As proposes the file's name, rebinds and retitles; the old file stays.
+        // Save As proposes the file's name in the file's own folder, rebinds and retitles;
+        // the old file stays.
         const QByteArray firstBytes = fileBytes(path("First.set"));
         sp->saveAnswers << path("Second");
         w->EditRows()->setText("12");
         w->_FileSaveAs_Action();
-        QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(1), QString("First.set"));
+        QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(1), path("First.set"));
         QCOMPARE(w->thisFile, path("Second.set"));
         QCOMPARE(w->windowTitle(), QString("Quillet - Second.set"));
         QCOMPARE(fileBytes(path("First.set")), firstBytes);

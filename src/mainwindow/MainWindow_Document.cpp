@@ -224,7 +224,10 @@ bool MainWindow::_FileSave_Action() {
 }
 
 bool MainWindow::_FileSaveAs_Action() {
-    const QString proposed = thisFile.isEmpty() ? QStringLiteral("Untitled.set") : QFileInfo(thisFile).fileName();
+    // A copy of a stored design is proposed beside it, under its name; an untitled design
+    // gets the dialog's usual folder.
+    const QString proposed =
+        thisFile.isEmpty() ? QStringLiteral("Untitled.set") : QFileInfo(thisFile).absoluteFilePath();
     const QString file = chooseSaveFile(proposed);
     if (!file.isEmpty() && saveAndBind(file))
         setWindowTitle(QStringLiteral("Quillet - ") + QFileInfo(thisFile).fileName());
