@@ -477,6 +477,57 @@ private slots:
         QCOMPARE(w->EditCustomWidth()->text(), QString("21.59"));
     }
 
+    // Whatever the program writes into a field is shown from its first character, also where
+    // the text is wider than the field: A4 in centimetres is "20.990277777777777" by
+    // "29.703888888888887" in fields 80 pixels wide. Typing is left alone.
+    void writtenFieldsShowTheirStart() {
+        // What the field shows now, against what it shows scrolled to its start.
+        const auto showsItsStart = [](QLineEdit *field) {
+            const QImage shown = field->grab().toImage();
+            field->setCursorPosition(0);
+            return shown == field->grab().toImage();
+        };
+        MainWindow *w = newWindow();
+        const QList<QLineEdit *> fields = w->findChildren<QLineEdit *>();
+        QVERIFY(fields.size() >= 16);
+        for (int units : {1, 0}) {
+            w->PopupUnits()->setCurrentIndex(units);
+            for (int paper = 0; paper < PaperSizes::Count; ++paper) {
+                w->PopupPaperSize()->setCurrentIndex(paper);
+                for (QLineEdit *field : fields)
+                    QVERIFY2(showsItsStart(field), qPrintable(QString("%1 %2: %3 shows \"%4\"")
+                                                                  .arg(units)
+                                                                  .arg(paper)
+                                                                  .arg(field->objectName(), field->text())));
+            }
+        }
+        w->PopupUnits()->setCurrentIndex(1);
+        w->PopupPaperSize()->setCurrentIndex(7);
+        QCOMPARE(w->EditCustomWidth()->text(), QString("20.990277777777777"));
+        QCOMPARE(w->EditCustomWidth()->width(), 80);
+        QVERIFY(w->EditCustomWidth()->fontMetrics().horizontalAdvance(w->EditCustomWidth()->text()) > 80);
+
+        // Any writer (a loaded document, a template): a new text, and the same text again.
+        const QString wide("1234567890.1234567890123");
+        for (int pass = 0; pass < 2; ++pass)
+            for (QLineEdit *field : fields) {
+                field->setText(wide);
+                QVERIFY2(showsItsStart(field), qPrintable(field->objectName()));
+            }
+
+        // Keys typed into a focused field go where the user puts them.
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *typed = w->EditLeftMargin();
+        w->TabPanel1()->setCurrentWidget(typed->parentWidget());
+        typed->setFocus();
+        QTRY_VERIFY(typed->hasFocus());
+        typed->setText(wide);
+        typed->end(false);
+        QTest::keyClicks(typed, "45");
+        QCOMPARE(typed->text(), wide + "45");
+        QCOMPARE(typed->cursorPosition(), wide.size() + 2);
+    }
+
     void changesSetDirty_data() {
         QTest::addColumn<QString>("field");
         for (const char *name : {"EditXScale", "EditYScale", "EditColumns", "EditRows", "EditColumnSpacing",
@@ -495,7 +546,14 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Right);
         QVERIFY(w->dirty);
         QCOMPARE(edit->text(), text);
-        // And a typed key still reaches the field.
+        // And a typed key still reaches the field, where the user put the cursor (the hidden
+        // scale fields cannot take the focus; keys reach them only from here).
+        if (!edit->isHidden()) {
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            w->TabPanel1()->setCurrentWidget(edit->parentWidget());
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+        }
         w->dirty = false;
         edit->setCursorPosition(edit->text().size());
         QTest::keyClick(edit, Qt::Key_7);

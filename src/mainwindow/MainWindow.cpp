@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -211,6 +212,17 @@ void MainWindow::connectHandlers() {
     connect(ui->PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(ui->PrintLabelsButton, &QPushButton::clicked, this, [this] { PrintLabelsButton_Action(); });
     connect(ui->Slider1, &QSlider::valueChanged, this, [this] { Slider1_ValueChanged(); });
+
+    // A text the program writes into a field (a paper size, a change of unit, a loaded
+    // design, a template) is shown from its start; a line edit given a text puts its cursor,
+    // and so its view, at the end, and many numbers are wider than their fields. Keys and
+    // clicks keep their place: they move the cursor while the field has the focus or while a
+    // mouse button is down.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        connect(field, &QLineEdit::cursorPositionChanged, field, [field](int, int position) {
+            if (position != 0 && !field->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton)
+                field->setCursorPosition(0);
+        });
 
     // A list whose selected row goes away (Cut, or Cancel in a new item's editor) is left
     // without a selection. The view on its own would select the next row, so a second Cut
