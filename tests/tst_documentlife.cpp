@@ -664,15 +664,16 @@ private slots:
             delete e;
     }
 
-    // At quit every window gets its close request; the last one asked decides the offsets
-    // the preferences file keeps, and the next run's windows show them.
+    // At quit every window gets its close request, the front one first; the last one asked
+    // (here a, behind the newer b) decides the offsets the preferences file keeps, and the
+    // next run's windows show them.
     void quitKeepsTheLastOffsets() {
         MainWindow *a = application->NewDocument();
         MainWindow *b = application->NewDocument();
-        a->EditPrinterLeft()->setText("0.1");
-        a->EditPrinterTop()->setText("0.2");
-        b->EditPrinterLeft()->setText("0.25");
-        b->EditPrinterTop()->setText("0.5");
+        b->EditPrinterLeft()->setText("0.1");
+        b->EditPrinterTop()->setText("0.2");
+        a->EditPrinterLeft()->setText("0.25");
+        a->EditPrinterTop()->setText("0.5");
         QVERIFY(application->Quit());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(QFileInfo(QDir(sp->preferences).filePath("QuilletPrefs")).size(), qint64(4418));

@@ -818,7 +818,8 @@ private slots:
         QSignalSpy closed(m_app.get(), &App::closed);
         MainWindow *a = newWindow();
         MainWindow *b = newWindow();
-        // Each close hands its offsets to the application object; the last one stays.
+        // Each close hands its offsets to the application object; those of the last one
+        // asked stay: the new window b is in front and asked first, a behind it last.
         a->EditPrinterLeft()->setText("0.5");
         b->EditPrinterLeft()->setText("0.75");
         QSignalSpy aClosed(a, &MainWindow::windowClosed);
@@ -831,13 +832,13 @@ private slots:
         MenuBar1::instance()->sharedAction("FileQuit")->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(m_app->windows().isEmpty());
-        QCOMPARE(m_app->printerLeft, 0.75);
+        QCOMPARE(m_app->printerLeft, 0.5);
     }
 
     void quitStopsAtAWindowThatStaysOpen() {
         QSignalSpy closed(m_app.get(), &App::closed);
-        MainWindow *clean = newWindow();
         MainWindow *changed = newWindow();
+        MainWindow *clean = newWindow();  // in front of the changed one, so closed first
         changed->dirty = true;  // the save prompt gets no answer: cancelled, the window stays
         QSignalSpy cleanClosed(clean, &MainWindow::windowClosed);
         QVERIFY(!m_app->Quit());
@@ -849,6 +850,51 @@ private slots:
         changed->dirty = false;
         QVERIFY(m_app->Quit());
         QCOMPARE(closed.count(), 1);
+    }
+
+    // Quitting asks about the changed designs from the front window backwards, each window
+    // brought to the front with its prompt attached, so the user always answers about the
+    // design they see. The prompt's texts are those of any close.
+    void quitAsksFrontToBackWithEachWindowInFront() {
+        m_platform->runEventsBeforeAnswering = true;
+        const QString folder = m_platform->documents;
+        auto bound = [&](const QString &name) {
+            MainWindow *w = newWindow();
+            w->thisFile = folder + "/" + name;
+            w->setWindowTitle("Quillet - " + name);
+            w->dirty = true;
+            return w;
+        };
+        MainWindow *d1 = bound("d1.set");
+        MainWindow *clean = newWindow();
+        MainWindow *d2 = bound("d2.set");
+        MainWindow *untitled = newWindow();
+        untitled->dirty = true;
+        // Brought forward one after the other: untitled in front, then clean, d1 and d2.
+        for (MainWindow *w : {d2, d1, clean, untitled}) {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        }
+        m_platform->promptAnswers << PlatformServices::AlternateButton << PlatformServices::ActionButton
+                                  << PlatformServices::AlternateButton;
+        QVERIFY(m_app->Quit());
+
+        // The windows are gone by now: they are told apart by their names.
+        const QHash<const QWidget *, QString> names{
+            {d1, "d1"}, {clean, "clean"}, {d2, "d2"}, {untitled, "untitled"}};
+        QStringList parents, inFront;
+        for (const ScriptedPlatform::Asked &prompt : m_platform->askedOf("prompt")) {
+            parents << names.value(prompt.parent, "?");
+            inFront << names.value(prompt.activeWindow, "?");
+            QCOMPARE(prompt.texts.value(0), QString("Do you want to save changes to this document before closing?"));
+            QCOMPARE(prompt.texts.value(4), QString("Don't Save"));
+        }
+        QCOMPARE(parents, QStringList({"untitled", "d1", "d2"}));
+        QCOMPARE(inFront, parents);
+        // "Save" was the answer about d1 alone.
+        QVERIFY(QFile::exists(folder + "/d1.set"));
+        QVERIFY(!QFile::exists(folder + "/d2.set"));
+        QVERIFY(m_app->windows().isEmpty());
     }
 
     void lastWindowClosingQuits() {

@@ -299,8 +299,11 @@ bool MainWindow::keyDownFor(QObject *field, const QString &key, bool *handled) {
 }
 
 void MainWindow::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange)
+    if (event->type() == QEvent::ActivationChange) {
         refreshMenuItems();
+        if (isActiveWindow())
+            emit windowActivated(this);
+    }
     QMainWindow::changeEvent(event);
 }
 

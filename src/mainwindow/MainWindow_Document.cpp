@@ -234,6 +234,14 @@ bool MainWindow::_FileSaveAs_Action() {
     return false;
 }
 
+void MainWindow::bringToFront() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 bool MainWindow::Event_CancelClose(bool) {
     // Every close request hands the printer offsets to the application object first, so the
     // last window asked to close decides what the preferences file keeps.
@@ -245,7 +253,9 @@ bool MainWindow::Event_CancelClose(bool) {
         return false;
 
     // A changed design is never dropped without the user's word: with or without a file the
-    // same prompt, and a save that is cancelled or fails keeps the window open.
+    // same prompt, and a save that is cancelled or fails keeps the window open. At quit the
+    // window may lie behind others: the prompt is asked over it, in front.
+    bringToFront();
     const PlatformServices::PromptAnswer answer =
         platform().prompt(this, QString::fromLatin1(kSavePromptMessage), QString::fromLatin1(kSavePromptExplanation),
                           QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save"));
