@@ -434,12 +434,13 @@ private slots:
         w->_FileSave_Action();
         QCOMPARE(sp->count("saveFileDialog"), 1);
         QVERIFY(fileBytes(path("First.set")).contains("\x02" "11"));
-        // Save As proposes the file's name, rebinds and retitles; the old file stays.
+        // Save As proposes the file's name in the file's own folder, rebinds and retitles;
+        // the old file stays.
         const QByteArray firstBytes = fileBytes(path("First.set"));
         sp->saveAnswers << path("Second");
         w->EditRows()->setText("12");
         w->_FileSaveAs_Action();
-        QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(1), QString("First.set"));
+        QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(1), path("First.set"));
         QCOMPARE(w->thisFile, path("Second.set"));
         QCOMPARE(w->windowTitle(), QString("Quillet - Second.set"));
         QCOMPARE(fileBytes(path("First.set")), firstBytes);
@@ -663,15 +664,16 @@ private slots:
             delete e;
     }
 
-    // At quit every window gets its close request; the last one asked decides the offsets
-    // the preferences file keeps, and the next run's windows show them.
+    // At quit every window gets its close request, the front one first; the last one asked
+    // (here a, behind the newer b) decides the offsets the preferences file keeps, and the
+    // next run's windows show them.
     void quitKeepsTheLastOffsets() {
         MainWindow *a = application->NewDocument();
         MainWindow *b = application->NewDocument();
-        a->EditPrinterLeft()->setText("0.1");
-        a->EditPrinterTop()->setText("0.2");
-        b->EditPrinterLeft()->setText("0.25");
-        b->EditPrinterTop()->setText("0.5");
+        b->EditPrinterLeft()->setText("0.1");
+        b->EditPrinterTop()->setText("0.2");
+        a->EditPrinterLeft()->setText("0.25");
+        a->EditPrinterTop()->setText("0.5");
         QVERIFY(application->Quit());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(QFileInfo(QDir(sp->preferences).filePath("QuilletPrefs")).size(), qint64(4418));

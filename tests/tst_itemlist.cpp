@@ -257,6 +257,32 @@ private slots:
         QCOMPARE(rows().count(), 0);
     }
 
+    // A Cut leaves no row selected: pressing Cmd+X again removes nothing more. The same holds
+    // whenever the selected row goes away; removing another row keeps the selected item.
+    void cutLeavesNoRowSelected() {
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        for (const char *name : {"first", "second", "third", "fourth"})
+            rows().addRow(rec({"LINE", "0", "0", "1", "1", "1"}), QString(), QString::fromLatin1(name));
+        select(1);
+        QTest::keyClick(w->ListBox1(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(rows().count(), 3);
+        QCOMPARE(w->selectedRow(), -1);
+        QVERIFY(!w->EditCut()->isEnabled());
+        QTest::keyClick(w->ListBox1(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(rows().count(), 3);
+        QCOMPARE(rows().cell(1, 2), QStringLiteral("third"));
+
+        // An editor's Cancel removes its row through the model, selected or not.
+        select(1);
+        rows().removeRowAt(0);
+        QCOMPARE(w->selectedRow(), 0);
+        QCOMPARE(rows().cell(0, 2), QStringLiteral("third"));
+        rows().removeRowAt(0);
+        QCOMPARE(w->selectedRow(), -1);
+        QVERIFY(!w->EditCut()->isEnabled());
+        QCOMPARE(rows().count(), 1);
+    }
+
     void previewPaintsTheLabel() {
         rows().addRow(kRedBox);
         w->EditViewScale()->setText("200");

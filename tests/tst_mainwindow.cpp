@@ -477,6 +477,57 @@ private slots:
         QCOMPARE(w->EditCustomWidth()->text(), QString("21.59"));
     }
 
+    // Whatever the program writes into a field is shown from its first character, also where
+    // the text is wider than the field: A4 in centimetres is "20.990277777777777" by
+    // "29.703888888888887" in fields 80 pixels wide. Typing is left alone.
+    void writtenFieldsShowTheirStart() {
+        // What the field shows now, against what it shows scrolled to its start.
+        const auto showsItsStart = [](QLineEdit *field) {
+            const QImage shown = field->grab().toImage();
+            field->setCursorPosition(0);
+            return shown == field->grab().toImage();
+        };
+        MainWindow *w = newWindow();
+        const QList<QLineEdit *> fields = w->findChildren<QLineEdit *>();
+        QVERIFY(fields.size() >= 16);
+        for (int units : {1, 0}) {
+            w->PopupUnits()->setCurrentIndex(units);
+            for (int paper = 0; paper < PaperSizes::Count; ++paper) {
+                w->PopupPaperSize()->setCurrentIndex(paper);
+                for (QLineEdit *field : fields)
+                    QVERIFY2(showsItsStart(field), qPrintable(QString("%1 %2: %3 shows \"%4\"")
+                                                                  .arg(units)
+                                                                  .arg(paper)
+                                                                  .arg(field->objectName(), field->text())));
+            }
+        }
+        w->PopupUnits()->setCurrentIndex(1);
+        w->PopupPaperSize()->setCurrentIndex(7);
+        QCOMPARE(w->EditCustomWidth()->text(), QString("20.990277777777777"));
+        QCOMPARE(w->EditCustomWidth()->width(), 80);
+        QVERIFY(w->EditCustomWidth()->fontMetrics().horizontalAdvance(w->EditCustomWidth()->text()) > 80);
+
+        // Any writer (a loaded document, a template): a new text, and the same text again.
+        const QString wide("1234567890.1234567890123");
+        for (int pass = 0; pass < 2; ++pass)
+            for (QLineEdit *field : fields) {
+                field->setText(wide);
+                QVERIFY2(showsItsStart(field), qPrintable(field->objectName()));
+            }
+
+        // Keys typed into a focused field go where the user puts them.
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *typed = w->EditLeftMargin();
+        w->TabPanel1()->setCurrentWidget(typed->parentWidget());
+        typed->setFocus();
+        QTRY_VERIFY(typed->hasFocus());
+        typed->setText(wide);
+        typed->end(false);
+        QTest::keyClicks(typed, "45");
+        QCOMPARE(typed->text(), wide + "45");
+        QCOMPARE(typed->cursorPosition(), wide.size() + 2);
+    }
+
     void changesSetDirty_data() {
         QTest::addColumn<QString>("field");
         for (const char *name : {"EditXScale", "EditYScale", "EditColumns", "EditRows", "EditColumnSpacing",
@@ -495,7 +546,14 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Right);
         QVERIFY(w->dirty);
         QCOMPARE(edit->text(), text);
-        // And a typed key still reaches the field.
+        // And a typed key still reaches the field, where the user put the cursor (the hidden
+        // scale fields cannot take the focus; keys reach them only from here).
+        if (!edit->isHidden()) {
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            w->TabPanel1()->setCurrentWidget(edit->parentWidget());
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+        }
         w->dirty = false;
         edit->setCursorPosition(edit->text().size());
         QTest::keyClick(edit, Qt::Key_7);
@@ -760,7 +818,8 @@ private slots:
         QSignalSpy closed(m_app.get(), &App::closed);
         MainWindow *a = newWindow();
         MainWindow *b = newWindow();
-        // Each close hands its offsets to the application object; the last one stays.
+        // Each close hands its offsets to the application object; those of the last one
+        // asked stay: the new window b is in front and asked first, a behind it last.
         a->EditPrinterLeft()->setText("0.5");
         b->EditPrinterLeft()->setText("0.75");
         QSignalSpy aClosed(a, &MainWindow::windowClosed);
@@ -773,13 +832,13 @@ private slots:
         MenuBar1::instance()->sharedAction("FileQuit")->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(m_app->windows().isEmpty());
-        QCOMPARE(m_app->printerLeft, 0.75);
+        QCOMPARE(m_app->printerLeft, 0.5);
     }
 
     void quitStopsAtAWindowThatStaysOpen() {
         QSignalSpy closed(m_app.get(), &App::closed);
-        MainWindow *clean = newWindow();
         MainWindow *changed = newWindow();
+        MainWindow *clean = newWindow();  // in front of the changed one, so closed first
         changed->dirty = true;  // the save prompt gets no answer: cancelled, the window stays
         QSignalSpy cleanClosed(clean, &MainWindow::windowClosed);
         QVERIFY(!m_app->Quit());
@@ -791,6 +850,51 @@ private slots:
         changed->dirty = false;
         QVERIFY(m_app->Quit());
         QCOMPARE(closed.count(), 1);
+    }
+
+    // Quitting asks about the changed designs from the front window backwards, each window
+    // brought to the front with its prompt attached, so the user always answers about the
+    // design they see. The prompt's texts are those of any close.
+    void quitAsksFrontToBackWithEachWindowInFront() {
+        m_platform->runEventsBeforeAnswering = true;
+        const QString folder = m_platform->documents;
+        auto bound = [&](const QString &name) {
+            MainWindow *w = newWindow();
+            w->thisFile = folder + "/" + name;
+            w->setWindowTitle("Quillet - " + name);
+            w->dirty = true;
+            return w;
+        };
+        MainWindow *d1 = bound("d1.set");
+        MainWindow *clean = newWindow();
+        MainWindow *d2 = bound("d2.set");
+        MainWindow *untitled = newWindow();
+        untitled->dirty = true;
+        // Brought forward one after the other: untitled in front, then clean, d1 and d2.
+        for (MainWindow *w : {d2, d1, clean, untitled}) {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        }
+        m_platform->promptAnswers << PlatformServices::AlternateButton << PlatformServices::ActionButton
+                                  << PlatformServices::AlternateButton;
+        QVERIFY(m_app->Quit());
+
+        // The windows are gone by now: they are told apart by their names.
+        const QHash<const QWidget *, QString> names{
+            {d1, "d1"}, {clean, "clean"}, {d2, "d2"}, {untitled, "untitled"}};
+        QStringList parents, inFront;
+        for (const ScriptedPlatform::Asked &prompt : m_platform->askedOf("prompt")) {
+            parents << names.value(prompt.parent, "?");
+            inFront << names.value(prompt.activeWindow, "?");
+            QCOMPARE(prompt.texts.value(0), QString("Do you want to save changes to this document before closing?"));
+            QCOMPARE(prompt.texts.value(4), QString("Don't Save"));
+        }
+        QCOMPARE(parents, QStringList({"untitled", "d1", "d2"}));
+        QCOMPARE(inFront, parents);
+        // "Save" was the answer about d1 alone.
+        QVERIFY(QFile::exists(folder + "/d1.set"));
+        QVERIFY(!QFile::exists(folder + "/d2.set"));
+        QVERIFY(m_app->windows().isEmpty());
     }
 
     void lastWindowClosingQuits() {

@@ -1,6 +1,7 @@
 #include "platform/QtPlatform.h"
 #include "platform/ScriptedPlatform.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTcpServer>
@@ -50,6 +51,7 @@ private slots:
     void qtHttpReadsTheAnswer();
     void qtHttpFollowsRedirects();
     void qtHttpRefusesOversizedBody();
+    void qtSaveDialogOpensInTheProposedFolder();
 };
 
 void TestPlatform::scriptedInstallsAndRestores() {
@@ -325,6 +327,37 @@ void TestPlatform::qtHttpRefusesOversizedBody() {
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QCOMPARE(got.status, 0);
     QVERIFY(got.body.isEmpty());
+}
+
+// A proposed absolute path opens the save dialog in that file's folder with its name filled
+// in; a folder that is gone leaves the name alone.
+void TestPlatform::qtSaveDialogOpensInTheProposedFolder() {
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath("designs");
+    QVERIFY(QDir().mkpath(folder));
+    QtPlatform qt;
+    QString shownFolder, shownName;
+    auto look = [&] {
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shownFolder = dialog->directory().absolutePath();
+            shownName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->reject();
+        });
+    };
+    look();
+    QVERIFY(qt.saveFileDialog(nullptr, "Save", folder + "/Labels.set", "Quillet designs (*.set)", QString())
+                .isEmpty());
+    QCOMPARE(shownFolder, folder);
+    QCOMPARE(shownName, QString("Labels.set"));
+
+    shownFolder.clear();
+    look();
+    qt.saveFileDialog(nullptr, "Save", dir.path() + "/gone/Old.set", QString(), QString());
+    QVERIFY(!shownFolder.isEmpty());
+    QVERIFY(shownFolder != dir.path() + "/gone");
+    QCOMPARE(shownName, QString("Old.set"));
 }
 
 QTEST_MAIN(TestPlatform)

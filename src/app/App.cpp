@@ -164,7 +164,12 @@ MainWindow *App::NewDocument() {
     auto *window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_windows.append(window);
+    m_frontToBack.prepend(window);
     connect(window, &MainWindow::windowClosed, this, &App::windowClosed);
+    connect(window, &MainWindow::windowActivated, this, [this](MainWindow *activated) {
+        m_frontToBack.removeAll(activated);
+        m_frontToBack.prepend(activated);
+    });
     window->show();
     return window;
 }
@@ -177,16 +182,25 @@ QList<MainWindow *> App::windows() const {
     return list;
 }
 
+QList<MainWindow *> App::windowsFrontToBack() const {
+    QList<MainWindow *> list;
+    for (const QPointer<MainWindow> &w : m_frontToBack)
+        if (w)
+            list.append(w.data());
+    return list;
+}
+
 MainWindow *App::frontWindow() const {
     if (auto *active = qobject_cast<MainWindow *>(QApplication::activeWindow()))
         if (windows().contains(active))
             return active;
-    const QList<MainWindow *> list = windows();
-    return list.isEmpty() ? nullptr : list.last();
+    const QList<MainWindow *> list = windowsFrontToBack();
+    return list.isEmpty() ? nullptr : list.first();
 }
 
 void App::windowClosed(MainWindow *window) {
     m_windows.removeAll(window);
+    m_frontToBack.removeAll(window);
     if (m_quitting || !quitWhenLastWindowCloses || !windows().isEmpty())
         return;
     Quit();
@@ -196,9 +210,13 @@ bool App::Quit() {
     if (m_quitting)
         return false;
     m_quitting = true;
-    const QList<MainWindow *> open = windows();
-    for (MainWindow *window : open) {
-        if (!window->closeForQuit()) {
+    // Front to back: the first question is about the design the user is looking at. Each
+    // window with a question comes to the front for it (MainWindow::Event_CancelClose).
+    QList<QPointer<MainWindow>> open;
+    for (MainWindow *window : windowsFrontToBack())
+        open.append(window);
+    for (const QPointer<MainWindow> &window : open) {
+        if (window && !window->closeForQuit()) {
             m_quitting = false;
             return false;
         }

@@ -102,11 +102,15 @@ public:
     MainWindow *OpenDocument(const QString &path);
     // The open design windows, oldest first.
     QList<MainWindow *> windows() const;
-    // The active design window, or the most recently created one; null when none is open.
+    // The open design windows from the front backwards: the active or most recently active
+    // one first; a new window starts in front.
+    QList<MainWindow *> windowsFrontToBack() const;
+    // The active design window, or the one most recently in front; null when none is open.
     MainWindow *frontWindow() const;
 
-    // Quit: every design window gets its close request (a refusal stops the quit), then
-    // Event_Close, then the event loop ends. Returns false when a window refused.
+    // Quit: every design window gets its close request, from the front window backwards (a
+    // refusal stops the quit), then Event_Close, then the event loop ends. Returns false when
+    // a window refused.
     bool Quit();
     // When the last design window has closed the program quits the same way (on by default;
     // tests switch it off).
@@ -120,6 +124,7 @@ private:
     void windowClosed(MainWindow *window);
 
     QList<QPointer<MainWindow>> m_windows;
+    QList<QPointer<MainWindow>> m_frontToBack;  // the same windows, the front one first
     bool m_quitting = false;
     bool m_closed = false;
 };

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -119,6 +120,13 @@ void MainWindow::CreateControls() {
     // The item list: four cells per row, of which the swatch (20) and the display text (280)
     // show.
     QTableView *list = ui->ListBox1;
+    // Connected before the view sees the model, so it learns which row was selected before
+    // the view moves the selection on (see connectHandlers).
+    connect(m_itemRows, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                const int row = selectedRow();
+                m_selectedRowRemoved = row >= first && row <= last;
+            });
     list->setModel(m_itemRows);
     list->horizontalHeader()->setMinimumSectionSize(0);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -205,6 +213,27 @@ void MainWindow::connectHandlers() {
     connect(ui->PrintLabelsButton, &QPushButton::clicked, this, [this] { PrintLabelsButton_Action(); });
     connect(ui->Slider1, &QSlider::valueChanged, this, [this] { Slider1_ValueChanged(); });
 
+    // A text the program writes into a field (a paper size, a change of unit, a loaded
+    // design, a template) is shown from its start; a line edit given a text puts its cursor,
+    // and so its view, at the end, and many numbers are wider than their fields. Keys and
+    // clicks keep their place: they move the cursor while the field has the focus or while a
+    // mouse button is down.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        connect(field, &QLineEdit::cursorPositionChanged, field, [field](int, int position) {
+            if (position != 0 && !field->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton)
+                field->setCursorPosition(0);
+        });
+
+    // A list whose selected row goes away (Cut, or Cancel in a new item's editor) is left
+    // without a selection. The view on its own would select the next row, so a second Cut
+    // would silently remove an item the user never chose.
+    connect(m_itemRows, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!m_selectedRowRemoved)
+            return;
+        m_selectedRowRemoved = false;
+        ui->ListBox1->selectionModel()->clear();
+    });
+
     // Keep Cut's enabled state current: the selection, the rows and the focus change it.
     connect(ui->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { refreshMenuItems(); });
@@ -270,8 +299,11 @@ bool MainWindow::keyDownFor(QObject *field, const QString &key, bool *handled) {
 }
 
 void MainWindow::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange)
+    if (event->type() == QEvent::ActivationChange) {
         refreshMenuItems();
+        if (isActiveWindow())
+            emit windowActivated(this);
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -246,6 +246,8 @@ signals:
     void itemEditorRequested(const QString &kind, int row, bool newRow);
     // The close request was granted; the window is about to go.
     void windowClosed(MainWindow *window);
+    // The window became the active window.
+    void windowActivated(MainWindow *window);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -259,6 +261,9 @@ private:
     QString chooseSaveFile(const QString &proposedName);
     bool saveBound();
     bool saveAndBind(QString file);
+    // Shows, raises and activates the window, so that a question about its design is asked
+    // where the user sees that design.
+    void bringToFront();
 
     void placeControlsOnPages();
     void connectHandlers();
@@ -277,6 +282,7 @@ private:
     ItemRows *m_itemRows = nullptr;
     QHash<QString, QAction *> m_menuItems;  // this window's menu items by item name
     bool m_quitting = false;
+    bool m_selectedRowRemoved = false;  // between the two signals of a row removal
     // Distances kept to the right and bottom edges by the anchored controls.
     QSize m_tabPanelSlack, m_canvasSlack;
     QHash<QString, QAction *> m_windowActions;  // the five items bound to this window

@@ -224,11 +224,22 @@ bool MainWindow::_FileSave_Action() {
 }
 
 bool MainWindow::_FileSaveAs_Action() {
-    const QString proposed = thisFile.isEmpty() ? QStringLiteral("Untitled.set") : QFileInfo(thisFile).fileName();
+    // A copy of a stored design is proposed beside it, under its name; an untitled design
+    // gets the dialog's usual folder.
+    const QString proposed =
+        thisFile.isEmpty() ? QStringLiteral("Untitled.set") : QFileInfo(thisFile).absoluteFilePath();
     const QString file = chooseSaveFile(proposed);
     if (!file.isEmpty() && saveAndBind(file))
         setWindowTitle(QStringLiteral("Quillet - ") + QFileInfo(thisFile).fileName());
     return false;
+}
+
+void MainWindow::bringToFront() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 bool MainWindow::Event_CancelClose(bool) {
@@ -242,7 +253,9 @@ bool MainWindow::Event_CancelClose(bool) {
         return false;
 
     // A changed design is never dropped without the user's word: with or without a file the
-    // same prompt, and a save that is cancelled or fails keeps the window open.
+    // same prompt, and a save that is cancelled or fails keeps the window open. At quit the
+    // window may lie behind others: the prompt is asked over it, in front.
+    bringToFront();
     const PlatformServices::PromptAnswer answer =
         platform().prompt(this, QString::fromLatin1(kSavePromptMessage), QString::fromLatin1(kSavePromptExplanation),
                           QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save"));

@@ -41,8 +41,9 @@ public:
     // File dialogs. Return the chosen absolute path, or an empty string when cancelled.
     // `filter` is a Qt name filter ("Set documents (*.set)"); empty means all files.
     virtual QString openFileDialog(QWidget *parent, const QString &caption, const QString &filter) = 0;
-    // `defaultSuffix` (without the dot) is added by the dialog, which then asks before
-    // replacing an existing file of that name.
+    // `proposedName` is a file name, shown in the documents folder, or an absolute path,
+    // shown in its own folder. `defaultSuffix` (without the dot) is added by the dialog, which
+    // then asks before replacing an existing file of that name.
     virtual QString saveFileDialog(QWidget *parent, const QString &caption, const QString &proposedName,
                                    const QString &filter, const QString &defaultSuffix) = 0;
 

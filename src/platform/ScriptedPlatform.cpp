@@ -1,5 +1,6 @@
 #include "platform/ScriptedPlatform.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
@@ -50,33 +51,42 @@ QString ScriptedPlatform::lastMessage() const {
     return QString();
 }
 
-void ScriptedPlatform::messageBox(QWidget *, const QString &text) {
-    asked.append({QStringLiteral("messageBox"), {text}});
+void ScriptedPlatform::record(const QString &kind, const QStringList &texts, const QWidget *parent) {
+    if (runEventsBeforeAnswering)
+        QCoreApplication::processEvents();
+    Asked a{kind, texts};
+    a.parent = parent;
+    a.activeWindow = QApplication::activeWindow();
+    asked.append(a);
 }
 
-PlatformServices::PromptAnswer ScriptedPlatform::prompt(QWidget *, const QString &message,
+void ScriptedPlatform::messageBox(QWidget *parent, const QString &text) {
+    record(QStringLiteral("messageBox"), {text}, parent);
+}
+
+PlatformServices::PromptAnswer ScriptedPlatform::prompt(QWidget *parent, const QString &message,
                                                          const QString &explanation,
                                                          const QString &actionCaption,
                                                          const QString &cancelCaption,
                                                          const QString &alternateCaption) {
-    asked.append({QStringLiteral("prompt"),
-                  {message, explanation, actionCaption, cancelCaption, alternateCaption}});
+    record(QStringLiteral("prompt"), {message, explanation, actionCaption, cancelCaption, alternateCaption},
+           parent);
     return promptAnswers.isEmpty() ? CancelButton : promptAnswers.takeFirst();
 }
 
-QString ScriptedPlatform::openFileDialog(QWidget *, const QString &caption, const QString &filter) {
-    asked.append({QStringLiteral("openFileDialog"), {caption, filter}});
+QString ScriptedPlatform::openFileDialog(QWidget *parent, const QString &caption, const QString &filter) {
+    record(QStringLiteral("openFileDialog"), {caption, filter}, parent);
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
 }
 
-QString ScriptedPlatform::saveFileDialog(QWidget *, const QString &caption, const QString &proposedName,
+QString ScriptedPlatform::saveFileDialog(QWidget *parent, const QString &caption, const QString &proposedName,
                                          const QString &filter, const QString &defaultSuffix) {
-    asked.append({QStringLiteral("saveFileDialog"), {caption, proposedName, filter, defaultSuffix}});
+    record(QStringLiteral("saveFileDialog"), {caption, proposedName, filter, defaultSuffix}, parent);
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
-bool ScriptedPlatform::chooseColour(QWidget *, const QString &prompt, QColor &colour) {
-    asked.append({QStringLiteral("chooseColour"), {prompt, colour.name()}});
+bool ScriptedPlatform::chooseColour(QWidget *parent, const QString &prompt, QColor &colour) {
+    record(QStringLiteral("chooseColour"), {prompt, colour.name()}, parent);
     if (colourAnswers.isEmpty())
         return false;
     const QColor answer = colourAnswers.takeFirst();
@@ -86,16 +96,16 @@ bool ScriptedPlatform::chooseColour(QWidget *, const QString &prompt, QColor &co
     return true;
 }
 
-bool ScriptedPlatform::pageSetupDialog(QWidget *, QPrinter &printer) {
-    asked.append({QStringLiteral("pageSetupDialog"), {}});
+bool ScriptedPlatform::pageSetupDialog(QWidget *parent, QPrinter &printer) {
+    record(QStringLiteral("pageSetupDialog"), {}, parent);
     if (pageSetupAnswers.isEmpty())
         return false;
     const PrinterAnswer answer = pageSetupAnswers.takeFirst();
     return answer ? answer(printer) : false;
 }
 
-bool ScriptedPlatform::printDialog(QWidget *, QPrinter &printer) {
-    asked.append({QStringLiteral("printDialog"), {}});
+bool ScriptedPlatform::printDialog(QWidget *parent, QPrinter &printer) {
+    record(QStringLiteral("printDialog"), {}, parent);
     if (printAnswers.isEmpty())
         return false;
     const PrinterAnswer answer = printAnswers.takeFirst();

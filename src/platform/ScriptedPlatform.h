@@ -18,6 +18,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <functional>
 
 class ScriptedPlatform : public PlatformServices {
@@ -28,6 +29,10 @@ public:
     struct Asked {
         QString kind;
         QStringList texts;
+        // The dialog's parent widget and the application's active window when it was asked.
+        // For comparing only: either may have been deleted since.
+        const QWidget *parent = nullptr;
+        const QWidget *activeWindow = nullptr;
     };
 
     // With `install` the object installs itself as platform() and restores the previous
@@ -49,6 +54,10 @@ public:
     QList<PrinterAnswer> printAnswers;
     // Convenience: an answer that only accepts or cancels.
     static PrinterAnswer accept(bool accepted = true);
+    // With this set, every dialog first lets the events that are waiting arrive, as the event
+    // loop of a real modal dialog does, so that a window the program brought to the front
+    // before asking is the recorded `activeWindow`.
+    bool runEventsBeforeAnswering = false;
 
     // --- What was asked. ---
     QList<Asked> asked;
@@ -120,6 +129,8 @@ public:
     void httpGet(const QUrl &url, std::function<void(const HttpReply &)> done) override;
 
 private:
+    void record(const QString &kind, const QStringList &texts, const QWidget *parent = nullptr);
+
     QTemporaryDir m_dir;
     bool m_installed = false;
     PlatformServices *m_previous = nullptr;
