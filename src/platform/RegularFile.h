@@ -27,7 +27,8 @@ Status open(const QString &path, QFile &file);
 
 // Reads the whole regular file at `path` into `bytes`, at most `maxBytes` of them. A file that
 // holds more - when opened, or by the time it has been read - is TooLarge. On anything but
-// Opened, `bytes` is empty. Memory grows with what is read, not with what the file claims.
+// Opened, `bytes` is empty. No more than `maxBytes` + 1 bytes are ever held, whatever the file
+// claims its size to be.
 Status readAll(const QString &path, qint64 maxBytes, QByteArray &bytes);
 
 }  // namespace RegularFile
