@@ -9,6 +9,8 @@
 #include "platform/PictureBytes.h"
 #include "platform/ScriptedPlatform.h"
 
+#include "FifoTrap.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -327,6 +329,12 @@ private slots:
         if (QFile::exists("/dev/zero"))
             QVERIFY(!w->LoadSettings("/dev/zero"));  // endless: must not even be read
         QVERIFY(!w->LoadSettings(QString()));
+        // A pipe would wait for a writer: it is refused at once.
+        const QString pipe = path("piped.set");
+        QVERIFY(FifoTrap::make(pipe));
+        bool loaded = true;
+        QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] { loaded = w->LoadSettings(pipe); }));
+        QVERIFY(!loaded);
     }
 
     void closeRequest_data() {

@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "FifoTrap.h"
+
 // Help, About and the maker's web pages, with the scripted platform: nothing is shown and no
 // browser or viewer starts; the settings live in a folder of the test.
 class TestHelp : public QObject {
@@ -145,6 +147,24 @@ private slots:
         QCOMPARE(m_platform->lastMessage(), QStringLiteral("Could not display help"));
         QVERIFY(m_platform->openedFiles.isEmpty());
         QVERIFY(!QFile::exists(QDir(m_platform->temporary).filePath(QStringLiteral("docs.pdf"))));
+    }
+
+    // A pipe under the document's name (which would wait for a writer) or a folder is a
+    // document that cannot be read, found out at once.
+    void helpWithSomethingElseUnderTheNameSaysSo() {
+        QDir().mkpath(buildResources());
+        const QString pipe = QDir(buildResources()).filePath(QStringLiteral("Piped.pdf"));
+        QVERIFY(FifoTrap::make(pipe));
+        ResourceItem piped(QStringLiteral("Piped.pdf"));
+        QByteArray content("stale");
+        QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] { content = piped.content(); }));
+        QVERIFY(content.isEmpty());
+        QVERIFY(QDir().mkpath(QDir(buildResources()).filePath(QStringLiteral("Folder.pdf"))));
+        QVERIFY(ResourceItem(QStringLiteral("Folder.pdf")).content().isEmpty());
+
+        Help::ShowDocument(nullptr, content);
+        QCOMPARE(m_platform->lastMessage(), QStringLiteral("Could not display help"));
+        QVERIFY(m_platform->openedFiles.isEmpty());
     }
 
     void helpReportsAViewerThatCannotStart() {

@@ -29,6 +29,8 @@
 #include "platform/PictureBytes.h"
 #include "platform/ScriptedPlatform.h"
 
+#include "FifoTrap.h"
+
 namespace {
 
 const QString T = QStringLiteral("\t");
@@ -774,6 +776,13 @@ private slots:
         e->BevelButton1_Action();
         sp->openAnswers << notPicture;
         e->BevelButton1_Action();
+        // Nor are a pipe (which would wait for a writer) and a folder, found out at once.
+        const QString pipe = sp->root() + "/camera.png";
+        QVERIFY(FifoTrap::make(pipe));
+        sp->openAnswers << pipe << sp->root();
+        QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] { e->BevelButton1_Action(); }));
+        e->BevelButton1_Action();
+        QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
         QCOMPARE(rows()->cell(0, 0), QStringLiteral(" "));
         QCOMPARE(sp->askedOf("openFileDialog").last().texts.value(1), QString());  // no filter
 
@@ -788,6 +797,13 @@ private slots:
         QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(),
                  "Width: " + NumberText::Format(2, "##.##") + "  Height: " + NumberText::Format(1.5, "##.##"));
         QCOMPARE(edit(e, "EditWidth")->text(), QString());  // the size is never taken from the picture
+
+        // The name's suffix is only a hint: a JPEG named ".png" reads all the same.
+        const QString mislabelled = sp->root() + "/photo.png";
+        QVERIFY(QFile::copy(jpeg, mislabelled));
+        sp->openAnswers << mislabelled;
+        e->BevelButton1_Action();
+        QCOMPARE(PictureBytes::fromCell(rows()->cell(0, 3)), bytes);
 
         // Revert keeps the picture shown and writes it.
         type(edit(e, "EditWidth"), "3");

@@ -16,6 +16,7 @@
 #include "app/App.h"
 #include "document/ItemRecords.h"
 #include "document/ItemRows.h"
+#include "editors/ItemEditor.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
@@ -80,6 +81,11 @@ private slots:
                 [this](const QString &kind, int row, bool newRow) { requests.append({kind, row, newRow}); });
     }
     void cleanup() {
+        // The add buttons open editor windows of their own, which outlive the design window
+        // unless they are closed.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<ItemEditor *>(top))
+                delete top;
         for (MainWindow *window : application->windows()) {
             window->dirty = false;
             delete window;

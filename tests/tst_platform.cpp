@@ -1,5 +1,8 @@
 #include "platform/QtPlatform.h"
+#include "platform/RegularFile.h"
 #include "platform/ScriptedPlatform.h"
+
+#include "FifoTrap.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,6 +55,9 @@ private slots:
     void qtHttpFollowsRedirects();
     void qtHttpRefusesOversizedBody();
     void qtSaveDialogOpensInTheProposedFolder();
+    void regularFileReading_data();
+    void regularFileReading();
+    void regularFileNeverWaitsOnAPipe();
 };
 
 void TestPlatform::scriptedInstallsAndRestores() {
@@ -358,6 +364,108 @@ void TestPlatform::qtSaveDialogOpensInTheProposedFolder() {
     QVERIFY(!shownFolder.isEmpty());
     QVERIFY(shownFolder != dir.path() + "/gone");
     QCOMPARE(shownName, QString("Old.set"));
+}
+
+Q_DECLARE_METATYPE(RegularFile::Status)
+
+void TestPlatform::regularFileReading_data() {
+    using S = RegularFile::Status;
+    QTest::addColumn<QString>("what");   // what stands under the name (made in the test)
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<RegularFile::Status>("status");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("file") << "file" << qint64(100) << S::Opened << QByteArray("0123456789");
+    QTest::newRow("exactly the limit") << "file" << qint64(10) << S::Opened << QByteArray("0123456789");
+    QTest::newRow("a byte over the limit") << "file" << qint64(9) << S::TooLarge << QByteArray();
+    QTest::newRow("empty file") << "empty" << qint64(0) << S::Opened << QByteArray();
+    QTest::newRow("link to a file") << "link" << qint64(100) << S::Opened << QByteArray("0123456789");
+    QTest::newRow("nothing") << "missing" << qint64(100) << S::Missing << QByteArray();
+    QTest::newRow("link to nothing") << "dangling" << qint64(100) << S::Missing << QByteArray();
+    QTest::newRow("below a file") << "below a file" << qint64(100) << S::Missing << QByteArray();
+    QTest::newRow("no name") << "" << qint64(100) << S::Missing << QByteArray();
+    QTest::newRow("folder") << "folder" << qint64(100) << S::NotRegular << QByteArray();
+    QTest::newRow("pipe") << "pipe" << qint64(100) << S::NotRegular << QByteArray();
+    QTest::newRow("/dev/null") << "/dev/null" << qint64(100) << S::NotRegular << QByteArray();
+    QTest::newRow("/dev/zero, endless") << "/dev/zero" << qint64(100) << S::NotRegular << QByteArray();
+    // A system file that claims no size but has content: the limit holds all the same.
+    QTest::newRow("claims nothing, holds more") << "/proc/self/status" << qint64(10) << S::TooLarge << QByteArray();
+}
+
+void TestPlatform::regularFileReading() {
+    QFETCH(QString, what);
+    QFETCH(qint64, maxBytes);
+    QFETCH(RegularFile::Status, status);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("file");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("0123456789");
+    }
+    QString path;
+    if (what.startsWith('/')) {
+        if (!QFileInfo::exists(what))
+            QSKIP("not on this system");
+        path = what;
+    } else if (what == "file") {
+        path = file;
+    } else if (what == "empty") {
+        path = dir.filePath("empty");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (what == "link") {
+        path = dir.filePath("link");
+        QVERIFY(QFile::link(file, path));
+    } else if (what == "missing") {
+        path = dir.filePath("missing");
+    } else if (what == "dangling") {
+        path = dir.filePath("dangling");
+        QVERIFY(QFile::link(dir.filePath("missing"), path));
+    } else if (what == "below a file") {
+        path = file + "/inside";
+    } else if (what == "folder") {
+        path = dir.filePath("folder");
+        QVERIFY(QDir().mkpath(path));
+    } else if (what == "pipe") {
+        path = dir.filePath("pipe");
+        QVERIFY(FifoTrap::make(path));
+    }
+
+    QByteArray got("stale");
+    QCOMPARE(RegularFile::readAll(path, maxBytes, got), status);
+    QCOMPARE(got, bytes);
+
+    QFile opened;
+    const RegularFile::Status openStatus = RegularFile::open(path, opened);
+    QCOMPARE(openStatus, status == RegularFile::Status::TooLarge ? RegularFile::Status::Opened : status);
+    QCOMPARE(opened.isOpen(), openStatus == RegularFile::Status::Opened);
+    if (opened.isOpen() && what != "/proc/self/status")
+        QCOMPARE(opened.readAll(), QByteArray("0123456789").left(int(QFileInfo(path).size())));
+}
+
+// Opening a pipe for reading waits for a writer; neither the open nor the whole read may.
+void TestPlatform::regularFileNeverWaitsOnAPipe() {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    QVERIFY(FifoTrap::make(pipe));
+    RegularFile::Status read = RegularFile::Status::Opened;
+    RegularFile::Status opened = RegularFile::Status::Opened;
+    QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] {
+        QByteArray bytes;
+        read = RegularFile::readAll(pipe, 100, bytes);
+        QFile file;
+        opened = RegularFile::open(pipe, file);
+    }));
+    QCOMPARE(read, RegularFile::Status::NotRegular);
+    QCOMPARE(opened, RegularFile::Status::NotRegular);
+
+    // The trap itself: a plain open waits, and the watchdog is what lets it go.
+    QVERIFY(!FifoTrap::returnsOnItsOwn(pipe, [&] {
+        QFile file(pipe);
+        if (file.open(QIODevice::ReadOnly))
+            file.readAll();
+    }, 100));
 }
 
 QTEST_MAIN(TestPlatform)

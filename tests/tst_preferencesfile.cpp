@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include "FifoTrap.h"
+
 // The preferences file keeps the printer offsets between runs. Its bytes are fixed: a file
 // written by hand from the layout must read, and ours must match it bit for bit.
 class TestPreferencesFile : public QObject {
@@ -91,6 +93,25 @@ private slots:
         QCOMPARE(PreferencesFile::read(path, offsets), PreferencesFile::ReadStatus::Read);
         QCOMPARE(offsets.printerLeft, 1.0);
         QCOMPARE(offsets.printerTop, 2.0);
+    }
+
+    // The file is read at every start: a pipe under its name (which would wait for a writer),
+    // a device or a folder is an unreadable file, read at once, and the offsets stay as they were.
+    void somethingElseUnderTheNameIsUnreadable() {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath("QuilletPrefs");
+        QVERIFY(FifoTrap::make(pipe));
+        PreferencesFile::Offsets offsets{0.5, 0.25};
+        PreferencesFile::ReadStatus status = PreferencesFile::ReadStatus::Read;
+        QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] { status = PreferencesFile::read(pipe, offsets); }));
+        QCOMPARE(status, PreferencesFile::ReadStatus::Unreadable);
+        QCOMPARE(offsets.printerLeft, 0.5);
+        QCOMPARE(offsets.printerTop, 0.25);
+
+        QCOMPARE(PreferencesFile::read(dir.path(), offsets), PreferencesFile::ReadStatus::Unreadable);
+        if (QFile::exists("/dev/zero"))
+            QCOMPARE(PreferencesFile::read("/dev/zero", offsets), PreferencesFile::ReadStatus::Unreadable);
+        QCOMPARE(offsets.printerLeft, 0.5);
     }
 };
 

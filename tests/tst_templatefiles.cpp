@@ -5,6 +5,8 @@
 #include "templates/TemplateList.h"
 #include "templates/TemplateResource.h"
 
+#include "FifoTrap.h"
+
 // The template list and its two files, without any window.
 
 namespace {
@@ -504,19 +506,99 @@ private slots:
         QVERIFY(QFileInfo(custom).isDir());
     }
 
-    // A "custom.txt" that exists but cannot be read is never replaced by an empty one.
-    void unreadableCustomFileIsNotRewritten() {
+    // Something under a template file's name that cannot be read as one: a folder, a pipe (which
+    // would wait for a writer), a file larger than any list, a link to nothing. It is found out
+    // at once and gives no templates; "custom.txt" is then never replaced by the list.
+    void unreadableFiles_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("what");
+        for (const char *name : {"custom.txt", "templates.txt"})
+            for (const char *what : {"folder", "pipe", "larger than any list", "link to nothing"})
+                QTest::addRow("%s: %s", name, what) << QString(name) << QString(what);
+    }
+    void unreadableFiles() {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
         ScriptedPlatform sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
-        QVERIFY(QDir().mkpath(QDir(folder).filePath("custom.txt")));  // a folder in its place
+        const QDir dir(folder);
+        QVERIFY(QDir().mkpath(folder));
+        // The other file holds one template of its kind.
+        if (name == "custom.txt")
+            writeBytes(dir.filePath("templates.txt"), "S1\t\ta\n");
+        else
+            writeBytes(dir.filePath("custom.txt"), "C1\t1\t1\t1\t1\t0\t0\t1\t1\t\n");
+        const QString path = dir.filePath(name);
+        // Were it read, every line would be a template (the standard table takes a line only
+        // when its key differs from the line before).
+        const QByteArray oversized = name == "custom.txt"
+                                         ? QByteArray(TemplateFiles::MaxFileSize + 1, '\n')
+                                         : QByteArray("A\nB\n").repeated(TemplateFiles::MaxFileSize / 4) + "A";
+        QCOMPARE(oversized.size(), TemplateFiles::MaxFileSize + 1);
+        if (what == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (what == "pipe")
+            QVERIFY(FifoTrap::make(path));
+        else if (what == "larger than any list")
+            writeBytes(path, oversized);
+        else
+            QVERIFY(QFile::link(dir.filePath("gone.txt"), path));
+
+        TemplateList list;
+        bool read = false;
+        QVERIFY(FifoTrap::returnsOnItsOwn(path, [&] { read = list.ReadTemplates(folder); }));
+        QVERIFY(read);
+        QCOMPARE(list.upperBound(), qint64(1));
+        QCOMPARE(list.maxStandardTemplate, qint64(name == "custom.txt" ? 1 : 0));
+        QCOMPARE(list.customFileUnreadable, name == "custom.txt");
+        list.appendCustom(TemplateRef::create());
+        QCOMPARE(list.SaveTemplates(folder), name != "custom.txt");
+
+        // Left as it was.
+        const QFileInfo info(path);
+        struct stat st;
+        if (what == "folder")
+            QVERIFY(info.isDir());
+        else if (what == "pipe")
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        else if (what == "larger than any list")
+            QVERIFY(readBytes(path) == oversized);
+        else
+            QVERIFY(info.isSymLink() && !QFile::exists(dir.filePath("gone.txt")));
+    }
+
+    // A file of the largest size read still reads whole.
+    void customFileAtTheSizeLimitReads() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        const QByteArray line = QByteArray(1024 - 18, 'x') + "\t1\t1\t1\t1\t0\t0\t1\t1\t\n";
+        QCOMPARE(line.size(), 1024);
+        const QByteArray bytes = line.repeated(int(TemplateFiles::MaxFileSize / line.size()));
+        QCOMPARE(bytes.size(), TemplateFiles::MaxFileSize);
+        writeBytes(QDir(folder).filePath("custom.txt"), bytes);
         TemplateList list;
         QVERIFY(list.ReadTemplates(folder));
-        QVERIFY(list.customFileUnreadable);
-        auto t = TemplateRef::create();
-        list.appendCustom(t);
-        QVERIFY(!list.SaveTemplates(folder));
-        QVERIFY(QFileInfo(QDir(folder).filePath("custom.txt")).isDir());
+        QVERIFY(!list.customFileUnreadable);
+        QCOMPARE(list.upperBound(), qint64(1024));
+        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")), bytes);
+    }
+
+    // An installed table that is a pipe is one that cannot be read: the copy is made empty.
+    void installedTableThatIsAPipe() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString installed = QDir(sp.executable).filePath("../Resources/template.txt");
+        QVERIFY(QDir().mkpath(QFileInfo(installed).absolutePath()));
+        QVERIFY(FifoTrap::make(installed));
+        TemplateList list;
+        bool read = false;
+        QVERIFY(FifoTrap::returnsOnItsOwn(installed, [&] { read = list.ReadTemplates(TemplateFiles::templatesFolder()); }));
+        QVERIFY(read);
+        QCOMPARE(list.upperBound(), qint64(0));
+        QCOMPARE(readBytes(QDir(TemplateFiles::templatesFolder()).filePath("templates.txt")), QByteArray());
     }
 
     // The installed table: real sheets, Letter and A4, every label inside its paper and no two

@@ -269,6 +269,19 @@ private slots:
         QCOMPARE(again->templates.maxStandardTemplate, qint64(3));
     }
 
+    // A "custom.txt" larger than any list of templates (here a million line ends, each of which
+    // would be a template) is not read, and so is not replaced when the window closes.
+    void oversizedCustomFileIsLeftAsItIs() {
+        const QByteArray oversized(TemplateFiles::MaxFileSize + 1, '\n');
+        write(customFile(), oversized);
+        MainWindow *d = design();
+        TemplatesListWindow *w = pressTemplates(d);
+        QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet"}));
+        QVERIFY(w->templates.customFileUnreadable);
+        w->close();
+        QVERIFY(bytes(customFile()) == oversized);
+    }
+
     void deleteRows() {
         TemplatesListWindow *w = pressTemplates(design());
         select(w, -1);

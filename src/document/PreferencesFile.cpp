@@ -1,10 +1,10 @@
 #include "document/PreferencesFile.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace PreferencesFile {
@@ -56,11 +56,17 @@ bool decode(const QByteArray &bytes, Offsets &offsets) {
 }
 
 ReadStatus read(const QString &path, Offsets &offsets) {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    // Read at every start: a pipe or a device under the name must not hold the program up.
+    // The reader stops after the offsets, so a long file costs no more than a short one.
+    QFile file;
+    switch (RegularFile::open(path, file)) {
+    case RegularFile::Status::Opened:
+        break;
+    case RegularFile::Status::Missing:
         return ReadStatus::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    default:
         return ReadStatus::Unreadable;
+    }
     return readFrom(file, offsets) ? ReadStatus::Read : ReadStatus::Unreadable;
 }
 

@@ -1,5 +1,7 @@
 #include "editors/EditPictureWindow.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -8,6 +10,7 @@
 #include "platform/NumberText.h"
 #include "platform/PictureBytes.h"
 #include "platform/PlatformServices.h"
+#include "platform/RegularFile.h"
 #include "ui_EditPictureWindow.h"
 
 namespace {
@@ -82,8 +85,11 @@ void EditPictureWindow::BevelButton1_Action() {
     if (path.isEmpty())
         return;
     // Any format Qt reads, within Qt's image allocation limit; a file that is no picture
-    // changes nothing.
-    QImageReader reader(path);
+    // (a pipe, a device, a folder among them) changes nothing.
+    QFile file;
+    if (RegularFile::open(path, file) != RegularFile::Status::Opened)
+        return;
+    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     const QImage picture = reader.read();
     if (picture.isNull())
         return;

@@ -7,6 +7,7 @@
 #include "platform/FileReference.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
+#include "platform/RegularFile.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -107,10 +108,8 @@ bool MainWindow::SaveSettings(QString &file) {
 
 bool MainWindow::LoadSettings(const QString &file) {
     // Only regular files: a device or a pipe may never end.
-    if (file.isEmpty() || !QFileInfo(file).isFile())
-        return false;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (RegularFile::open(file, in) != RegularFile::Status::Opened)
         return false;
 
     SetDocument doc;

@@ -1,10 +1,10 @@
 #include "platform/ResourceFolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "platform/PlatformServices.h"
+#include "platform/RegularFile.h"
 
 namespace ResourceFolder {
 
@@ -35,11 +35,8 @@ QByteArray ResourceItem::content() {
     const QString folder = ResourceFolder::Path();
     if (folder.isEmpty())
         return m_content;
-    QFile file(QDir(folder).filePath(m_fileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxSize)
-        return m_content;
-    QByteArray bytes = file.readAll();
-    if (file.error() == QFileDevice::NoError)
+    QByteArray bytes;
+    if (RegularFile::readAll(QDir(folder).filePath(m_fileName), MaxSize, bytes) == RegularFile::Status::Opened)
         m_content = bytes;
     return m_content;
 }

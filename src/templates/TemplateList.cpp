@@ -1,7 +1,6 @@
 #include "templates/TemplateList.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
@@ -10,6 +9,7 @@
 
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
+#include "platform/RegularFile.h"
 #include "templates/TemplateResource.h"
 
 #include <algorithm>
@@ -135,25 +135,19 @@ bool writeWhole(const QString &path, const QByteArray &bytes) {
 
 namespace {
 // Reads a regular file whole. Anything that is not a regular file (a folder, a device, a pipe)
-// counts as unreadable, so no read can block or run without end.
+// counts as unreadable, so no read can block or run without end; so does a file larger than
+// any template list (MaxFileSize). A link to nothing counts as present and unreadable: nothing
+// is ever written through it.
 TemplateList::ReadStatus readWhole(const QString &path, QByteArray &bytes) {
-    bytes.clear();
-    if (path.isEmpty())
-        return TemplateList::ReadStatus::Missing;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return TemplateList::ReadStatus::Missing;
-    if (!info.isFile())
-        return TemplateList::ReadStatus::Unreadable;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return TemplateList::ReadStatus::Unreadable;
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        bytes.clear();
+    switch (RegularFile::readAll(path, MaxFileSize, bytes)) {
+    case RegularFile::Status::Opened:
+        return TemplateList::ReadStatus::Read;
+    case RegularFile::Status::Missing:
+        return !path.isEmpty() && QFileInfo(path).isSymLink() ? TemplateList::ReadStatus::Unreadable
+                                                               : TemplateList::ReadStatus::Missing;
+    default:
         return TemplateList::ReadStatus::Unreadable;
     }
-    return TemplateList::ReadStatus::Read;
 }
 }  // namespace
 

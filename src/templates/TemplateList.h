@@ -25,6 +25,14 @@ inline const QString FolderName = QStringLiteral("Quillet");
 inline const QString StandardFileName = QStringLiteral("templates.txt");
 inline const QString CustomFileName = QStringLiteral("custom.txt");
 
+// Template files larger than this are unreadable (and so "custom.txt" is never rewritten). The
+// installed table of about a hundred sheets is 17 KB, a line of it some 160 bytes and a line of
+// "custom.txt" some 60, so a table of thousands of sheets or a list of over ten thousand of the
+// user's own templates still fits. Every line is a template, which costs the list some 200 bytes
+// and the window as much again: a million empty lines is the most this lets in (about a second
+// and 220 MB for the list), where 10 MB of them would take 15 s and 2 GB.
+constexpr qint64 MaxFileSize = 1024 * 1024;
+
 // The program's folder inside the user's documents folder; empty when there is no documents
 // folder.
 QString templatesFolder();
