@@ -1,5 +1,5 @@
-#include "platform/QtPlatform.h"
-#include "platform/ScriptedPlatform.h"
+#include "app/QtPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 #include <QFileInfo>
 #include <QPrinter>
