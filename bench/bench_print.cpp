@@ -10,8 +10,9 @@
 #include "document/ItemRows.h"
 #include "platform/PictureBytes.h"
 #include "render/PrintRun.h"
+#include "platform/HeapTuning.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -104,8 +105,9 @@ int runOnce(qint64 labels, const QString &pdf) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    KeepLargeBlocksInHeap();  // as the program does
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 2) {
         QTemporaryDir dir;

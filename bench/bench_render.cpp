@@ -12,6 +12,7 @@
 #include "platform/PictureBytes.h"
 #include "render/LabelRenderer.h"
 #include "render/Preview.h"
+#include "platform/HeapTuning.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ BENCHMARK(BM_PaintPreview)
 }  // namespace
 
 int main(int argc, char **argv) {
+    KeepLargeBlocksInHeap();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -12,7 +12,7 @@
 //   bench_templates BYTES window    the same through the window; prints
 //                                   "wall_seconds maxrss_kb rows kept|rewritten"
 
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 #include "templates/TemplateList.h"
 #include "templates/TemplatesListWindow.h"
 

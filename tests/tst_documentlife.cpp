@@ -7,7 +7,7 @@
 #include "editors/ItemEditor.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/PictureBytes.h"
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 #include "FifoTrap.h"
 

@@ -4,7 +4,7 @@
 #include "app/Help.h"
 #include "app/WebAddresses.h"
 #include "platform/ResourceFolder.h"
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

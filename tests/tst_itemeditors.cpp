@@ -27,7 +27,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/NumberText.h"
 #include "platform/PictureBytes.h"
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 #include "FifoTrap.h"
 

@@ -20,7 +20,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 namespace {
 // The content area, where every measure of the form is taken.

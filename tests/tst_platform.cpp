@@ -1,6 +1,6 @@
-#include "platform/QtPlatform.h"
+#include "app/QtPlatform.h"
 #include "platform/RegularFile.h"
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 #include "FifoTrap.h"
 

@@ -3,7 +3,7 @@
 #include "PdfProbe.h"
 #include "document/ItemRows.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "platform/NumberText.h"
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 #include "templates/TemplateList.h"
 #include "templates/TemplateResource.h"
 

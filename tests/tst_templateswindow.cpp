@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/NumberText.h"
-#include "platform/ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 #include "templates/TemplateEditWindow.h"
 #include "templates/TemplateList.h"
 #include "templates/TemplatesListWindow.h"

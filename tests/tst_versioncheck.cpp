@@ -3,8 +3,8 @@
 #include "app/App.h"
 #include "app/VersionCheck.h"
 #include "app/WebAddresses.h"
-#include "platform/QtPlatform.h"
-#include "platform/ScriptedPlatform.h"
+#include "app/QtPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 #include <QAtomicInteger>
 #include <QMutex>

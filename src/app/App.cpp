@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include "QuilletVersion.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
@@ -81,14 +82,14 @@ App::~App() {
 }
 
 void App::SetVersionData() {
-    majorVersion = 1;
-    minorVersion = 5;
-    bugVersion = 0;
+    majorVersion = QUILLET_VERSION_MAJOR;
+    minorVersion = QUILLET_VERSION_MINOR;
+    bugVersion = QUILLET_VERSION_PATCH;
     nonReleaseVersion = 0;
-    stageCode = 3;
-    shortVersion = QStringLiteral("1.5.0");
-    versionText = QStringLiteral("1.5.0");
-    longVersion = QStringLiteral("Quillet 1.5.0");
+    stageCode = 3;  // a final release
+    shortVersion = QStringLiteral(QUILLET_VERSION_TEXT);
+    versionText = shortVersion;
+    longVersion = QStringLiteral("Quillet ") + shortVersion;
 }
 
 void App::InstallMenuBar() {

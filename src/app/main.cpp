@@ -4,9 +4,12 @@
 #include <QTimer>
 
 #include "app/App.h"
-#include "platform/QtPlatform.h"
+#include "app/QtPlatform.h"
+#include "platform/HeapTuning.h"
 
 int main(int argc, char **argv) {
+    // Print runs of many pages would otherwise return and fault in a 10 MB buffer per page.
+    KeepLargeBlocksInHeap();
     // High-resolution displays: scale by the exact factor, before anything else of ours.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);

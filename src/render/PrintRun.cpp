@@ -11,10 +11,6 @@
 #include <QStringList>
 #include <cmath>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 qint64 LabelsPerSheet(double columns, double rows) {
     return NumberText::ToInt64(columns * rows);
 }
@@ -50,20 +46,6 @@ QString PrintRunRefusal(const PrintLayout &layout) {
 
 namespace {
 
-// Qt's PDF writer takes a 10 MB buffer for every stream it compresses, and glibc hands such a
-// block back to the system on every free and faults it in again for the next page. Keeping
-// freed blocks of up to 32 MB in the heap makes a run of a thousand pages about twice as
-// fast, without raising the peak memory (the untouched part of the buffer is never resident).
-void keepLargeBlocksInHeap() {
-#ifdef __GLIBC__
-    static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        return true;
-    }();
-    Q_UNUSED(done);
-#endif
-}
 
 void drawMarkers(Graphics &g) {
     // The pen is whatever the last item left: markers are only a guide for lining up the sheet.
@@ -127,7 +109,6 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
     // No sheets: no job at all, rather than a blank sheet out of the printer.
     if (layout.pages < 1)
         return outcome;
-    keepLargeBlocksInHeap();
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer)) {

@@ -1,4 +1,4 @@
-#include "platform/HttpExchange.h"
+#include "app/HttpExchange.h"
 
 #include <QTcpSocket>
 #include <QtNetwork/qtnetworkglobal.h>

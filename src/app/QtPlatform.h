@@ -3,7 +3,7 @@
 // The one place that opens QMessageBox, QFileDialog, QColorDialog, QPageSetupDialog,
 // QPrintDialog or an HTTP request (HttpExchange).
 
-#include "platform/HttpExchange.h"
+#include "app/HttpExchange.h"
 #include "platform/PlatformServices.h"
 
 #include <QElapsedTimer>

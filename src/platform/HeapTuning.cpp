@@ -1,0 +1,12 @@
+#include "platform/HeapTuning.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+void KeepLargeBlocksInHeap() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
