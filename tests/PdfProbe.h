@@ -1,12 +1,14 @@
 #pragma once
 // Reads printed PDF files back for the printing tests with poppler's command-line tools:
 // the words with their boxes (pdftotext -bbox, points from the page's top-left corner), the
-// page count, and a page rendered to an image at a chosen resolution (pdftoppm).
+// page count, a page's MediaBox (pdfinfo), and a page rendered to an image at a chosen
+// resolution (pdftoppm).
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
@@ -23,7 +25,8 @@ struct Word {
 
 inline bool toolsAvailable() {
     return !QStandardPaths::findExecutable("pdftotext").isEmpty()
-           && !QStandardPaths::findExecutable("pdftoppm").isEmpty();
+           && !QStandardPaths::findExecutable("pdftoppm").isEmpty()
+           && !QStandardPaths::findExecutable("pdfinfo").isEmpty();
 }
 
 inline QByteArray run(const QString &program, const QStringList &args) {
@@ -60,6 +63,21 @@ inline QVector<Word> words(const QString &pdf, int *pageCount = nullptr) {
     if (pageCount)
         *pageCount = page;
     return out;
+}
+
+// The MediaBox of page `page` (from 1) in points; empty when it cannot be read.
+inline QRectF mediaBox(const QString &pdf, int page) {
+    const QString info = QString::fromUtf8(
+        run("pdfinfo", {"-box", "-f", QString::number(page), "-l", QString::number(page), pdf}));
+    static const QRegularExpression box(R"(Page\s+(\d+)\s+MediaBox:\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+))");
+    auto it = box.globalMatch(info);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(1).toInt() == page)
+            return QRectF(QPointF(m.captured(2).toDouble(), m.captured(3).toDouble()),
+                          QPointF(m.captured(4).toDouble(), m.captured(5).toDouble()));
+    }
+    return QRectF();
 }
 
 // Page `page` (from 1) rendered in grey at `dpi`; a null image when it cannot be rendered.

@@ -3,9 +3,12 @@
 #include "PdfProbe.h"
 #include "document/ItemRows.h"
 #include "platform/PrinterSettingsText.h"
+#include "platform/QtPlatform.h"
 #include "render/PrintRun.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -81,6 +84,101 @@ class TestCupsPrint : public QObject {
         return out;
     }
 
+    // The dark box of `pdf`'s page 1 inside `area` (points from the top-left corner), measured
+    // at four pixels a point; empty when the area holds nothing dark.
+    static QRectF darkBox(const QString &pdf, const QRectF &area) {
+        const double px = 4;
+        const QRect pixels(int(area.x() * px), int(area.y() * px), int(area.width() * px), int(area.height() * px));
+        const QImage img = PdfProbe::renderArea(pdf, 1, 288, pixels);
+        int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.constScanLine(y)[x] < 128) {
+                    x0 = qMin(x0, x);
+                    y0 = qMin(y0, y);
+                    x1 = qMax(x1, x);
+                    y1 = qMax(y1, y);
+                }
+        if (x1 < 0)
+            return QRectF();
+        return QRectF(QPointF((pixels.x() + x0) / px, (pixels.y() + y0) / px),
+                      QPointF((pixels.x() + x1 + 1) / px, (pixels.y() + y1 + 1) / px));
+    }
+
+    // A page of `paper` the way `orientation` says: portrait taller than wide, landscape wider.
+    static QSizeF orientedSize(const QPageSize &paper, QPageLayout::Orientation orientation) {
+        const QSizeF s = paper.sizePoints();
+        const double shortSide = qMin(s.width(), s.height()), longSide = qMax(s.width(), s.height());
+        return orientation == QPageLayout::Landscape ? QSizeF(longSide, shortSide) : QSizeF(shortSide, longSide);
+    }
+
+    static QPageSize queuePaper(const QString &key) {
+        const QList<QPageSize> papers = QPrinterInfo::printerInfo(Queue).supportedPageSizes();
+        for (const QPageSize &paper : papers)
+            if (paper.key() == key)
+                return paper;
+        return QPageSize();
+    }
+
+    // The papers printed through the queue: US and ISO sizes, Ledger (which Qt defines wider
+    // than tall) and Tabloid (the same sheet the other way round), papers the queue names in
+    // its own way (ANSI A for Letter, 11 x 14 which Qt has no name for), an envelope, and two
+    // whose size the queue and Qt disagree on.
+    inline static const QStringList PaperKeys = {"Letter", "Legal", "Ledger", "Tabloid", "AnsiA", "11x14",
+                                                 "A4", "A5", "ISOB5", "Env10", "RA4", "JISB5"};
+    QHash<QString, QString> m_paperJobs;  // data tag of papersThroughQueue: token of its job
+
+    // The boxes of the paper test, in points from the page's top-left corner: 36 x 18, the
+    // first 36 in from the left and 24 down, the last 60 in from the right and 48 up from the
+    // bottom, so that no turn or mirror of the page maps them onto each other.
+    static QVector<QRectF> boxesOf(const QSizeF &page) {
+        return {QRectF(36, 24, 36, 18), QRectF(page.width() - 96, 24, 36, 18), QRectF(36, page.height() - 66, 36, 18),
+                QRectF(page.width() - 96, page.height() - 66, 36, 18)};
+    }
+
+    // Sends the job of every row of papersThroughQueue: page setup's choice kept as text, the
+    // text applied to the printer of the print command, and the boxes printed on it.
+    void sendPaperJobs() {
+        ItemRows items;
+        items.addRow("RECTANGLE\t0.25\t0.125\t0.5\t0.25\t1\t0\t0\t0\t1");
+        const QString stamp = QString("%1x%2").arg(getpid()).arg(QDateTime::currentMSecsSinceEpoch());
+        for (const QString &key : PaperKeys) {
+            const QPageSize paper = queuePaper(key);
+            if (!paper.isValid())
+                continue;
+            for (const bool landscape : {false, true}) {
+                const auto orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+                const QSizeF page = orientedSize(paper, orientation);
+                PrintLayout layout;
+                layout.geometry.unitPixels = 72;
+                layout.geometry.leftMargin = 36 / 72.0;
+                layout.geometry.topMargin = 24 / 72.0;
+                layout.geometry.columnSpacing = (page.width() - 36 - 60 - 36) / 72.0;
+                layout.geometry.rowSpacing = (page.height() - 24 - 48 - 18) / 72.0;
+                layout.geometry.labelWidth = 0.5;
+                layout.geometry.labelHeight = 0.25;
+                layout.columns = 2;
+                layout.rows = 2;
+                layout.pages = 1;
+
+                QPrinter chosen(QPrinter::HighResolution);
+                chosen.setFullPage(true);
+                chosen.setPrinterName(Queue);
+                if (!chosen.setPageLayout(QPageLayout(paper, orientation, QMarginsF())))
+                    continue;
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setFullPage(true);
+                if (!PrinterSettingsText::Apply(PrinterSettingsText::Of(chosen), printer))
+                    continue;
+                const QString tag = key + (landscape ? " landscape" : " portrait");
+                const QString token = QString("QuilletPaper%1%2x%3").arg(key, landscape ? "L" : "P", stamp);
+                printer.setDocName(token);
+                if (PrintSheets(items, printer, layout).ok)
+                    m_paperJobs.insert(tag, token);
+            }
+        }
+    }
+
 private slots:
     void initTestCase() {
         if (!queueReady()) {
@@ -114,6 +212,148 @@ private slots:
         QCOMPARE(PrinterSettingsText::Of(other), text);
         QCOMPARE(other.pageLayout().pageSize().id(), QPageSize::A4);
         QCOMPARE(other.pageLayout().orientation(), QPageLayout::Landscape);
+    }
+
+    // Every paper page setup offers for the queue, in either orientation, comes back from the
+    // settings text as the same paper of the queue, and the print run lays it out the way the
+    // orientation says.
+    void everyPaperOfTheQueue() {
+        const QList<QPageSize> papers = QPrinterInfo::printerInfo(Queue).supportedPageSizes();
+        QVERIFY(papers.size() > 10);
+        QStringList wrong;
+        for (const QPageSize &paper : papers) {
+            for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+                // What page setup leaves on its printer, and the text the window keeps of it.
+                QPrinter chosen(QPrinter::HighResolution);
+                chosen.setFullPage(true);
+                chosen.setPrinterName(Queue);
+                QVERIFY(chosen.setPageLayout(QPageLayout(paper, orientation, QMarginsF())));
+                const QString text = PrinterSettingsText::Of(chosen);
+                // What a print command makes of that text.
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setFullPage(true);
+                QVERIFY(PrinterSettingsText::Apply(text, printer));
+                const QPageLayout page = PageAsPrinted(printer.pageLayout());
+                const QSizeF full = page.fullRect(QPageLayout::Point).size();
+                const QSizeF expected = orientedSize(paper, orientation);
+                if (printer.printerName() != Queue || page.pageSize().key() != paper.key()
+                    || qAbs(full.width() - expected.width()) > 0.01 || qAbs(full.height() - expected.height()) > 0.01)
+                    wrong << QString("%1 %2 comes out as %3 %4 x %5")
+                                 .arg(paper.key(), orientation == QPageLayout::Landscape ? "landscape" : "portrait",
+                                      page.pageSize().key())
+                                 .arg(full.width())
+                                 .arg(full.height());
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+    }
+
+    // Page setup opened again shows the page it was given, and OK keeps it: Qt's dialog by
+    // itself opens a CUPS printer at the printer's default paper.
+    void pageSetupKeepsPage_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("Ledger landscape") << "Ledger" << true;
+        QTest::newRow("AnsiA portrait") << "AnsiA" << false;
+        QTest::newRow("11x14 landscape") << "11x14" << true;
+        QTest::newRow("typed size") << QString() << false;
+    }
+    void pageSetupKeepsPage() {
+        QFETCH(QString, key);
+        QFETCH(bool, landscape);
+        const QPageSize paper = key.isEmpty() ? QPageSize(QSizeF(300, 200), QPageSize::Point, QString(),
+                                                          QPageSize::ExactMatch)
+                                              : queuePaper(key);
+        QVERIFY(paper.isValid());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setPrinterName(Queue);
+        const QPageLayout given(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                QMarginsF(10, 12, 14, 16), QPageLayout::Point);
+        QVERIFY(printer.setPageLayout(given));
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        QtPlatform qt;
+        QVERIFY(qt.pageSetupDialog(nullptr, printer));
+        const QPageLayout got = printer.pageLayout();
+        if (key.isEmpty())
+            QVERIFY(PrinterSettingsText::IsTypedSize(got.pageSize()));
+        else
+            QCOMPARE(got.pageSize().key(), key);
+        QCOMPARE(got.orientation(), given.orientation());
+        const QRectF full = got.fullRect(QPageLayout::Point), expected = given.fullRect(QPageLayout::Point);
+        QVERIFY2(qAbs(full.width() - expected.width()) < 0.05 && qAbs(full.height() - expected.height()) < 0.05,
+                 qPrintable(QString("page %1 x %2").arg(full.width()).arg(full.height())));
+        const QMarginsF margins = got.margins(QPageLayout::Point);
+        QVERIFY2(qAbs(margins.left() - 10) < 0.05 && qAbs(margins.top() - 12) < 0.05
+                     && qAbs(margins.right() - 14) < 0.05 && qAbs(margins.bottom() - 16) < 0.05,
+                 qPrintable(QString("margins %1 %2 %3 %4")
+                                .arg(margins.left()).arg(margins.top()).arg(margins.right()).arg(margins.bottom())));
+    }
+
+    // Papers of the queue printed through it in both orientations: a 2 x 2 sheet of black boxes
+    // whose last box reaches close to the far corner. The sheet that comes out is the paper as
+    // the queue defines it; a page whose shape differs is turned on it a quarter turn to the
+    // left (the queue's landscape turn), so its top runs down the sheet's left edge. Every box
+    // lands within a point of its place, measured from the page's top-left corner. The jobs
+    // are all sent with the first row, so the queue works through them while rows wait.
+    void papersThroughQueue_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("landscape");
+        for (const QString &key : PaperKeys) {
+            QTest::newRow(qPrintable(key + " portrait")) << key << false;
+            QTest::newRow(qPrintable(key + " landscape")) << key << true;
+        }
+    }
+    void papersThroughQueue() {
+        QFETCH(QString, key);
+        QFETCH(bool, landscape);
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils (pdftotext, pdftoppm, pdfinfo) are not installed");
+        if (m_paperJobs.isEmpty())
+            sendPaperJobs();
+        const QPageSize paper = queuePaper(key);
+        if (!paper.isValid())
+            QSKIP(qPrintable("the queue offers no paper " + key));
+        const QString token = m_paperJobs.value(QTest::currentDataTag());
+        QVERIFY2(!token.isEmpty(), "the job was not sent");
+        const QSizeF page = orientedSize(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const QString pdf = waitForOutput(outputFolder(), token, 90, 1);
+        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + token + " appeared"));
+        const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });
+
+        // The sheet: the paper as the queue defines it (to the point the queue rounds it to).
+        // Where the queue's sheet differs from Qt's size of the paper, CUPS centres Qt's page
+        // on it, and nothing in Qt tells the program the queue's size.
+        if (key == "RA4")
+            QEXPECT_FAIL("", "Qt takes RA4 (609 x 864 points) for 8.5 x 12 inches (612 x 864)", Abort);
+        if (key == "JISB5")
+            QEXPECT_FAIL("", "the queue's JIS B5 is 518 x 727 points, Qt's 516 x 729", Abort);
+        const QRectF media = PdfProbe::mediaBox(pdf, 1);
+        const QSizeF sheet = paper.sizePoints();
+        QVERIFY2(qAbs(media.width() - sheet.width()) <= 1.5 && qAbs(media.height() - sheet.height()) <= 1.5,
+                 qPrintable(QString("sheet %1 x %2, expected %3 x %4")
+                                .arg(media.width()).arg(media.height()).arg(sheet.width()).arg(sheet.height())));
+        const bool turned = (media.width() > media.height()) != (page.width() > page.height());
+
+        for (const QRectF &box : boxesOf(page)) {
+            // Where the box lies on the sheet: turned left, the page's (x, y) is at
+            // (y, sheet height - x).
+            const QRectF expected = turned ? QRectF(box.top(), media.height() - box.right(), box.height(), box.width())
+                                           : box;
+            const QRectF found = darkBox(pdf, expected.adjusted(-6, -6, 6, 6));
+            QVERIFY2(!found.isEmpty() && qAbs(found.left() - expected.left()) <= 1
+                         && qAbs(found.top() - expected.top()) <= 1 && qAbs(found.right() - expected.right()) <= 1
+                         && qAbs(found.bottom() - expected.bottom()) <= 1,
+                     qPrintable(QString("box at %1,%2 of the page: %3,%4 .. %5,%6 on the sheet, "
+                                        "expected %7,%8 .. %9,%10")
+                                    .arg(box.left()).arg(box.top())
+                                    .arg(found.left()).arg(found.top()).arg(found.right()).arg(found.bottom())
+                                    .arg(expected.left()).arg(expected.top()).arg(expected.right())
+                                    .arg(expected.bottom())));
+        }
     }
 
     void printSheetThroughQueue() {

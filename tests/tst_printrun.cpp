@@ -371,6 +371,90 @@ private slots:
         QCOMPARE(got.margins(), margins);
     }
 
+    // A named paper prints the way its orientation says, also Ledger, which Qt defines wider
+    // than tall; a typed size prints as typed. The page's corner is where the loop draws from,
+    // and the printer's page setup is as it was after the run.
+    void pageFollowsOrientation_data() {
+        QTest::addColumn<QPageSize>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QSizeF>("page");
+        const QPageSize typed(QSizeF(300, 200), QPageSize::Point, QString(), QPageSize::ExactMatch);
+        QTest::newRow("Ledger portrait") << QPageSize(QPageSize::Ledger) << false << QSizeF(792, 1224);
+        QTest::newRow("Ledger landscape") << QPageSize(QPageSize::Ledger) << true << QSizeF(1224, 792);
+        QTest::newRow("Tabloid landscape") << QPageSize(QPageSize::Tabloid) << true << QSizeF(1224, 792);
+        QTest::newRow("Letter portrait") << QPageSize(QPageSize::Letter) << false << QSizeF(612, 792);
+        QTest::newRow("Letter landscape") << QPageSize(QPageSize::Letter) << true << QSizeF(792, 612);
+        QTest::newRow("typed wide, portrait") << typed << false << QSizeF(300, 200);
+        QTest::newRow("typed wide, landscape") << typed << true << QSizeF(200, 300);
+    }
+    void pageFollowsOrientation() {
+        QFETCH(QPageSize, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QSizeF, page);
+        const QPageLayout chosen(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+        const QPageLayout printed = PageAsPrinted(chosen);
+        QCOMPARE(printed.fullRect(QPageLayout::Point).size(), page);
+        QCOMPARE(printed.pageSize(), paper);
+
+        // A box 10 points in from the left and 20 down, and one as far right and down as the
+        // page reaches: both where they are drawn, on a page of the right shape.
+        ItemRows items;
+        items.addRow("RECTANGLE\t0.25\t0.125\t0.5\t0.25\t1\t0\t0\t0\t1");
+        PrintLayout layout;
+        layout.geometry.unitPixels = 72;
+        layout.geometry.leftMargin = 10 / 72.0;
+        layout.geometry.topMargin = 20 / 72.0;
+        layout.geometry.columnSpacing = (page.width() - 10 - 36) / 72.0;
+        layout.geometry.rowSpacing = (page.height() - 20 - 18) / 72.0;
+        layout.columns = 2;
+        layout.rows = 2;
+        layout.pages = 1;
+        const QString path = m_dir.filePath(QString("page%1.pdf").arg(++m_file));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        QVERIFY(printer.setPageLayout(chosen));
+        QVERIFY(PrintSheets(items, printer, layout).ok);
+        QCOMPARE(printer.pageLayout().orientation(), chosen.orientation());
+        QCOMPARE(PdfProbe::mediaBox(path, 1), QRectF(QPointF(0, 0), page));
+        const QImage img = PdfProbe::renderPage(path, 1, 72);
+        QCOMPARE(img.size(), page.toSize());
+        auto dark = [&](double x, double y) { return qGray(img.pixel(int(x), int(y))) < 128; };
+        for (const QPointF &corner : {QPointF(10, 20), QPointF(page.width() - 36, page.height() - 18)}) {
+            QVERIFY2(dark(corner.x() + 1, corner.y() + 1) && dark(corner.x() + 35, corner.y() + 17)
+                         && !dark(corner.x() - 1, corner.y() + 9) && !dark(corner.x() + 18, corner.y() - 1),
+                     qPrintable(QString("no box at %1, %2").arg(corner.x()).arg(corner.y())));
+        }
+    }
+
+    // Texts as the window keeps them, read by a PDF file printer: a printer's own paper comes
+    // back as the paper of that size, and texts of the first form read as they always did.
+    void settingsTextPapers_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QSizeF>("points");
+        QTest::newRow("Qt's key") << "Ledger" << int(QPageSize::Ledger) << QSizeF(1224, 792);
+        QTest::newRow("typed") << "custom 200 300 pt" << int(QPageSize::Custom) << QSizeF(200, 300);
+        QTest::newRow("printer's key for Letter") << "AnsiA 8.5 11 in" << int(QPageSize::Letter) << QSizeF(612, 792);
+        QTest::newRow("printer's own size") << "11x14 792 1008 pt" << int(QPageSize::Custom) << QSizeF(792, 1008);
+        QTest::newRow("JIS B5") << "JISB5 182 257 mm" << int(QPageSize::JisB5) << QSizeF(516, 729);
+    }
+    void settingsTextPapers() {
+        QFETCH(QString, paper);
+        QFETCH(int, id);
+        QFETCH(QSizeF, points);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setFullPage(true);
+        QVERIFY(PrinterSettingsText::Apply("Quillet page setup 1\nprinter=\npaper=" + paper
+                                               + "\norientation=landscape\nmargins=0 0 0 0 pt",
+                                           printer));
+        const QPageLayout got = printer.pageLayout();
+        QCOMPARE(int(got.pageSize().id()), id);
+        QCOMPARE(QSizeF(got.pageSize().sizePoints()), points);
+        QCOMPARE(got.orientation(), QPageLayout::Landscape);
+    }
+
     // A damaged or foreign text changes only what it states properly.
     void settingsTextDamaged() {
         QPrinter printer(QPrinter::HighResolution);
@@ -382,6 +466,7 @@ private slots:
         QVERIFY(!PrinterSettingsText::Apply("paper=A4", printer));
         QCOMPARE(PrinterSettingsText::Of(printer), before);
         QVERIFY(PrinterSettingsText::Apply("Quillet page setup 1\nprinter=No Such Printer\npaper=Nonsense\n"
+                                           "paper=AnsiA 8.5 -11 in\npaper=AnsiA 8.5 11\n"
                                            "paper=custom -5 nan pt\norientation=sideways\nmargins=1 2 3\n"
                                            "margins=1 2 3 -4 pt",
                                            printer));

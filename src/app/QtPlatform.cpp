@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QOperatingSystemVersion>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
@@ -104,8 +107,59 @@ bool QtPlatform::chooseColour(QWidget *parent, const QString &prompt, QColor &co
     return true;
 }
 
+namespace {
+
+// Qt 6.4's page-setup dialog opens a CUPS printer at the printer's default paper, whatever
+// paper the printer holds, so a page setup opened again would show (and on OK keep) A4. The
+// paper, and after it the margins the paper's choice resets, are chosen again in the dialog's
+// own fields. A dialog without those fields is left as it is.
+void showPageOf(QPageSetupDialog &dialog, const QPageLayout &page) {
+    auto *sizes = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+    auto *units = dialog.findChild<QComboBox *>(QStringLiteral("unitCombo"));
+    if (!sizes || !units || !units->currentData().canConvert<QPageLayout::Unit>())
+        return;
+    const QPageSize paper = page.pageSize();
+    const auto sizeAt = [sizes](int i) { return qvariant_cast<QPageSize>(sizes->itemData(i)); };
+    if (sizeAt(sizes->currentIndex()).key() == paper.key())
+        return;
+    const QPageLayout::Unit unit = qvariant_cast<QPageLayout::Unit>(units->currentData());
+    int index = -1, custom = -1;
+    for (int i = 0; i < sizes->count(); ++i) {
+        const QPageSize size = sizeAt(i);
+        if (!size.isValid())
+            custom = i;
+        else if (size.key() == paper.key())
+            index = i;
+    }
+    if (index >= 0) {
+        sizes->setCurrentIndex(index);
+    } else if (custom >= 0) {
+        // A size of its own: the width and height fields hold the page as it lies.
+        sizes->setCurrentIndex(custom);
+        const QSizeF full = page.fullRect(unit).size();
+        if (auto *width = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth")))
+            width->setValue(full.width());
+        if (auto *height = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight")))
+            height->setValue(full.height());
+    } else {
+        return;
+    }
+    const QMarginsF margins = page.margins(unit);
+    const std::pair<const char *, double> fields[] = {{"leftMargin", margins.left()},
+                                                      {"topMargin", margins.top()},
+                                                      {"rightMargin", margins.right()},
+                                                      {"bottomMargin", margins.bottom()}};
+    for (const auto &field : fields)
+        if (auto *box = dialog.findChild<QDoubleSpinBox *>(QLatin1String(field.first)))
+            box->setValue(field.second);
+}
+
+}  // namespace
+
 bool QtPlatform::pageSetupDialog(QWidget *parent, QPrinter &printer) {
+    const QPageLayout page = printer.pageLayout();
     QPageSetupDialog dialog(&printer, parent);
+    showPageOf(dialog, page);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -46,33 +47,56 @@ bool numberFromText(const QString &text, double &value) {
     return ok && qIsFinite(value);
 }
 
-QString paperText(const QPageSize &size) {
-    if (size.isValid() && size.id() != QPageSize::Custom)
-        return size.key();
+QString dimensionsText(const QPageSize &size) {
     const QSizeF s = size.definitionSize();
-    return QStringLiteral("custom %1 %2 %3")
-        .arg(NumberText::Str(s.width()), NumberText::Str(s.height()),
-             unitText(int(size.definitionUnits())));
+    return QStringLiteral("%1 %2 %3")
+        .arg(NumberText::Str(s.width()), NumberText::Str(s.height()), unitText(int(size.definitionUnits())));
 }
 
-bool paperFromText(const QString &text, QPageSize &size) {
+// A printer names some papers by keys of its own: "AnsiA" for Qt's "Letter", "JISB5" for "B5",
+// "11x14" for a size Qt has no name for. Such a paper keeps its key, so the same printer gets
+// the same paper back, and its size, so any other printer gets a paper of that size.
+QString paperText(const QPageSize &size) {
+    if (size.isValid() && size.id() != QPageSize::Custom && size.key() == QPageSize::key(size.id()))
+        return size.key();
+    const QString key = size.key();
+    if (size.isValid() && !PrinterSettingsText::IsTypedSize(size) && !key.isEmpty() && key != QLatin1String("custom")
+        && !key.contains(QRegularExpression(QStringLiteral("\\s"))))
+        return key + QLatin1Char(' ') + dimensionsText(size);
+    return QStringLiteral("custom ") + dimensionsText(size);
+}
+
+// The paper a text names, looked up first among the papers of the printer that will print it.
+bool paperFromText(const QString &text, const QList<QPageSize> &printerSizes, QPageSize &size) {
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 1 && parts.size() != 4)
+        return false;
+    double w = 0, h = 0;
+    int unit = 0;
+    if (parts.size() == 4
+        && (!numberFromText(parts[1], w) || !numberFromText(parts[2], h) || !unitFromText(parts[3], unit) || w <= 0
+            || h <= 0))
+        return false;
     if (parts.size() == 4 && parts[0] == QLatin1String("custom")) {
-        double w = 0, h = 0;
-        int unit = 0;
-        if (!numberFromText(parts[1], w) || !numberFromText(parts[2], h) || !unitFromText(parts[3], unit)
-            || w <= 0 || h <= 0)
-            return false;
         size = QPageSize(QSizeF(w, h), QPageSize::Unit(unit), QString(), QPageSize::ExactMatch);
         return size.isValid();
     }
+    for (const QPageSize &own : printerSizes)
+        if (own.key() == parts[0]) {
+            size = own;
+            return true;
+        }
     for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
         if (id == int(QPageSize::Custom))
             continue;
-        if (QPageSize::key(QPageSize::PageSizeId(id)) == text) {
+        if (QPageSize::key(QPageSize::PageSizeId(id)) == parts[0]) {
             size = QPageSize(QPageSize::PageSizeId(id));
             return true;
         }
+    }
+    if (parts.size() == 4) {
+        size = QPageSize(QSizeF(w, h), QPageSize::Unit(unit), QString(), QPageSize::FuzzyMatch);
+        return size.isValid();
     }
     return false;
 }
@@ -80,6 +104,10 @@ bool paperFromText(const QString &text, QPageSize &size) {
 }  // namespace
 
 namespace PrinterSettingsText {
+
+bool IsTypedSize(const QPageSize &size) {
+    return size.id() == QPageSize::Custom && size.key().startsWith(QLatin1String("Custom."));
+}
 
 QString Of(const QPrinter &printer) {
     const QPageLayout layout = printer.pageLayout();
@@ -107,7 +135,7 @@ bool Apply(const QString &text, QPrinter &printer, bool choosePrinter) {
     bool havePrinter = false;
     QPageLayout layout = printer.pageLayout();
     bool havePaper = false, haveOrientation = false, haveMargins = false;
-    QPageSize paper;
+    QString paperValue;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins;
     int marginUnit = int(QPageLayout::Point);
@@ -122,7 +150,8 @@ bool Apply(const QString &text, QPrinter &printer, bool choosePrinter) {
             printerName = value;
             havePrinter = true;
         } else if (key == QLatin1String("paper")) {
-            havePaper = paperFromText(value, paper);
+            paperValue = value;
+            havePaper = true;
         } else if (key == QLatin1String("orientation")) {
             haveOrientation = value == QLatin1String("portrait") || value == QLatin1String("landscape");
             orientation = value == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -143,6 +172,14 @@ bool Apply(const QString &text, QPrinter &printer, bool choosePrinter) {
         else if (QPrinterInfo::availablePrinterNames().contains(printerName))
             printer.setPrinterName(printerName);
         layout = printer.pageLayout();
+    }
+    // The paper is looked up on the printer now chosen, which may name it in its own way.
+    QPageSize paper;
+    if (havePaper) {
+        const QList<QPageSize> printerSizes = printer.outputFormat() == QPrinter::NativeFormat
+                                                  ? QPrinterInfo(printer).supportedPageSizes()
+                                                  : QList<QPageSize>();
+        havePaper = paperFromText(paperValue, printerSizes, paper);
     }
     if (havePaper)
         layout.setPageSize(paper);

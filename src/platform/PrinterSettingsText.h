@@ -8,12 +8,14 @@
 //   Quillet page setup 1
 //   printer=QuilletPDF                    (empty: the PDF file printer)
 //   paper=Letter                          (a standard size by its key) or
-//   paper=custom 200 300 pt               (width, height, unit)
+//   paper=AnsiA 8.5 11 in                 (a printer's own paper: its key, width, height, unit) or
+//   paper=custom 200 300 pt               (a typed size: width, height, unit)
 //   orientation=portrait                  (or landscape)
 //   margins=0 0 0 0 pt                    (left, top, right, bottom, unit)
 
 #include <QString>
 
+class QPageSize;
 class QPrinter;
 
 namespace PrinterSettingsText {
@@ -27,5 +29,9 @@ QString Of(const QPrinter &printer);
 // printer stays the one `printer` names. Returns false when the text is not of this form at
 // all (the printer is then unchanged).
 bool Apply(const QString &text, QPrinter &printer, bool choosePrinter = true);
+
+// Whether `size` was typed in the page-setup dialog (Qt's custom sizes), rather than a paper
+// that Qt or the printer names.
+bool IsTypedSize(const QPageSize &size);
 
 }  // namespace PrinterSettingsText

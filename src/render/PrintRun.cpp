@@ -4,9 +4,13 @@
 #include "document/ItemRows.h"
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
+#include "platform/PrinterSettingsText.h"
 #include "render/LabelRenderer.h"
 
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPrinter>
 #include <QStringList>
 #include <cmath>
@@ -100,6 +104,17 @@ PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout 
     return outcome;
 }
 
+QPageLayout PageAsPrinted(const QPageLayout &chosen) {
+    const QPageSize paper = chosen.pageSize();
+    const QSizeF size = paper.sizePoints();
+    if (!paper.isValid() || PrinterSettingsText::IsTypedSize(paper) || size.width() <= size.height())
+        return chosen;
+    QPageLayout page = chosen;
+    page.setOrientation(chosen.orientation() == QPageLayout::Landscape ? QPageLayout::Portrait
+                                                                       : QPageLayout::Landscape);
+    return page;
+}
+
 PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout) {
     PrintOutcome outcome;
     if (!PrintRunRefusal(layout).isEmpty()) {
@@ -110,6 +125,9 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
     if (layout.pages < 1)
         return outcome;
     printer.setFullPage(true);
+    const QPageLayout::Orientation chosen = printer.pageLayout().orientation();
+    printer.setPageOrientation(PageAsPrinted(printer.pageLayout()).orientation());
+    const auto restore = qScopeGuard([&printer, chosen] { printer.setPageOrientation(chosen); });
     QPainter painter;
     if (!painter.begin(&printer)) {
         outcome.ok = false;

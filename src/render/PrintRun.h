@@ -6,6 +6,7 @@
 
 #include "document/SheetGeometry.h"
 
+#include <QPageLayout>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -58,9 +59,19 @@ PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout 
                           const std::function<bool()> &newPage, ItemBounds *bounds,
                           RenderCache *cache);
 
+// The page a print job lays out for the page setup `chosen`: a named paper lies the way its
+// orientation says, portrait taller than wide and landscape wider than tall. Qt keeps a few
+// papers wider than tall (Ledger is Tabloid turned; a printer may list sheets fed sideways)
+// and turns every paper for landscape, so it would lay such a paper out tall in landscape and
+// wide in portrait; for those the orientation Qt is given is the other one. A size typed in
+// the page-setup dialog stays as typed, the way the dialog shows it. The paper itself, and so
+// the media the printer is asked for, stays the one chosen.
+QPageLayout PageAsPrinted(const QPageLayout &chosen);
+
 // Prints a run on a printer that the dialogs have set up: full page, high resolution, one unit
-// one point from the paper's corner. Refused runs draw nothing and report ok = false; a run of
-// no pages starts no job and reports ok with 0 labels.
+// one point from the paper's corner, on the page PageAsPrinted lays out (the printer's page
+// setup is as it was afterwards). Refused runs draw nothing and report ok = false; a run of no
+// pages starts no job and reports ok with 0 labels.
 PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout);
 
 // The serial advance of one item record: for a "SERIAL" record (kind compared without regard
