@@ -3,7 +3,7 @@
 #include "PdfProbe.h"
 #include "document/ItemRows.h"
 #include "platform/PrinterSettingsText.h"
-#include "platform/QtPlatform.h"
+#include "app/QtPlatform.h"
 #include "render/PrintRun.h"
 
 #include <QApplication>
