@@ -1,3 +1,6 @@
+#include <QEventLoop>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QtTest>
 
 #include "PdfProbe.h"
@@ -51,18 +54,31 @@ class TestCupsPrint : public QObject {
     }
 
     // The finished PDF whose name carries `token`, waiting up to `seconds` for cups-pdf.
+    // Looks again whenever the folder or a file in it changes, not on a clock.
     static QString waitForOutput(const QString &folder, const QString &token, int seconds, int pages) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < seconds * 1000) {
+        QFileSystemWatcher watcher;
+        QDir().mkpath(folder);
+        watcher.addPath(folder);
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
+        QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, &QEventLoop::quit);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(seconds * 1000);
+        while (deadline.isActive()) {
             const QFileInfoList files = QDir(folder).entryInfoList({"*" + token + "*.pdf"}, QDir::Files);
             for (const QFileInfo &f : files) {
+                // Watched before it is read, so a write that completes it after this look
+                // still wakes the loop.
+                if (!watcher.files().contains(f.absoluteFilePath()))
+                    watcher.addPath(f.absoluteFilePath());
                 int count = 0;
                 PdfProbe::words(f.absoluteFilePath(), &count);
                 if (count == pages)
                     return f.absoluteFilePath();
             }
-            QTest::qWait(250);
+            loop.exec();
         }
         return QString();
     }

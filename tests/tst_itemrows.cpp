@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 #include "document/ItemRows.h"
@@ -8,6 +9,7 @@ class TestItemRows : public QObject {
 private slots:
     void idsAreStableAndNeverReused() {
         ItemRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         rows.addRow("LINE");
         rows.addRow("TEXT");
         rows.addRow("CIRCLE");
@@ -24,6 +26,7 @@ private slots:
     }
     void outOfRangeIsHarmless() {
         ItemRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(rows.cell(0, 0), QString());
         QVERIFY(!rows.setCell(0, 0, "x"));
         QVERIFY(!rows.setCell(-1, 0, "x"));
@@ -33,6 +36,25 @@ private slots:
         QVERIFY(!rows.setCell(0, 4, "x"));
         QVERIFY(rows.setCell(0, 3, "payload"));
         QCOMPARE(rows.cell(0, ItemRows::PayloadCell), QString("payload"));
+    }
+
+    // Every change the windows make to a design's rows keeps the model consistent for its views
+    // (the tester checks the signals, indexes and row counts around each change).
+    void changesKeepTheModelConsistent() {
+        ItemRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int i = 0; i < 5; ++i)
+            rows.addRow("LINE\t1\t2\t3\t4\t1\t0\t0\t0", "0\t0\t0", "Line", QString());
+        QVERIFY(rows.setCell(2, ItemRows::PayloadCell, "payload"));
+        QVERIFY(rows.setCell(4, 0, "TEXT"));
+        QVERIFY(rows.removeRowAt(0));
+        QVERIFY(rows.removeRowAt(3));
+        QCOMPARE(rows.count(), 3);
+        QCOMPARE(rows.cell(1, ItemRows::PayloadCell), QString("payload"));
+        rows.removeAll();
+        QCOMPARE(rows.count(), 0);
+        rows.addRow("SERIAL");
+        QCOMPARE(rows.rowCount(), 1);
     }
 };
 

@@ -824,13 +824,17 @@ private slots:
         b->EditPrinterLeft()->setText("0.75");
         QSignalSpy aClosed(a, &MainWindow::windowClosed);
         QSignalSpy bClosed(b, &MainWindow::windowClosed);
+        // The windows had their close requests before the application closes: what the
+        // window spies held at that moment is noted, and checked once the quit is over.
+        int aClosedAtClose = -1, bClosedAtClose = -1;
         connect(m_app.get(), &App::closed, this, [&] {
-            // The windows had their close requests before the application closes.
-            QCOMPARE(aClosed.count(), 1);
-            QCOMPARE(bClosed.count(), 1);
+            aClosedAtClose = int(aClosed.count());
+            bClosedAtClose = int(bClosed.count());
         });
         MenuBar1::instance()->sharedAction("FileQuit")->trigger();
         QCOMPARE(closed.count(), 1);
+        QCOMPARE(aClosedAtClose, 1);
+        QCOMPARE(bClosedAtClose, 1);
         QVERIFY(m_app->windows().isEmpty());
         QCOMPARE(m_app->printerLeft, 0.5);
     }

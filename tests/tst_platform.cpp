@@ -218,10 +218,13 @@ void TestPlatform::qtTemporaryFolderIsPrivateAndOutlivesTheRun() {
 
 void TestPlatform::qtClockAndSystem() {
     QtPlatform qt;
+    // The tick clock counts sixtieths of a second: wait until it has moved on by six ticks,
+    // which no clock can do in less than a tenth of a second.
+    QElapsedTimer elapsed;
+    elapsed.start();
     const qint64 t0 = qt.ticks();
-    QTest::qWait(120);
-    const qint64 t1 = qt.ticks();
-    QVERIFY(t1 >= t0 + 6);
+    QTRY_VERIFY_WITH_TIMEOUT(qt.ticks() >= t0 + 6, 5000);
+    QVERIFY(elapsed.elapsed() >= 6 * 1000 / 60 - 17);
     QVERIFY(qt.doubleClickTicks() > 0);
     QVERIFY(qt.osMajorVersion() >= 0);
     QVERIFY(qt.osMinorVersion() >= 0);
@@ -343,10 +346,14 @@ void TestPlatform::qtSaveDialogOpensInTheProposedFolder() {
     QVERIFY(QDir().mkpath(folder));
     QtPlatform qt;
     QString shownFolder, shownName;
+    bool dialogShown = false;
     auto look = [&] {
+        dialogShown = false;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+            if (!dialog)
+                return;  // the check below fails the test
+            dialogShown = true;
             shownFolder = dialog->directory().absolutePath();
             shownName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
             dialog->reject();
@@ -355,12 +362,14 @@ void TestPlatform::qtSaveDialogOpensInTheProposedFolder() {
     look();
     QVERIFY(qt.saveFileDialog(nullptr, "Save", folder + "/Labels.set", "Quillet designs (*.set)", QString())
                 .isEmpty());
+    QVERIFY(dialogShown);
     QCOMPARE(shownFolder, folder);
     QCOMPARE(shownName, QString("Labels.set"));
 
     shownFolder.clear();
     look();
     qt.saveFileDialog(nullptr, "Save", dir.path() + "/gone/Old.set", QString(), QString());
+    QVERIFY(dialogShown);
     QVERIFY(!shownFolder.isEmpty());
     QVERIFY(shownFolder != dir.path() + "/gone");
     QCOMPARE(shownName, QString("Old.set"));
