@@ -139,8 +139,8 @@ QString photoPayload(QRgb background) {
 }
 
 // Repaints of the preview of a label with three such pictures, the design unchanged between
-// paints (as when the window is uncovered or the view scale moves). The counter shows the
-// pictures decoded per paint.
+// paints (as when the window is uncovered or the view scale moves). The counters show the
+// pictures decoded per paint and the megabytes the cache holds between paints.
 void BM_PaintPreviewPhotos(benchmark::State &state) {
     ItemRows rows;
     const QRgb backgrounds[] = {qRgb(250, 240, 220), qRgb(220, 240, 250), qRgb(230, 250, 220)};
@@ -163,6 +163,7 @@ void BM_PaintPreviewPhotos(benchmark::State &state) {
     }
     state.counters["decodes_per_paint"] =
         benchmark::Counter(double(cache.decodeCount() - before), benchmark::Counter::kAvgIterations);
+    state.counters["cache_MB"] = double(cache.pictureBytes()) / 1e6;
 }
 BENCHMARK(BM_PaintPreviewPhotos)->Unit(benchmark::kMillisecond);
 

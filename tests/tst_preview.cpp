@@ -235,7 +235,8 @@ void TestPreview::picturesDecodedOncePerChange() {
 }
 
 // Nudging a picture's size in its editor repaints at every step: the picture as decoded is
-// kept while the budget allows, so each new size is reduced from it, not decoded again.
+// kept while it is being reduced, so each new size is reduced from it, not decoded again; a
+// repaint that needs no new copy gives it up.
 void TestPreview::resizedPictureNotDecodedAgain() {
     QImage image(800, 600, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -245,18 +246,23 @@ void TestPreview::resizedPictureNotDecodedAgain() {
     RenderCache cache;
     ItemBounds bounds;
     QImage canvas(100, 100, QImage::Format_ARGB32_Premultiplied);
-    for (const char *size : {"0.5", "0.501", "0.502", "0.9", "0.2"}) {
-        rows.setCell(0, ItemRows::RecordCell, rec({"PICTURE", "0.5", "0.5", size, size, "0"}));
+    const auto paint = [&] {
         canvas.fill(kBackdrop);
         QPainter painter(&canvas);
-        QVERIFY(PaintPreview(painter, canvas.size(), rows, 1, 1, 72, 1, bounds, &cache).drawn);
-        painter.end();
+        return PaintPreview(painter, canvas.size(), rows, 1, 1, 72, 1, bounds, &cache).drawn;
+    };
+    for (const char *size : {"0.5", "0.501", "0.502", "0.9", "0.2"}) {
+        rows.setCell(0, ItemRows::RecordCell, rec({"PICTURE", "0.5", "0.5", size, size, "0"}));
+        QVERIFY(paint());
         // The picture's box at 100 %: its edges half its size either side of (36, 36).
         const int half = int(QString(size).toDouble() * 36);
         QCOMPARE(QColor(canvas.pixel(36 + half - 2, 36 - half + 2)), QColor(Qt::blue));
         QCOMPARE(QColor(canvas.pixel(36 + half + 2, 36)), QColor(Qt::white));
         QCOMPARE(cache.decodeCount(), 1);
     }
+    QVERIFY(paint());
+    QVERIFY(cache.pictureBytes() < image.sizeInBytes() / 10);
+    QCOMPARE(cache.decodeCount(), 1);
 }
 
 void TestPreview::doubleClick_data() {

@@ -65,6 +65,7 @@ PictureCache::Entries::iterator PictureCache::insert(const QString &payload, QSi
 }
 
 void PictureCache::touch(Entries::iterator it, bool drawn) {
+    it->usedIn = m_label;
     if (drawn)
         it->drawnIn = m_label;
     m_entries.splice(m_entries.begin(), m_entries, it);
@@ -153,6 +154,14 @@ void PictureCache::beginLabel() {
 }
 
 void PictureCache::endLabel() {
+    // Whatever the label did not use (pictures replaced since, copies at sizes no longer
+    // drawn) is of no further use.
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        const auto next = std::next(it);
+        if (it->usedIn != m_label)
+            remove(it);
+        it = next;
+    }
     trim();
     m_inLabel = false;
 }

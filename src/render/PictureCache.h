@@ -4,15 +4,16 @@
 // A print run draws the same pictures on every label, and a camera's photo of 6000 x 4000
 // pixels takes 96 MB and about half a second to decode: each picture must be decoded once
 // per run, whatever its size, even when the pictures of one label together need more than
-// the budget. So nothing is given up while a label is drawn, and when it ends the pictures
-// it drew are kept for the next label; everything else goes least recently used first once
-// the cache holds more than its budget. The memory held between labels is therefore the
-// budget, or what one label draws when that is more.
+// the budget. So nothing is given up while a label is drawn, and when it ends the cache
+// keeps the pictures it drew for the next label, whatever their size, and the pictures it
+// decoded only to reduce them as far as the budget allows, least recently used going first.
+// Everything else the label did not use goes.
 //
 // The preview shows a picture at no more than ten pixels per point of its drawn size, so it
-// asks for a copy reduced to that size: repaints draw from the small copy, and the picture
-// as decoded is kept only while the budget allows (it spares a new decode when the picture's
-// drawn size changes).
+// asks for a copy reduced to that size: repaints draw from the small copies and decode
+// nothing until a picture's bytes change. The picture as decoded stays only while labels
+// keep reducing it (a picture whose size is being changed step by step is reduced again at
+// every step, not decoded again); once a repaint finds all its copies made, it goes.
 
 #include <QHash>
 #include <QImage>
@@ -24,8 +25,8 @@
 
 class PictureCache {
 public:
-    // What is kept between labels: 256 MB, as much as Qt decodes for one picture at most, so
-    // that any picture it can decode can be kept.
+    // What is kept between labels besides the pictures the last label drew: 256 MB, as much
+    // as Qt decodes for one picture at most, so any picture it can decode can be kept.
     static constexpr qint64 DefaultBudget = 256LL * 1024 * 1024;
     // Pictures kept between labels at most, whatever their size: the picture editor may try
     // many small pictures before one is kept.
@@ -46,9 +47,9 @@ public:
     // without reading the payload's bytes again, which for a photo are megabytes.
     bool held(quint64 id, const QString &payloadCell, QImage *image);
 
-    // Around the drawing of one label: nothing is given up in between, and endLabel keeps
-    // the pictures drawn and trims the rest to the budget. Outside a label, every new
-    // picture trims the cache at once.
+    // Around the drawing of one label: nothing is given up in between; endLabel keeps the
+    // pictures drawn, and those reduced within the budget. Outside a label, every new
+    // picture trims the cache to its budget at once.
     void beginLabel();
     void endLabel();
 
@@ -65,6 +66,7 @@ private:
         QSize request;       // what was asked for: empty for the picture as decoded
         QImage image;        // null when the payload holds no picture
         qint64 bytes = 0;
+        quint64 usedIn = 0;  // the label that last asked for it, to draw or to reduce
         quint64 drawnIn = 0; // the label that last drew it
     };
     using Entries = std::list<Entry>;  // most recently used first
