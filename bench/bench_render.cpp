@@ -128,6 +128,46 @@ BENCHMARK(BM_PaintPreview)
     ->Args({20000, 10})
     ->Unit(benchmark::kMillisecond);
 
+// A 6000 x 4000 picture (a camera's size) of plain bands, quick to encode.
+QString photoPayload(QRgb background) {
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter p(&image);
+    for (int band = 0; band < 8; ++band)
+        p.fillRect(0, band * 500, 6000, 120, QColor::fromHsv(band * 45, 200, 230));
+    p.end();
+    return PictureBytes::toCell(PictureBytes::encode(image));
+}
+
+// Repaints of the preview of a label with three such pictures, the design unchanged between
+// paints (as when the window is uncovered or the view scale moves). The counters show the
+// pictures decoded per paint and the megabytes the cache holds between paints.
+void BM_PaintPreviewPhotos(benchmark::State &state) {
+    ItemRows rows;
+    const QRgb backgrounds[] = {qRgb(250, 240, 220), qRgb(220, 240, 250), qRgb(230, 250, 220)};
+    for (int i = 0; i < 3; ++i)
+        rows.addRow(rec({"PICTURE", QString::number(0.45 + i * 0.86), "0.5", "0.8", "0.53", "0"}), QString(),
+                    QString(), photoPayload(backgrounds[i]));
+    QImage canvas(640, 400, QImage::Format_ARGB32_Premultiplied);
+    RenderCache cache;
+    ItemBounds bounds;
+    const auto paint = [&] {
+        canvas.fill(Qt::lightGray);
+        QPainter painter(&canvas);
+        PaintPreview(painter, canvas.size(), rows, 2.625, 1, 72, 1.0, bounds, &cache);
+    };
+    paint();  // the first paint decodes every picture in any case
+    const int before = cache.decodeCount();
+    for (auto _ : state) {
+        paint();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    state.counters["decodes_per_paint"] =
+        benchmark::Counter(double(cache.decodeCount() - before), benchmark::Counter::kAvgIterations);
+    state.counters["cache_MB"] = double(cache.pictureBytes()) / 1e6;
+}
+BENCHMARK(BM_PaintPreviewPhotos)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -12,6 +12,7 @@
 #include "platform/NumberText.h"
 #include "platform/PictureBytes.h"
 #include "render/LabelRenderer.h"
+#include "render/PrintRun.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ private slots:
     void serialFromFileDrawsNothing();
     void pictures();
     void pictureDecodedOncePerCache();
+    void largePicturesDecodedOncePerRun();
     void recordsSplitOncePerCache();
     void keptFontsDrawAsFreshOnes();
     void contextKeepsLastSettings();
@@ -565,6 +567,45 @@ void TestLabelRenderer::pictureDecodedOncePerCache() {
         QVERIFY(!cache.picture(pngPayload(QColor(i, 0, 0))).isNull());
     QVERIFY(cache.size() <= 64);
     QCOMPARE(cache.decodeCount(), 152);
+}
+
+// Pictures that together need more than the cache's budget: a run of many labels over many
+// pages still decodes each of them once, and draws every one of them on every label.
+void TestLabelRenderer::largePicturesDecodedOncePerRun() {
+    // Three pictures of 300 x 200 pixels, 240,000 bytes each once decoded; the budget holds two.
+    ItemRows rows;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i)
+        rows.addRow(rec({"PICTURE", QString::number(0.25 + i * 0.5), "0.25", "0.5", "0.5", "0"}), QString(),
+                    QString(), pngPayload(colours[i], QSize(300, 200)));
+    RenderCache cache(500'000);
+    PrintLayout layout;
+    layout.geometry.unitPixels = 72;
+    layout.geometry.columnSpacing = 1.5;
+    layout.geometry.rowSpacing = 0.5;
+    layout.geometry.labelWidth = 1.5;
+    layout.geometry.labelHeight = 0.5;
+    layout.columns = 4;
+    layout.rows = 10;
+    layout.pages = 5;
+    QImage page = blank(432, 360);
+    QPainter painter(&page);
+    Graphics g(&painter);
+    int pages = 1;
+    const PrintOutcome outcome = DrawPrintRun(rows, g, layout, [&] {
+        ++pages;
+        page.fill(Qt::white);
+        return true;
+    }, nullptr, &cache);
+    painter.end();
+    QVERIFY(outcome.ok);
+    QCOMPARE(outcome.labels, qint64(200));
+    QCOMPARE(pages, 5);
+    QCOMPARE(cache.decodeCount(), 3);
+    // Every picture of the last label (and of the first) on the last page.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(324, 324)})
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(QColor(page.pixel(corner.x() + 18 + 36 * i, corner.y() + 18)), colours[i]);
 }
 
 // A run splits each record once; a row whose text changes, or that moves, is read anew.

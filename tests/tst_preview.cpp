@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "document/ItemRows.h"
+#include "platform/PictureBytes.h"
 #include "render/LabelRenderer.h"
 #include "render/Preview.h"
 
@@ -47,6 +48,8 @@ private slots:
     void nothingDrawnWithoutALabel_data();
     void nothingDrawnWithoutALabel();
     void hugeLabelStaysWithinBudget();
+    void picturesDecodedOncePerChange();
+    void resizedPictureNotDecodedAgain();
     void doubleClick_data();
     void doubleClick();
     void hitTest_data();
@@ -181,6 +184,85 @@ void TestPreview::hugeLabelStaysWithinBudget() {
             QCOMPARE(PreviewHitTest(3 * s, 18 * s, s, p.paint.pixelsPerPoint, bounds, rows.count()), -1);
         }
     }
+}
+
+// Pictures far larger than the preview shows, each alone more than the cache's budget: the
+// preview keeps copies no larger than it can show, so repaints decode nothing until a
+// picture's bytes change, and the cache stays within its budget.
+void TestPreview::picturesDecodedOncePerChange() {
+    const auto payload = [](QColor colour) {
+        QImage image(800, 600, QImage::Format_RGB32);  // 1,920,000 bytes once decoded
+        image.fill(colour);
+        return PictureBytes::toCell(PictureBytes::encode(image));
+    };
+    ItemRows rows;
+    const QString red = payload(Qt::red);
+    rows.addRow(rec({"PICTURE", "0.25", "0.25", "0.5", "0.375", "0"}), QString(), QString(), red);
+    rows.addRow(rec({"PICTURE", "0.75", "0.25", "0.5", "0.375", "0"}), QString(), QString(), payload(Qt::green));
+    rows.addRow(rec({"PICTURE", "1.25", "0.25", "0.5", "0.375", "0"}), QString(), QString(), payload(Qt::blue));
+    // The first picture once more, smaller, from a text of its own with the same bytes.
+    rows.addRow(rec({"PICTURE", "1.75", "0.25", "0.25", "0.25", "0"}), QString(), QString(),
+                QString(red.constData(), red.size()));
+    const qint64 budget = 1'500'000;
+    RenderCache cache(budget);
+    ItemBounds bounds;
+    QImage canvas(200, 60, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        canvas.fill(kBackdrop);
+        QPainter painter(&canvas);
+        return PaintPreview(painter, canvas.size(), rows, 2, 0.5, 72, 1, bounds, &cache).drawn;
+    };
+    // At 100 % a point is a canvas pixel: the pictures' centres lie at 18, 54, 90 and 126.
+    const auto shows = [&](const QVector<QColor> &colours) {
+        for (int i = 0; i < colours.size(); ++i)
+            if (QColor(canvas.pixel(18 + 36 * i, 18)) != colours[i])
+                return false;
+        return true;
+    };
+    for (int repaint = 0; repaint < 5; ++repaint) {
+        QVERIFY(paint());
+        QVERIFY(shows({Qt::red, Qt::green, Qt::blue, Qt::red}));
+        QCOMPARE(cache.decodeCount(), 3);
+        QVERIFY2(cache.pictureBytes() <= budget, qPrintable(QString::number(cache.pictureBytes())));
+    }
+    rows.setCell(1, ItemRows::PayloadCell, payload(Qt::yellow));
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        QVERIFY(paint());
+        QVERIFY(shows({Qt::red, Qt::yellow, Qt::blue, Qt::red}));
+        QCOMPARE(cache.decodeCount(), 4);
+        QVERIFY(cache.pictureBytes() <= budget);
+    }
+}
+
+// Nudging a picture's size in its editor repaints at every step: the picture as decoded is
+// kept while it is being reduced, so each new size is reduced from it, not decoded again; a
+// repaint that needs no new copy gives it up.
+void TestPreview::resizedPictureNotDecodedAgain() {
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ItemRows rows;
+    rows.addRow(rec({"PICTURE", "0.5", "0.5", "0.5", "0.5", "0"}), QString(), QString(),
+                PictureBytes::toCell(PictureBytes::encode(image)));
+    RenderCache cache;
+    ItemBounds bounds;
+    QImage canvas(100, 100, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        canvas.fill(kBackdrop);
+        QPainter painter(&canvas);
+        return PaintPreview(painter, canvas.size(), rows, 1, 1, 72, 1, bounds, &cache).drawn;
+    };
+    for (const char *size : {"0.5", "0.501", "0.502", "0.9", "0.2"}) {
+        rows.setCell(0, ItemRows::RecordCell, rec({"PICTURE", "0.5", "0.5", size, size, "0"}));
+        QVERIFY(paint());
+        // The picture's box at 100 %: its edges half its size either side of (36, 36).
+        const int half = int(QString(size).toDouble() * 36);
+        QCOMPARE(QColor(canvas.pixel(36 + half - 2, 36 - half + 2)), QColor(Qt::blue));
+        QCOMPARE(QColor(canvas.pixel(36 + half + 2, 36)), QColor(Qt::white));
+        QCOMPARE(cache.decodeCount(), 1);
+    }
+    QVERIFY(paint());
+    QVERIFY(cache.pictureBytes() < image.sizeInBytes() / 10);
+    QCOMPARE(cache.decodeCount(), 1);
 }
 
 void TestPreview::doubleClick_data() {

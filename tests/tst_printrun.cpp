@@ -255,6 +255,36 @@ private slots:
         QVERIFY2(expect(runs(false, 190), boxDown), qPrintable(show(runs(false, 190))));
     }
 
+    // A picture drawn on every label of a run goes into the PDF once, as it was decoded: at
+    // its own resolution and compressed without loss.
+    void picturesEmbeddedOnce() {
+        ItemRows items;
+        const QSize sizes[] = {QSize(120, 80), QSize(90, 60)};
+        for (int i = 0; i < 2; ++i) {
+            QImage picture(sizes[i], QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qRgb(x * 2, y * 3, i * 200));
+            items.addRow(QStringList{"PICTURE", QString::number(0.5 + i), "0.5", "0.8", "0.5", "0"}.join('\t'),
+                         QString(), QString(), PictureBytes::toCell(PictureBytes::encode(picture)));
+        }
+        PrintOutcome outcome;
+        QFile pdf(printToPdf(items, letterInches(3, 10, 2), &outcome));
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.labels, qint64(60));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        // The object dictionaries are plain text; only the streams are compressed.
+        QStringList images;
+        static const QRegularExpression image(R"(/Subtype\s*/Image\s*/Width\s+(\d+)\s*/Height\s+(\d+))");
+        for (auto it = image.globalMatch(QString::fromLatin1(bytes)); it.hasNext();) {
+            const auto m = it.next();
+            images << m.captured(1) + "x" + m.captured(2);
+        }
+        QCOMPARE(images, (QStringList{"120x80", "90x60"}));
+        QVERIFY(!bytes.contains("/DCTDecode"));
+    }
+
     // Pages continue the running number; rows and columns count while i <= n - 1; no page
     // break after the last page.
     void pagesAndPartialCounts_data() {

@@ -4,9 +4,9 @@
 #include "document/ItemRows.h"
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
-#include "platform/PictureBytes.h"
 
 #include <QRectF>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,11 +17,6 @@ namespace BoxF = ItemRecords::BoxField;
 namespace PictureF = ItemRecords::PictureField;
 namespace TextF = ItemRecords::TextField;
 namespace SerialF = ItemRecords::SerialField;
-
-// Pictures kept by a cache before it starts afresh; a design holds a handful at most, and
-// the picture editor may try many before one is kept.
-constexpr int kMaxCachedPictures = 64;
-constexpr qint64 kMaxCachedBytes = 256LL * 1024 * 1024;
 
 const QString kTab = QStringLiteral("\t");
 
@@ -116,8 +111,19 @@ void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int
     g.setPenHeight(1);
     const Box b = boxAt(r.number(PictureF::StartX) - width / 2, r.number(PictureF::StartY) - height / 2,
                         width, height, p);
-    if (!payload.isEmpty()) {
-        const QImage image = pictures.picture(payload);
+    // A box with no area draws nothing, so its picture need not be decoded either.
+    const bool drawable = std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.width) &&
+                          std::isfinite(b.height) && b.width > 0 && b.height > 0;
+    if (!payload.isEmpty() && drawable) {
+        QSize atMost;  // empty: as decoded
+        if (p.picturePixelsPerPoint > 0) {
+            const auto pixels = [&p](double points) {
+                const double v = std::ceil(std::abs(points) * p.picturePixelsPerPoint);
+                return v >= 1 ? int(std::min(v, 1e9)) : 1;
+            };
+            atMost = QSize(pixels(p.unitPixels * width), pixels(p.unitPixels * height));
+        }
+        const QImage image = pictures.picture(row, payload, atMost);
         if (!image.isNull())
             g.drawImage(image, QRectF(0, 0, image.width(), image.height()),
                         QRectF(b.left, b.top, b.width, b.height));
@@ -161,30 +167,16 @@ void ItemBounds::SetItemBounds(int row, qint64 left, qint64 top, qint64 right, q
     y2[row] = bottom;
 }
 
-QImage RenderCache::picture(const QString &payloadCell) {
-    if (payloadCell.isEmpty())
-        return QImage();
-    // The same cell text comes back with the same buffer while the row is unchanged: no need
-    // to hash a picture's bytes again for every label of a run.
-    if (payloadCell.constData() == m_lastKey.constData() && payloadCell.size() == m_lastKey.size())
-        return m_lastImage;
-    auto it = m_images.constFind(payloadCell);
-    if (it == m_images.constEnd()) {
-        ++m_decodes;
-        const QImage image = PictureBytes::decode(PictureBytes::fromCell(payloadCell));
-        // Pictures replaced in an editor leave their old images behind: start afresh before
-        // the cache holds too many or too large ones.
-        const qint64 bytes = image.sizeInBytes() + payloadCell.size() * qint64(sizeof(QChar));
-        if (m_images.size() >= kMaxCachedPictures || m_bytes + bytes > kMaxCachedBytes) {
-            m_images.clear();
-            m_bytes = 0;
-        }
-        m_bytes += bytes;
-        it = m_images.insert(payloadCell, image);
-    }
-    m_lastKey = payloadCell;
-    m_lastImage = it.value();
-    return m_lastImage;
+QImage RenderCache::picture(int row, const QString &payloadCell, QSize atMost) {
+    if (row < 0 || row >= m_records.size())
+        return m_pictures.image(payloadCell, atMost);
+    SplitRow &split = m_records[row];
+    QImage image;
+    if (split.picture && split.pictureRequest == atMost && m_pictures.held(split.picture, payloadCell, &image))
+        return image;
+    image = m_pictures.image(payloadCell, atMost, &split.picture);
+    split.pictureRequest = atMost;
+    return image;
 }
 
 RecordFields::RecordFields(const QString &cell) : m_fields(cell.toUpper().split(kTab)) {}
@@ -226,10 +218,7 @@ void RenderCache::dropRecordsFrom(int row) {
 
 void RenderCache::clear() {
     m_records.clear();
-    m_images.clear();
-    m_bytes = 0;
-    m_lastKey.clear();
-    m_lastImage = QImage();
+    m_pictures.clear();
 }
 
 void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
@@ -240,6 +229,11 @@ void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, I
     RenderCache &cache = given ? *given : callCache;
     // Rows past the end of the design need no split records any more.
     cache.dropRecordsFrom(rows.count());
+    struct LabelScope {
+        RenderCache &cache;
+        explicit LabelScope(RenderCache &c) : cache(c) { cache.beginLabel(); }
+        ~LabelScope() { cache.endLabel(); }
+    } label(cache);
     for (int i = 0; i < rows.count(); ++i) {
         const RecordFields &r = cache.record(i, rows.cell(i, ItemRows::RecordCell));
         const QString kind = r.text(1);

@@ -2,7 +2,8 @@
 // The one renderer of a label, for the preview and for the printer. It draws every item row
 // in list order on a Graphics context and records each row's device rectangle.
 
-#include <QHash>
+#include "render/PictureCache.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -38,31 +39,37 @@ private:
     mutable quint32 m_parsed = 0;  // bit n-1 set once field n (up to 32) is in m_numbers
 };
 
-// What the renderer keeps between calls for one design: decoded pictures by payload bytes,
-// so a run of thousands of labels decodes each picture once and the preview decodes a
-// picture again only when its bytes change; and each row's record split into its fields,
-// split again only when the row's text changes.
+// What the renderer keeps between calls for one design: decoded pictures by payload bytes
+// (see PictureCache), so a run of thousands of labels decodes each picture once and the
+// preview decodes a picture again only when its bytes change; and each row's record split
+// into its fields, split again only when the row's text changes.
 class RenderCache {
 public:
-    // The picture of a payload cell (PNG bytes); a null image when it holds no picture.
-    QImage picture(const QString &payloadCell);
+    explicit RenderCache(qint64 pictureBudget = PictureCache::DefaultBudget) : m_pictures(pictureBudget) {}
+    // The picture of a payload cell (PNG bytes) as decoded; a null image when it holds no picture.
+    QImage picture(const QString &payloadCell) { return m_pictures.image(payloadCell, QSize()); }
+    // The picture of row `row`'s payload cell, reduced to at most `atMost` pixels on each side
+    // unless `atMost` is empty. An unchanged row finds its picture without reading its bytes.
+    QImage picture(int row, const QString &payloadCell, QSize atMost);
     // The fields of `cell`, the record cell of row `row`.
     const RecordFields &record(int row, const QString &cell);
     // Forgets the records of `row` and the rows after it.
     void dropRecordsFrom(int row);
+    // Around the drawing of one label: its pictures are kept until the next label is drawn.
+    void beginLabel() { m_pictures.beginLabel(); }
+    void endLabel() { m_pictures.endLabel(); }
     void clear();
-    int decodeCount() const { return m_decodes; }
+    int decodeCount() const { return m_pictures.decodes(); }
     int splitCount() const { return m_splits; }
-    int size() const { return int(m_images.size()); }
+    int size() const { return m_pictures.size(); }
+    qint64 pictureBytes() const { return m_pictures.bytes(); }
 private:
-    QHash<QString, QImage> m_images;
-    QString m_lastKey;   // held, so its buffer cannot be reused while we compare by address
-    QImage m_lastImage;
-    qint64 m_bytes = 0;  // decoded images and their keys
-    int m_decodes = 0;
+    PictureCache m_pictures;
     struct SplitRow {
-        QString cell;    // held, as m_lastKey
+        QString cell;    // held, so its buffer cannot be reused while we compare by address
         RecordFields fields;
+        quint64 picture = 0;  // the row's picture in m_pictures, 0 for none yet
+        QSize pictureRequest;
     };
     QVector<SplitRow> m_records;
     int m_splits = 0;
@@ -74,6 +81,10 @@ struct LabelPlacement {
     double width = 0, height = 0;  // label size in sheet units (the width centres texts)
     qint64 labelIndex = 0;         // running label number of a print run (0 for the preview)
     double unitPixels = 72.0;      // points per sheet unit; nothing is drawn unless above 0
+    // Pixels per point of its drawn size that a picture needs at most; 0 draws pictures as
+    // decoded. The preview never shows more than ten and draws a copy reduced to that; a print
+    // run draws every picture at its own resolution, which the device receives without loss.
+    double picturePixelsPerPoint = 0;
 };
 
 // The serial number `labels` labels after `start` (the number on label `labels` of a run, and

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+static_assert(PictureCache::MaxCopyPixels >= PreviewPixelBudget,
+              "a picture's copy may need every pixel of the off-screen picture");
+
 namespace ViewScale {
 
 double Factor(const QString &fieldText) {
@@ -73,6 +76,9 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         place.height = labelHeight;
         place.labelIndex = 0;
         place.unitPixels = unitPixels;
+        // Whatever the view scale, a picture shows at no more than ten pixels a point: a copy
+        // of that size serves every repaint, however large the picture's own pixels.
+        place.picturePixelsPerPoint = PreviewPixelsPerPoint;
         DrawLabel(rows, g, place, &bounds, cache);
         // The label's outline on top of the items.
         g.setColor(0, 0, 0);

@@ -1,0 +1,91 @@
+#pragma once
+// Decoded pictures of payload cells, kept between labels within a budget of bytes.
+//
+// A print run draws the same pictures on every label, and a camera's photo of 6000 x 4000
+// pixels takes 96 MB and about half a second to decode: each picture must be decoded once
+// per run, whatever its size, even when the pictures of one label together need more than
+// the budget. So nothing is given up while a label is drawn, and when it ends the cache
+// keeps the pictures it drew for the next label, whatever their size, and the pictures it
+// decoded only to reduce them as far as the budget allows, least recently used going first.
+// Everything else the label did not use goes.
+//
+// The preview shows a picture at no more than ten pixels per point of its drawn size, so it
+// asks for a copy reduced to that size: repaints draw from the small copies and decode
+// nothing until a picture's bytes change. The picture as decoded stays only while labels
+// keep reducing it (a picture whose size is being changed step by step is reduced again at
+// every step, not decoded again); once a repaint finds all its copies made, it goes.
+
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+#include <list>
+
+class PictureCache {
+public:
+    // What is kept between labels besides the pictures the last label drew: 256 MB, as much
+    // as Qt decodes for one picture at most, so any picture it can decode can be kept.
+    static constexpr qint64 DefaultBudget = 256LL * 1024 * 1024;
+    // Pictures kept between labels at most, whatever their size: the picture editor may try
+    // many small pictures before one is kept.
+    static constexpr int MaxKept = 64;
+    // Pixels of a reduced copy at most (as many as the preview's largest off-screen picture).
+    static constexpr qint64 MaxCopyPixels = 8'000'000;
+
+    explicit PictureCache(qint64 budget = DefaultBudget) : m_budget(budget) {}
+    PictureCache(const PictureCache &) = delete;
+    PictureCache &operator=(const PictureCache &) = delete;
+
+    // The picture of a payload cell (PNG bytes), as decoded when `atMost` is empty, otherwise
+    // reduced to at most `atMost` pixels on each side (never enlarged). A null image when the
+    // cell holds no picture. `id` receives what `held` finds it again by.
+    QImage image(const QString &payloadCell, QSize atMost, quint64 *id = nullptr);
+    // Whether the cache still holds the image that `image` gave with `id` for this very text
+    // of `payloadCell` (the same buffer, as an unchanged row hands back), and that image: found
+    // without reading the payload's bytes again, which for a photo are megabytes.
+    bool held(quint64 id, const QString &payloadCell, QImage *image);
+
+    // Around the drawing of one label: nothing is given up in between; endLabel keeps the
+    // pictures drawn, and those reduced within the budget. Outside a label, every new
+    // picture trims the cache to its budget at once.
+    void beginLabel();
+    void endLabel();
+
+    void clear();
+    int decodes() const { return m_decodes; }
+    qint64 bytes() const { return m_bytes; }
+    int size() const { return int(m_entries.size()); }
+    qint64 budget() const { return m_budget; }
+
+private:
+    struct Entry {
+        quint64 id = 0;
+        QString payload;     // held: no other text can be given its buffer meanwhile
+        QSize request;       // what was asked for: empty for the picture as decoded
+        QImage image;        // null when the payload holds no picture
+        qint64 bytes = 0;
+        quint64 usedIn = 0;  // the label that last asked for it, to draw or to reduce
+        quint64 drawnIn = 0; // the label that last drew it
+    };
+    using Entries = std::list<Entry>;  // most recently used first
+
+    Entries::iterator find(const QString &payload, QSize request);
+    Entries::iterator insert(const QString &payload, QSize request, const QImage &image);
+    void touch(Entries::iterator it, bool drawn);
+    // Gives up the least recently used pictures until the budget holds, sparing those the
+    // label being drawn has drawn.
+    void trim();
+    void remove(Entries::iterator it);
+
+    qint64 m_budget;
+    qint64 m_bytes = 0;
+    int m_decodes = 0;
+    quint64 m_nextId = 1;
+    quint64 m_label = 0;
+    bool m_inLabel = false;
+    Entries m_entries;
+    QHash<quint64, Entries::iterator> m_byId;
+    QHash<QString, QVector<quint64>> m_byPayload;  // the entries of each payload text
+};
