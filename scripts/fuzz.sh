@@ -72,7 +72,8 @@ wait
 found=0
 for t in "${targets[@]}"; do
   log=$build/fuzz-logs/$t.log
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+  # The last status line ("#1234 ..." alone, "#1234: ..." in fork mode) counts the runs.
+  runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
   findings=$(find "$build/fuzz-findings/$t" -type f -newer "$stamp" | wc -l)
   printf '%-20s %12s runs  %3d findings\n' "$t" "${runs:-?}" "$findings"
   if (( findings > 0 )); then
