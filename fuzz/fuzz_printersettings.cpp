@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(after == before, after);
 
     // What the printer now has is a text of the form, and applying it gives it back.
-    QPrinter &again = freshPrinter();
-    FUZZ_CHECK(PrinterSettingsText::Apply(after, again), after);
-    const QString reapplied = PrinterSettingsText::Of(again);
+    freshPrinter();
+    FUZZ_CHECK(PrinterSettingsText::Apply(after, printer), after);
+    const QString reapplied = PrinterSettingsText::Of(printer);
     FUZZ_CHECK(reapplied == after, after + QStringLiteral("\n  applied again gives\n  ") + reapplied);
 
     // Without choosing the printer only the page changes.
     freshPrinter();
-    PrinterSettingsText::Apply(text, again, false);
-    FUZZ_CHECK(again.outputFormat() == QPrinter::PdfFormat, QStringLiteral("the printer was chosen"));
+    PrinterSettingsText::Apply(text, printer, false);
+    FUZZ_CHECK(printer.outputFormat() == QPrinter::PdfFormat, QStringLiteral("the printer was chosen"));
     return 0;
 }
