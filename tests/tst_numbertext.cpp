@@ -194,6 +194,9 @@ void TestNumberText::countFields_data() {
     QTest::newRow("nine") << "LINE\t1\t2\t3\t4\t1\t0\t0\t0" << "\t" << 9;
     QTest::newRow("trailing") << "a\t" << "\t" << 2;
     QTest::newRow("long delimiter") << "a::b::c" << "::" << 3;
+    // Counted as NthField splits: "aaa" at "aa" is "" and "a".
+    QTest::newRow("overlapping delimiter") << "aaa" << "aa" << 2;
+    QTest::newRow("overlapping run") << "a:::::b" << "::" << 3;
     QTest::newRow("empty delimiter") << "a" << "" << 1;
 }
 

@@ -297,6 +297,8 @@ private slots:
         QTest::newRow("2.5 columns by 3, two sheets") << 2.5 << 3.0 << qint64(2) << qint64(12) << 2;
         QTest::newRow("rows 0") << 3.0 << 0.0 << qint64(1) << qint64(0) << 1;
         QTest::newRow("rows 0.9") << 3.0 << 0.9 << qint64(3) << qint64(0) << 3;
+        // Not refused, since the sheet holds no label: its rows must not be walked through.
+        QTest::newRow("no columns, 1e300 rows") << 0.0 << 1e300 << qint64(2) << qint64(0) << 2;
         QTest::newRow("no sheets: no job") << 3.0 << 10.0 << qint64(0) << qint64(0) << 0;
         QTest::newRow("negative sheets: no job") << 3.0 << 10.0 << qint64(-4) << qint64(0) << 0;
     }

@@ -151,7 +151,11 @@ QString NthField(const QString &text, const QString &delimiter, int n) {
 int CountFields(const QString &text, const QString &delimiter) {
     if (delimiter.isEmpty())
         return 1;
-    const qsizetype count = text.count(delimiter) + 1;
+    // Delimiters as NthField finds them, each search starting after the last one found:
+    // QString::count would also count overlapping ones ("aa" twice in "aaa").
+    qsizetype count = 1;
+    for (qsizetype at = text.indexOf(delimiter); at >= 0; at = text.indexOf(delimiter, at + delimiter.size()))
+        ++count;
     return count > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(count);
 }
 

@@ -70,8 +70,10 @@ PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout 
         return outcome;
     }
     const SheetGeometry &geo = layout.geometry;
-    const double rows = LabelsAcross(layout.rows);
     const double columns = LabelsAcross(layout.columns);
+    // A sheet without columns holds no label however many rows it has, and the limits let it
+    // through: its rows are not walked (1e300 of them would never end).
+    const double rows = columns > 0 ? LabelsAcross(layout.rows) : 0;
 
     LabelPlacement place;
     place.xScale = 1;

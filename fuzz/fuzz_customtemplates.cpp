@@ -1,0 +1,42 @@
+// The user's template file ("custom.txt") over any bytes, as when it was edited by hand or
+// written by another program: one record per line, each exactly what its line gives; saving
+// the records and reading them back gives them again; deleting records keeps the list's
+// bounds in order.
+//
+// Input: the bytes of a custom template file (one template per line, nine fields each
+// followed by a TAB; format in src/templates/TemplateList.h).
+
+#include "TemplateChecks.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QByteArray input = Fuzz::bytes(data, size);
+    const QList<QByteArray> lines = TemplateFiles::splitLines(input);
+
+    // A standard block of one record first, as the templates window has.
+    TemplateList list;
+    list.addStandardLines("STD\t\tsheet\t\t\t\t\t\t8.5\t11\t\t\t\t\t\t\t1\t1\t\t\t2\t3\n");
+    list.maxStandardTemplate = list.upperBound();
+    list.addCustomLines(input);
+    Fuzz::checkBounds(list);
+    FUZZ_CHECK(list.upperBound() == 1 + lines.size(),
+               QStringLiteral("%1 templates from %2 lines").arg(list.upperBound() - 1).arg(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TemplateClass expected = TemplateFiles::fromCustomLine(TemplateFiles::decodeLine(lines[i]));
+        FUZZ_CHECK(*list.at(2 + i) == expected, Fuzz::describe(*list.at(2 + i)));
+        FUZZ_CHECK(expected.paperWidth == -1 && expected.paperHeight == -1, Fuzz::describe(expected));
+    }
+
+    Fuzz::checkCustomRoundTrip(list, list.maxStandardTemplate + 1, list.maxCustomTemplate);
+
+    // Deleting from the end, the middle and the standard block.
+    for (const qint64 at : {list.upperBound(), list.upperBound() / 2, qint64(1)}) {
+        const qint64 before = list.upperBound();
+        const bool deleted = list.Delete(at);
+        FUZZ_CHECK(deleted == (at >= 1 && at <= before), QString::number(at));
+        FUZZ_CHECK(list.upperBound() == before - (deleted ? 1 : 0), QString::number(at));
+        Fuzz::checkBounds(list);
+    }
+    return 0;
+}
