@@ -115,6 +115,8 @@ private slots:
         QTest::newRow("a million and one sheet") << 100.0 << 100.0 << qint64(101) << true;
         QTest::newRow("saturated sheets") << 3.0 << 10.0 << std::numeric_limits<qint64>::max() << true;
         QTest::newRow("huge rows, no columns") << 0.0 << 1e300 << qint64(5) << false;
+        QTest::newRow("half a column, saturated sheets") << 0.5 << 4.0 << std::numeric_limits<qint64>::max() << true;
+        QTest::newRow("no columns, a million and one sheets") << 0.0 << 4.0 << qint64(1000001) << true;
         QTest::newRow("huge rows") << 1.0 << 1e300 << qint64(1) << true;
         QTest::newRow("no pages") << 1e6 << 1e6 << qint64(0) << true;
     }

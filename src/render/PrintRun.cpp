@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QPrinter>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 qint64 LabelsPerSheet(double columns, double rows) {
@@ -40,7 +41,9 @@ QString PrintRunRefusal(const PrintLayout &layout) {
                               "Please enter at most %3 labels per sheet.")
             .arg(NumberText::Str(layout.columns), NumberText::Str(layout.rows),
                  NumberText::Str(MaxLabelsPerSheet));
-    if (layout.pages > 0 && perSheet * double(layout.pages) > MaxLabelsPerRun)
+    // A sheet that holds no label still costs a page: a count of pages no run may hold is
+    // refused however few labels each carries (half a column asks for blank sheets).
+    if (layout.pages > 0 && std::max(perSheet, 1.0) * double(layout.pages) > MaxLabelsPerRun)
         return QStringLiteral("%1 sheets of %2 labels are too many to print at once. "
                               "Please print at most %3 labels at a time.")
             .arg(NumberText::Str(double(layout.pages)), NumberText::Str(perSheet),
