@@ -1,5 +1,5 @@
-// How fast a design is written and read, and how quickly the reader gives up on a large file
-// that is no design at all.
+// How fast a design is written and read, and how long the reader takes to pass through a large
+// file that is no design at all (it looks for the marker up to the file's end: linear in size).
 //   build/bench/bench_setdocument
 
 #include <benchmark/benchmark.h>
@@ -74,7 +74,7 @@ void BM_ReadDesign(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadDesign)->Args({10, 64})->Args({2000, 64})->Args({10, 1024});
 
-// A large file of zeros is a long run of empty strings before any marker.
+// A large file of zeros is a long run of empty strings before any marker; none comes.
 void BM_ReadForeignZeros(benchmark::State &state) {
     const QByteArray bytes(int(state.range(0)), '\0');
     for (auto _ : state) {

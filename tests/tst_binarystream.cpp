@@ -66,6 +66,29 @@ private slots:
         QVERIFY(s.Read(1).isEmpty());
     }
 
+    // The stream keeps the file's size between reads (asking for it costs a system call on
+    // every byte otherwise), but asks again before it calls a read short: bytes a file gained
+    // while it was read are still read.
+    void aFileThatGrowsIsReadToItsNewEnd() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("growing");
+        QFile writer(path);
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        writer.write("\x01\x02", 2);
+        QFile reader(path);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+        BinaryStream s(&reader);
+        QCOMPARE(s.ReadByte(), quint8(1));
+        QCOMPARE(s.remaining(), qint64(1));
+        writer.write("\x03\x04\x05", 3);
+        QCOMPARE(s.ReadLong(), qint32(0x02030405));
+        QVERIFY(s.ok());
+        QVERIFY(s.atEnd());
+        writer.write("\x06", 1);
+        QVERIFY(!s.atEnd());
+        QCOMPARE(s.ReadByte(), quint8(6));
+    }
+
     void shortNumbersReadAsZero() {
         QBuffer in;
         in.setData(QByteArray::fromHex("000001"));

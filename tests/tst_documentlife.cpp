@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "document/ItemRows.h"
 #include "document/PreferencesFile.h"
+#include "document/SetDocument.h"
 #include "editors/ItemEditor.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/PictureBytes.h"
@@ -226,6 +227,80 @@ private slots:
         QCOMPARE(sp->count("saveFileDialog"), bound ? 0 : 1);
         if (!bound)
             QCOMPARE(fileBytes(file), bytes);
+    }
+
+    // Large designs in a window. Any number of strings before the marker is skipped. A design
+    // with more items than one can hold is refused with a word: the window shows what was read
+    // before the count (the page settings) and no item, stays unbound, and the file is left
+    // as it was; exactly the most items opens like any design.
+    void largeDesignsInWindows_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("message");
+        const int most = SetDocumentFormat::MaxRows;
+        SetBytes manyStrings;
+        manyStrings.head("0", "0", "0", "0.9", "0.1", "2.75", "1");
+        for (int i = 0; i < 10001; ++i)
+            manyStrings.str("unknown");
+        QTest::newRow("10,001 strings before the marker")
+            << manyStrings.marker().lng(1).str("LINE\t1\t2\t3\t4\t1\t0\t0\t0").tail(tail()).bytes << 1
+            << QString();
+        QTest::newRow("exactly the most items")
+            << SetBytes().head("0", "0", "0", "0.9", "0.1", "2.75", "1").marker().lng(most)
+                   .raw(QByteArray(most, '\0')).tail(tail()).bytes
+            << most << QString();
+        QTest::newRow("one item too many")
+            << SetBytes().head("0", "0", "0", "0.9", "0.1", "2.75", "1").marker().lng(most + 1)
+                   .raw(QByteArray(most + 1, '\0')).tail(tail()).bytes
+            << 0
+            << QString("The design \"big.set\" was not read whole, because it lists 100,001 items, more than "
+                       "the 100,000 a design can hold.");
+    }
+    void largeDesignsInWindows() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        const bool refused = !message.isEmpty();
+        const QString file = path("big.set");
+        writeFile(file, bytes);
+        MainWindow *w = open(file);
+        QCOMPARE(w->windowTitle(), QString("Quillet - big.set"));
+        QCOMPARE(w->itemRows()->count(), rows);
+        QCOMPARE(w->EditTopMargin()->text(), QString("0.9"));
+        QVERIFY(!w->dirty);
+        QCOMPARE(sp->count("messageBox"), refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(sp->askedOf("messageBox").first().texts.value(0), message);
+        QCOMPARE(w->thisFile, refused ? QString() : file);
+        // What follows the items is read only when they are.
+        QCOMPARE(w->EditPrinterTop()->text() == tail().last(), !refused);
+        w->dirty = true;
+        w->_FileSave_Action();
+        QCOMPARE(sp->count("saveFileDialog"), refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(fileBytes(file), bytes);
+    }
+
+    // Loading hands the list its rows in one step, so the list, the menus and whatever else
+    // follows the rows hear of one change, not of each row: a long design loads in linear time.
+    void loadReplacesTheRowsInOneStep() {
+        MainWindow *w = application->NewDocument();
+        w->itemRows()->addRow("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
+        const quint64 oldId = w->itemRows()->idOf(0);
+        const QString file = path("rows.set");
+        SetBytes b;
+        b.head("0", "0", "0", "0.5", "0.1", "2.75", "1").marker().lng(1000);
+        for (int i = 0; i < 1000; ++i)
+            b.str("TEXT\t1\t1").str(QString::number(i));
+        writeFile(file, b.tail(tail()).bytes);
+        QSignalSpy inserted(w->itemRows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(w->itemRows(), &QAbstractItemModel::modelReset);
+        QVERIFY(w->LoadSettings(file));
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(w->itemRows()->count(), 1000);
+        QCOMPARE(w->itemRows()->cell(999, ItemRows::PayloadCell), QString("999"));
+        QCOMPARE(w->itemRows()->rowOf(oldId), -1);  // an editor of the old row finds it gone
     }
 
     // Two documents as someone else would write them, byte by byte from the layout alone

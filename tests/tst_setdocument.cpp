@@ -135,14 +135,26 @@ private slots:
             << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
                    .str("PICTURE\t1").lng(-4).tail(tail).bytes
             << 1 << QString() << false;
-        QTest::newRow("a megabyte of empty strings and no marker")
+        // Any number of strings may stand before the marker: the search ends only at the
+        // marker or at the end of the file.
+        SetBytes manyStrings;
+        manyStrings.head("0", "0", "0", "0.5", "0.125", "2.75", "1");
+        for (int i = 0; i < 10001; ++i)
+            manyStrings.str(i % 2 ? QString("later field %1").arg(i) : QString());
+        QTest::newRow("10,001 strings before the marker")
+            << manyStrings.marker().lng(1).str("TEXT\t1").str("found").tail(tail).bytes
+            << 1 << QString("found") << true;
+        QTest::newRow("a megabyte of empty strings before the marker")
             << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").raw(QByteArray(1 << 20, 0)).marker()
                    .lng(0).tail(tail).bytes
+            << 0 << QString() << true;
+        QTest::newRow("a megabyte of empty strings and no marker")
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").raw(QByteArray(1 << 20, 0)).bytes
             << 0 << QString() << false;
         QTest::newRow("2 billion rows")
             << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(0x7FFFFFFF)
                    .str("LINE").bytes
-            << 1 << QString() << false;
+            << 0 << QString() << false;
         QTest::newRow("negative row count")
             << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(-1).tail(tail).bytes
             << 0 << QString() << false;
@@ -174,6 +186,45 @@ private slots:
             SetDocument again;
             QVERIFY(readBytes(writeBytes(doc), again).complete);
             QCOMPARE(writeBytes(again), writeBytes(doc));
+        }
+    }
+
+    // A count of rows beyond what a design can hold is refused before any row is read; the
+    // fields before it stay read. Exactly the most rows is a design like any other.
+    void rowLimit_data() {
+        QTest::addColumn<qint32>("declared");
+        QTest::addColumn<int>("present");
+        QTest::addColumn<bool>("refused");
+        const int most = SetDocumentFormat::MaxRows;
+        QTest::newRow("exactly the most rows") << qint32(most) << most << false;
+        QTest::newRow("one row too many") << qint32(most + 1) << most + 1 << true;
+        QTest::newRow("2 billion rows, one present") << qint32(0x7FFFFFFF) << 1 << true;
+    }
+    void rowLimit() {
+        QFETCH(qint32, declared);
+        QFETCH(int, present);
+        QFETCH(bool, refused);
+        SetBytes b;
+        b.head("1", "3", "1", "0.9", "0.1", "2.5", "1").marker().lng(declared);
+        b.raw(QByteArray(present - 1, '\0')).str("TEXT\t1").str("last");  // empty records, then one text
+        b.tail(tailTexts());
+        SetDocument doc;
+        doc.rows = {{"LINE", ""}};
+        doc.printerTop = "unchanged";
+        const SetDocumentReadResult r = readBytes(b.bytes, doc);
+        QCOMPARE(r.tooManyRows, refused);
+        QCOMPARE(r.complete, !refused);
+        QCOMPARE(doc.topMargin, QString("0.9"));
+        if (refused) {
+            QCOMPARE(r.fieldsRead, int(SetDocument::MarkerField));
+            QCOMPARE(r.declaredRows, declared);
+            QCOMPARE(doc.rows.size(), 1);  // as it was: no row was read
+            QCOMPARE(doc.rows[0].record, QString("LINE"));
+            QCOMPARE(doc.printerTop, QString("unchanged"));
+        } else {
+            QCOMPARE(doc.rows.size(), present);
+            QCOMPARE(doc.rows.last().payload, QString("last"));
+            QCOMPARE(doc.printerTop, tailTexts().last());
         }
     }
 

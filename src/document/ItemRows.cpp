@@ -60,6 +60,15 @@ void ItemRows::removeAll() {
     endResetModel();
 }
 
+void ItemRows::replaceAll(QVector<Cells> rows) {
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (Cells &cells : rows)
+        m_rows.push_back(Row{m_nextId++, std::move(cells)});
+    endResetModel();
+}
+
 quint64 ItemRows::idOf(int row) const {
     if (row < 0 || row >= m_rows.size())
         return 0;

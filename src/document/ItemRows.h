@@ -27,11 +27,16 @@ public:
     QString cell(int row, int column) const;
     bool setCell(int row, int column, const QString &text);
 
+    using Cells = std::array<QString, ColumnCount>;
+
     // Appends a row and returns its index.
     int addRow(const QString &record, const QString &colour = QString(),
                const QString &display = QString(), const QString &payload = QString());
     bool removeRowAt(int row);
     void removeAll();
+    // Replaces every row by `rows`, each with a new id, in one step: views and listeners hear
+    // of one reset, not of each row (a design read from a file).
+    void replaceAll(QVector<Cells> rows);
 
     // Stable ids.
     quint64 idOf(int row) const;       // 0 outside the rows
@@ -40,7 +45,7 @@ public:
 private:
     struct Row {
         quint64 id;
-        std::array<QString, ColumnCount> cells;
+        Cells cells;
     };
     QVector<Row> m_rows;
     quint64 m_nextId = 1;

@@ -8,16 +8,27 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringBuilder>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
 const QString kTab = QStringLiteral("\t");
-const int kMaxSkippedStrings = 10000;
 
 void traceTo(const TraceSink &trace, const QString &text) {
     if (trace)
         trace(text);
+}
+
+// `prefix` followed by the UTF-8 text of `bytes`, built in one piece when they are ASCII.
+QString skippedText(const QString &prefix, const char *bytes, int n) {
+    if (n == 0)
+        return prefix;
+    if (std::all_of(bytes, bytes + n, [](char c) { return quint8(c) < 0x80; }))
+        return prefix % QLatin1String(bytes, n);
+    return prefix % QString::fromUtf8(bytes, n);
 }
 
 }  // namespace
@@ -132,16 +143,22 @@ SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const
     traceTo(trace, output.isEmpty() ? QStringLiteral("outputFile nil !")
                                     : QStringLiteral("outputFile ") + QDir::toNativeSeparators(output));
 
-    // Skip whatever strings a later writer may have put before the marker. A file that has
-    // no marker within a generous number of strings is no design; stopping there keeps a
-    // huge foreign file (a gigabyte of zeros is a billion empty strings) from stalling.
-    const QString marker = QString::fromLatin1(SetDocumentFormat::Marker);
-    QString last;
-    for (int skipped = 0; last != marker && !s.atEnd() && skipped < kMaxSkippedStrings; ++skipped) {
-        last = CountedString::read(s);
-        traceTo(trace, QStringLiteral("Skipping: ") + last);
+    // Skip whatever strings a later writer may have put before the marker, however many: the
+    // file's end bounds the search. Strings are compared as bytes, and a text for the trace is
+    // made only when there is a trace, so a long run of strings costs little more than its bytes.
+    const QByteArrayView marker(SetDocumentFormat::Marker);
+    const QString skipping = QStringLiteral("Skipping: ");
+    char skipped[CountedString::MaxBytes];
+    bool found = false;
+    while (!found && !s.atEnd()) {
+        const int n = CountedString::read(s, skipped);
+        if (!s.ok())
+            return result;
+        found = QByteArrayView(skipped, n) == marker;
+        if (trace)
+            trace(skippedText(skipping, skipped, n));
     }
-    if (!s.ok() || last != marker)
+    if (!found)
         return result;
     result.markerFound = true;
     ++result.fieldsRead;
@@ -152,17 +169,25 @@ SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const
             s.Read(-1);  // an impossible count ends reading like any impossible length
         return result;
     }
+    result.declaredRows = numRows;
+    if (numRows > SetDocumentFormat::MaxRows) {
+        result.tooManyRows = true;
+        return result;
+    }
     traceTo(trace, QStringLiteral("numRows ") + QString::number(numRows));
     ++result.fieldsRead;
     doc.rows.clear();
+    // Each row takes at least its length byte: no more rows can follow than bytes remain.
+    doc.rows.reserve(int(qMin<qint64>(numRows, s.remaining())));
 
-    // Each row takes at least its length byte, so a huge count ends with the file.
     for (qint32 i = 0; i < numRows; ++i) {
         SetDocument::Row row;
         row.record = CountedString::read(s);
         if (!s.ok())
             return result;
-        traceTo(trace, QString::number(i) + QLatin1Char(':') + row.record + QLatin1Char('|'));
+        // Per-row trace texts are built in one piece, and only when someone listens.
+        if (trace)
+            trace(QString::number(i) % QLatin1Char(':') % row.record % QLatin1Char('|'));
         doc.rows.append(row);
         SetDocument::Row &added = doc.rows.last();
         switch (payloadKindOf(row.record)) {
@@ -171,7 +196,8 @@ SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const
             if (!s.ok())
                 return result;
             added.payload = payload;
-            traceTo(trace, QLatin1Char(':') + payload + QLatin1Char('|'));
+            if (trace)
+                trace(QLatin1Char(':') % payload % QLatin1Char('|'));
             break;
         }
         case PayloadKind::Picture: {
@@ -188,7 +214,8 @@ SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const
             if (!s.ok())
                 return result;
             added.payload = path;
-            traceTo(trace, QLatin1Char(':') + path + QLatin1Char('|'));
+            if (trace)
+                trace(QLatin1Char(':') % path % QLatin1Char('|'));
             break;
         }
         case PayloadKind::None:

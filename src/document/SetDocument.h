@@ -25,6 +25,12 @@ namespace SetDocumentFormat {
 constexpr const char *Version = "1.3.0";
 constexpr const char *Marker = "DATA_FOLLOWS";
 constexpr const char *Extension = "set";
+// The most item rows a design may hold. Every row is drawn on every preview paint and on every
+// label of a print run, and a label is at most a sheet of paper: hand-made designs hold dozens
+// of items, and a generated one that draws the largest QR code module by module (177 x 177,
+// about 31,000 rectangles) still stays well below. A larger count is a damaged or hostile file,
+// and reading it would only cost memory and time; it is refused before any row is read.
+constexpr int MaxRows = 100000;
 }  // namespace SetDocumentFormat
 
 struct SetDocument {
@@ -63,6 +69,8 @@ struct SetDocumentReadResult {
     int fieldsRead = 0;        // fields 1..fieldsRead were read whole (rows: all of them)
     bool markerFound = false;  // "DATA_FOLLOWS" was met
     bool complete = false;     // every field was read and the marker was met: a design
+    qint32 declaredRows = -1;  // the row count as stored, once it was read
+    bool tooManyRows = false;  // that count is above SetDocumentFormat::MaxRows: no row was read
 };
 
 using TraceSink = std::function<void(const QString &)>;
@@ -78,7 +86,8 @@ bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error 
 
 // Reads `device` into `doc`, field by field; fields that could not be read keep the values
 // `doc` had. Rows are appended to doc.rows as they are read (doc.rows is cleared first when
-// the row count was read). Never reads outside the device or allocates beyond its size.
+// the row count was read and accepted). Never reads outside the device or allocates beyond
+// its size; takes time in proportion to the bytes it reads.
 SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc,
                                       const TraceSink &trace = TraceSink());
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSaveFile>
 
 // The set document (save and load), the Save and Save As commands and the close request.
@@ -144,13 +145,14 @@ bool MainWindow::LoadSettings(const QString &file) {
     if (wasRead(SetDocument::OutputFileField))
         outputFile = doc.outputFile;
     if (wasRead(SetDocument::NumRowsField)) {
-        ItemRows *rows = itemRows();
-        rows->removeAll();
-        for (const SetDocument::Row &row : qAsConst(doc.rows)) {
-            const int i = rows->addRow(row.record);
-            if (!row.payload.isEmpty())
-                rows->setCell(i, ItemRows::PayloadCell, row.payload);
+        // All rows in one step: the list and the menus hear of one change, not of each row.
+        QVector<ItemRows::Cells> cells(doc.rows.size());
+        for (int i = 0; i < doc.rows.size(); ++i) {
+            cells[i][ItemRows::RecordCell] = std::move(doc.rows[i].record);
+            cells[i][ItemRows::PayloadCell] = std::move(doc.rows[i].payload);
         }
+        doc.rows = {};
+        itemRows()->replaceAll(std::move(cells));
     }
     setText(SetDocument::ColumnsField, EditColumns(), doc.columns);
     setText(SetDocument::RowCountField, EditRows(), doc.rowCount);
@@ -165,6 +167,16 @@ bool MainWindow::LoadSettings(const QString &file) {
         trace(edit->objectName() + QStringLiteral(".text ") + edit->text());
 
     dirty = false;
+    if (result.tooManyRows) {
+        // Refused like any damaged file (the caller leaves the window unbound), but with a word:
+        // the file looks like a design and the user would otherwise wonder where its items went.
+        QLocale numbers = QLocale::c();
+        numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // with thousands separators
+        platform().messageBox(this, QStringLiteral("The design \"%1\" was not read whole, because it lists %2 "
+                                                   "items, more than the %3 a design can hold.")
+                                        .arg(QFileInfo(file).fileName(), numbers.toString(result.declaredRows),
+                                             numbers.toString(SetDocumentFormat::MaxRows)));
+    }
     return result.complete;
 }
 

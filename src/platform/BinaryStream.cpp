@@ -8,6 +8,8 @@
 BinaryStream::BinaryStream(QIODevice *device) : m_device(device) {
     if (!m_device || !m_device->isOpen())
         fail(QStringLiteral("the file is not open"));
+    else
+        m_sequential = m_device->isSequential();
 }
 
 void BinaryStream::fail(const QString &why) {
@@ -51,12 +53,19 @@ void BinaryStream::Write(const QByteArray &bytes) {
     }
 }
 
-qint64 BinaryStream::remaining() const {
+qint64 BinaryStream::left(bool askDevice) const {
     if (!m_ok)
         return 0;
-    if (m_device->isSequential())
+    if (m_sequential)
         return m_device->bytesAvailable();
-    return qMax<qint64>(0, m_device->size() - m_device->pos());
+    if (askDevice || m_size < 0)
+        m_size = m_device->size();
+    return qMax<qint64>(0, m_size - m_device->pos());
+}
+
+qint64 BinaryStream::remaining() const {
+    const qint64 known = left(false);
+    return known > 0 ? known : left(true);
 }
 
 bool BinaryStream::atEnd() const {
@@ -64,7 +73,7 @@ bool BinaryStream::atEnd() const {
 }
 
 bool BinaryStream::readExact(char *out, qint64 count) {
-    if (count < 0 || count > remaining()) {
+    if (count < 0 || (count > left(false) && count > left(true))) {
         fail(QStringLiteral("the file ends early or holds an impossible length"));
         return false;
     }
@@ -100,11 +109,16 @@ double BinaryStream::ReadDouble() {
     return value;
 }
 
+bool BinaryStream::Read(char *out, qint64 count) {
+    return readExact(out, count);
+}
+
 QByteArray BinaryStream::Read(qint64 count) {
     if (count == 0)
         return QByteArray();
     // Checked before allocating: the length comes from the file and may be anything.
-    if (count < 0 || count > remaining() || count > qint64(std::numeric_limits<qsizetype>::max())) {
+    if (count < 0 || (count > left(false) && count > left(true)) ||
+        count > qint64(std::numeric_limits<qsizetype>::max())) {
         fail(QStringLiteral("the file ends early or holds an impossible length"));
         return QByteArray();
     }
@@ -137,6 +151,11 @@ void write(BinaryStream &stream, const QString &text) {
 QString read(BinaryStream &stream) {
     const quint8 n = stream.ReadByte();
     return QString::fromUtf8(stream.Read(n));
+}
+
+int read(BinaryStream &stream, char *buffer) {
+    const quint8 n = stream.ReadByte();
+    return n > 0 && stream.Read(buffer, n) ? n : 0;
 }
 
 }  // namespace CountedString

@@ -29,6 +29,8 @@ public:
     double ReadDouble();
     // `count` bytes; a negative count or one beyond remaining() gives nothing and ends reading.
     QByteArray Read(qint64 count);
+    // The same into `out`, which holds at least `count` bytes; false when they were not there.
+    bool Read(char *out, qint64 count);
 
     // True when nothing more can be read: the device is exhausted or reading has ended.
     bool atEnd() const;
@@ -42,10 +44,17 @@ public:
 private:
     bool readExact(char *out, qint64 count);
     void fail(const QString &why);
+    // Bytes left before the end; `askDevice` asks the device for its size again.
+    qint64 left(bool askDevice) const;
 
     QIODevice *m_device;
+    bool m_sequential = false;  // asked once: a device does not change its nature
     bool m_ok = true;
     QString m_error;
+    // The device's size as last asked. A file answers that with a system call, and a design
+    // is read a byte at a time, so it is asked again only when a read seems to need more
+    // than it said (the file may have grown); a file that shrank ends in a short read.
+    mutable qint64 m_size = -1;
 };
 
 // Counted strings: one length byte n, then n bytes of UTF-8 text. A text longer than 255
@@ -57,4 +66,7 @@ constexpr int MaxBytes = 255;
 QByteArray utf8Limited(const QString &text, int maxBytes = MaxBytes);
 void write(BinaryStream &stream, const QString &text);
 QString read(BinaryStream &stream);
+// The bytes of a counted string into `buffer` (MaxBytes long), undecoded; returns their number
+// (0 as well when reading failed).
+int read(BinaryStream &stream, char *buffer);
 }  // namespace CountedString
