@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
+#include "platform/Trace.h"
 
 // ---- Declared file types ----
 
@@ -154,9 +155,9 @@ QString App::mystring(double value) {
     return NumberText::mystring(value);
 }
 
-void App::WriteDebugMsg(const QString &) {}
+void App::WriteDebugMsg(const QString &text) { trace(text); }
 
-void App::WriteDebugMessage(const QString &) {}
+void App::WriteDebugMessage(const QString &text) { trace(text); }
 
 // ---- Design windows ----
 

@@ -10,7 +10,6 @@
 #include <QStringList>
 
 class QAction;
-class BinaryStream;
 class MainWindow;
 
 // A declared file type of the program.
@@ -85,13 +84,11 @@ public:
 
     // ---- Shared routines ----
     static QString mystring(double value);
+    // The application's two trace sinks: both hand their text to the one sink (trace()),
+    // which discards it.
     void WriteDebugMsg(const QString &text);
-    void WriteAlias(const QString &file, BinaryStream &stream);
-    QString ReadAlias(BinaryStream &stream);  // empty = no file
     void ReadPrefs();
     void WritePrefs();
-    QString ReadPString(BinaryStream &stream);
-    void WritePString(BinaryStream &stream, const QString &text);
     void WriteDebugMessage(const QString &text);
     void CheckForTheLatestVersion();
 

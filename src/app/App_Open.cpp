@@ -1,13 +1,11 @@
 #include "app/App.h"
 
 #include "mainwindow/MainWindow.h"
-#include "platform/BinaryStream.h"
-#include "platform/FileReference.h"
 #include "platform/PlatformServices.h"
 
 #include <QFileInfo>
 
-// Opening stored designs, and the shared stream routines of the set document.
+// Opening stored designs.
 
 void App::Event_OpenDocument(const QString &path) {
     OpenDocument(path);
@@ -36,20 +34,4 @@ bool App::_FileOpen_Action() {
     if (!path.isEmpty())
         OpenDocument(path);
     return false;
-}
-
-void App::WriteAlias(const QString &file, BinaryStream &stream) {
-    FileReference::write(stream, file);
-}
-
-QString App::ReadAlias(BinaryStream &stream) {
-    return FileReference::read(stream);
-}
-
-QString App::ReadPString(BinaryStream &stream) {
-    return CountedString::read(stream);
-}
-
-void App::WritePString(BinaryStream &stream, const QString &text) {
-    CountedString::write(stream, text);
 }

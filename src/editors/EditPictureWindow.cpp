@@ -5,20 +5,13 @@
 #include <QImage>
 #include <QImageReader>
 
-#include "app/App.h"
 #include "document/ItemRecords.h"
 #include "platform/NumberText.h"
 #include "platform/PictureBytes.h"
 #include "platform/PlatformServices.h"
 #include "platform/RegularFile.h"
+#include "platform/Trace.h"
 #include "ui_EditPictureWindow.h"
-
-namespace {
-void trace(const QString &text) {
-    if (App *a = app())
-        a->WriteDebugMsg(text);
-}
-}  // namespace
 
 EditPictureWindow::EditPictureWindow(QWidget *parent)
     : ItemEditor(parent), ui(new Ui::EditPictureWindow) {

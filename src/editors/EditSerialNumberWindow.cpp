@@ -2,18 +2,11 @@
 
 #include <QFileInfo>
 
-#include "app/App.h"
 #include "editors/FontPopup.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
+#include "platform/Trace.h"
 #include "ui_EditSerialNumberWindow.h"
-
-namespace {
-void trace(const QString &text) {
-    if (App *a = app())
-        a->WriteDebugMessage(text);
-}
-}  // namespace
 
 EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
     : FontItemEditor(parent), ui(new Ui::EditSerialNumberWindow) {

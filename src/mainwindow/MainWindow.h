@@ -24,7 +24,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class BinaryStream;
 struct SetDocument;
 class QLabel;
 class QLineEdit;
@@ -222,20 +221,16 @@ public:
     bool SaveSettings(QString &file);
     void GetPaperSize();
     void SetPaperSize();
-    void WriteAlias(const QString &file, BinaryStream &stream);
     void ReadGUIValues();
     // Loads the set document `file` into this window. True when it read whole as a design;
     // otherwise whatever could be read has been applied.
     bool LoadSettings(const QString &file);
     void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
                    double height, qint64 labelIndex);
-    QString ReadAlias(BinaryStream &stream);  // empty = no file
     void PaintTheCanvas(Graphics &g);
     void SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2);
     void DisplayEditWindow(qint64 row);
     void SetSerialToNewNumber(qint64 labelsPrinted);
-    void WritePString(BinaryStream &stream, const QString &text);
-    QString ReadPString(BinaryStream &stream);
 
     // Closes through the close request. `appQuitting` tells Event_CancelClose that the
     // program is quitting. Returns true when the window closed.

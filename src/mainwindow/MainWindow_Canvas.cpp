@@ -69,8 +69,10 @@ void MainWindow::Slider1_ValueChanged() {
     Canvas1()->update();
 }
 
-// Draws this design's label; used outside the preview (printing), whose bounds are kept
-// apart from the preview's so the hit test always sees the latest preview painting.
+// Draws this design's label with the geometry properties as the last ReadGUIValues left them.
+// Neither the preview nor printing comes here: both draw through the renderer themselves
+// (render/Preview, render/PrintRun). The bounds it records go to drawBounds, apart from the
+// preview's, so the hit test always sees the latest preview painting.
 void MainWindow::DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
                            double height, qint64 labelIndex) {
     LabelPlacement place;

@@ -3,11 +3,10 @@
 #include "app/App.h"
 #include "document/ItemRows.h"
 #include "document/SetDocument.h"
-#include "platform/BinaryStream.h"
-#include "platform/FileReference.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
 #include "platform/RegularFile.h"
+#include "platform/Trace.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -23,33 +22,7 @@ const char *const kSavePromptMessage = "Do you want to save changes to this docu
 const char *const kSavePromptExplanation = "If you don't save, your changes will be lost. ";
 const char *const kSaveFilter = "Quillet designs (*.set)";
 
-void trace(const QString &text) {
-    if (App *application = app())
-        application->WriteDebugMessage(text);
-}
-
 }  // namespace
-
-// ---- Stream routines ----
-
-void MainWindow::WritePString(BinaryStream &stream, const QString &text) {
-    CountedString::write(stream, text);
-}
-
-QString MainWindow::ReadPString(BinaryStream &stream) {
-    return CountedString::read(stream);
-}
-
-void MainWindow::WriteAlias(const QString &file, BinaryStream &stream) {
-    FileReference::write(stream, file);
-}
-
-QString MainWindow::ReadAlias(BinaryStream &stream) {
-    qint32 length = 0;
-    const QString file = FileReference::read(stream, &length);
-    trace(QStringLiteral("alias length ") + QString::number(length));
-    return file;
-}
 
 // ---- Saving and loading ----
 
