@@ -1,13 +1,16 @@
 #pragma once
-// The application object: lives for the whole run, reached through app(). It holds the
-// application-wide state (printer offsets, the skipped update version), the version data, the
-// application-level menu commands and the design windows it created.
+// The application object: lives for the whole run, reached through app() inside src/app. It
+// holds the application-wide state (the preferences, the skipped update version), the version
+// data, the application-level menu commands and the design windows it created, to which it
+// hands its preferences.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include "document/Preferences.h"
 
 class QAction;
 class MainWindow;
@@ -33,17 +36,16 @@ const QList<FileTypeRecord> &All();
 void DeclareAll();
 }  // namespace FileTypes
 
-class App : public QObject {
+// The preferences (printerLeft, printerTop, prefsInvertScrollWheelPolarity) are the
+// application object's own members, as a Preferences it hands to every design window.
+class App : public QObject, public Preferences {
     Q_OBJECT
 public:
     explicit App(QObject *parent = nullptr);
     ~App() override;
 
-    // ---- Application-wide state ----
-    double printerLeft = 0;
-    double printerTop = 0;
+    // ---- Application-wide state (besides the preferences) ----
     qint64 lastUpdateCheckVersion = 0;
-    bool prefsInvertScrollWheelPolarity = false;  // never set by the program
 
     // ---- Version data ----
     int majorVersion = 0;

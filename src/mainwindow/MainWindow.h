@@ -24,6 +24,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+struct Preferences;
 struct SetDocument;
 class QLabel;
 class QLineEdit;
@@ -42,7 +43,10 @@ class MainWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // `preferences` (not owned, outliving the window) gives the printer offsets the fields
+    // start with and takes the window's own back at every close request; the window hands
+    // it on to its item editors. Null: a window on its own, whose offsets start at 0.
+    explicit MainWindow(Preferences *preferences = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // ---- Properties (the design's state besides its controls) ----
@@ -243,6 +247,9 @@ signals:
     void windowClosed(MainWindow *window);
     // The window became the active window.
     void windowActivated(MainWindow *window);
+    // An enabling pass of this window's menu items begins: the application's own step
+    // (App::Event_EnableMenuItems) runs here, before the window's.
+    void menuItemsEnabling();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -274,6 +281,7 @@ private:
     double m_previewPixelsPerPoint = 10;     // what previewBounds were recorded at
 
     Ui::MainWindow *ui = nullptr;
+    Preferences *m_preferences = nullptr;
     ItemRows *m_itemRows = nullptr;
     QHash<QString, QAction *> m_menuItems;  // this window's menu items by item name
     bool m_quitting = false;

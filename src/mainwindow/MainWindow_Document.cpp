@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
-#include "app/App.h"
 #include "document/ItemRows.h"
+#include "document/Preferences.h"
 #include "document/SetDocument.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
@@ -215,11 +215,11 @@ void MainWindow::bringToFront() {
 }
 
 bool MainWindow::Event_CancelClose(bool) {
-    // Every close request hands the printer offsets to the application object first, so the
-    // last window asked to close decides what the preferences file keeps.
-    if (App *application = app()) {
-        application->printerLeft = NumberText::Val(EditPrinterLeft()->text());
-        application->printerTop = NumberText::Val(EditPrinterTop()->text());
+    // Every close request hands the printer offsets to the application's preferences first,
+    // so the last window asked to close decides what the preferences file keeps.
+    if (m_preferences) {
+        m_preferences->printerLeft = NumberText::Val(EditPrinterLeft()->text());
+        m_preferences->printerTop = NumberText::Val(EditPrinterTop()->text());
     }
     if (!dirty)
         return false;
