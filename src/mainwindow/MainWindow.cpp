@@ -241,6 +241,13 @@ void MainWindow::connectHandlers() {
     connect(m_itemRows, &QAbstractItemModel::rowsRemoved, this, [this] { refreshMenuItems(); });
     connect(m_itemRows, &QAbstractItemModel::rowsInserted, this, [this] { refreshMenuItems(); });
     connect(m_itemRows, &QAbstractItemModel::modelReset, this, [this] { refreshMenuItems(); });
+
+    // The preview follows the rows, whoever changed them (an editor's write, its Cancel of a
+    // just-added row, a load, a Cut).
+    connect(m_itemRows, &QAbstractItemModel::dataChanged, this, [this] { Canvas1()->update(); });
+    connect(m_itemRows, &QAbstractItemModel::rowsInserted, this, [this] { Canvas1()->update(); });
+    connect(m_itemRows, &QAbstractItemModel::rowsRemoved, this, [this] { Canvas1()->update(); });
+    connect(m_itemRows, &QAbstractItemModel::modelReset, this, [this] { Canvas1()->update(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { refreshMenuItems(); });
 }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "document/ItemRecords.h"
 #include "document/SheetGeometry.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "render/LabelRenderer.h"
@@ -34,6 +35,7 @@ class QSlider;
 class QTabWidget;
 class QTableView;
 class Graphics;
+class ItemEditor;
 class ItemRows;
 
 namespace Ui {
@@ -234,6 +236,10 @@ public:
     void PaintTheCanvas(Graphics &g);
     void SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2);
     void DisplayEditWindow(qint64 row);
+    // Opens the editor of `kind` on row `row` (a just-added row when `newRow`) and binds it to
+    // this window: what it writes marks the design changed, and it lets go of the rows when the
+    // window closes. Null for an unknown kind.
+    ItemEditor *openItemEditor(ItemRecords::Kind kind, int row, bool newRow);
     void SetSerialToNewNumber(qint64 labelsPrinted);
 
     // Closes through the close request. `appQuitting` tells Event_CancelClose that the
@@ -276,7 +282,7 @@ private:
     void refreshMenuItems();
 
     // Item list and preview (MainWindow_List.cpp, MainWindow_Canvas.cpp).
-    void addItemRow(const QString &kind);
+    void addItemRow(ItemRecords::Kind kind);
     RenderCache m_renderCache;               // decoded pictures and split records of this design
     double m_previewPixelsPerPoint = 10;     // what previewBounds were recorded at
 
