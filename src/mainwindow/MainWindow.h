@@ -10,7 +10,7 @@
 //   MainWindow_Canvas.cpp    preview canvas, view scale, DrawLabel, item bounds
 //   MainWindow_Document.cpp  set document save/load, close request
 //   MainWindow_Print.cpp     page setup, printing, serial advance
-//   MainWindow_Templates.cpp the "Templates..." button
+//   MainWindow_Templates.cpp the "Templates..." button and applying a chosen template
 
 #include <QMainWindow>
 #include <QHash>
@@ -26,6 +26,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 struct Preferences;
+struct TemplateClass;
 struct SetDocument;
 class QLabel;
 class QLineEdit;
@@ -175,6 +176,10 @@ public:
     void EditViewScale_TextChange();
     void EditViewScale_KeyUp(const QString &key);
     void PushButton1_Action();
+    // A template chosen in the templates window: its grid, label size, margins and paper size
+    // go into the sheet fields. `standard`: its lengths are inches (the standard table), shown
+    // in centimetres when the design is in centimetres; other templates are applied as typed.
+    void applyTemplate(const TemplateClass &chosen, bool standard);
     void PrintLabelsButton_Action();
     void Slider1_ValueChanged();
 
