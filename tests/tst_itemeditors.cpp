@@ -943,8 +943,10 @@ private slots:
     }
 
     void unknownKind() {
-        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral(" ")), 0, false), nullptr);
-        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral("BARCODE")), 0, false), nullptr);
+        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral(" ")), 0, false),
+                 nullptr);
+        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral("BARCODE")), 0, false),
+                 nullptr);
     }
 
     // ---- Stored-size limits -----------------------------------------------------------------

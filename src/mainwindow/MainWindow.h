@@ -70,6 +70,9 @@ public:
 
     // The sheet geometry properties as one value (QWidget::geometry stays the window's).
     SheetGeometry sheetGeometry() const;
+    // The sheet geometry as the fields and popups give it now, what ReadGUIValues would make
+    // of them, without changing any property.
+    SheetGeometry geometryFromFields() const;
 
     // The model behind ListBox1.
     ItemRows *itemRows() const { return m_itemRows; }
@@ -282,6 +285,8 @@ private:
     void connectHandlers();
     void buildMenuBar();
     void anchorResizables();
+    // GetPaperSize's reading of the paper popup and the custom fields, without orientation.
+    void paperSizeFromFields(qint64 &width, qint64 &height) const;
     bool keyDownFor(QObject *field, const QString &key, bool *handled);
     // Runs the enabling pass for this window's menu items.
     void refreshMenuItems();

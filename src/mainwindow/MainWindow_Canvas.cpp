@@ -15,11 +15,13 @@
 // The label preview: painting, view scale, double-click hit test, DrawLabel and item bounds.
 
 void MainWindow::PaintTheCanvas(Graphics &g) {
-    ReadGUIValues();
+    // The label as the fields describe it now. The geometry properties stay as the last
+    // ReadGUIValues left them: painting records only what it drew (previewBounds).
+    const SheetGeometry sheet = geometryFromFields();
     const QPaintDevice *device = g.painter()->device();
     const QSize shown = device ? QSize(device->width(), device->height()) : Canvas1()->size();
     const PreviewPaint painted =
-        PaintPreview(*g.painter(), shown, *m_itemRows, labelWidth, labelHeight, unitPixels,
+        PaintPreview(*g.painter(), shown, *m_itemRows, sheet.labelWidth, sheet.labelHeight, sheet.unitPixels,
                      ViewScale::Factor(EditViewScale()->text()), previewBounds, &m_renderCache);
     if (painted.drawn)
         m_previewPixelsPerPoint = painted.pixelsPerPoint;
