@@ -15,16 +15,7 @@ MainWindow *App::OpenDocument(const QString &path) {
     if (path.isEmpty())
         return nullptr;
     MainWindow *window = NewDocument();
-    const QString file = QFileInfo(path).absoluteFilePath();
-    window->thisFile = file;
-    // A file that does not read whole as a design still shows what could be read, but the
-    // window is not bound to it: a later Save asks for a name, so a partial read never
-    // overwrites the original. A name where no file stands yet (named on the command line)
-    // has nothing to lose and stays bound: Save creates it.
-    if (!window->LoadSettings(file) && QFileInfo::exists(file))
-        window->thisFile.clear();
-    window->PopulateListBox();
-    window->setWindowTitle(QStringLiteral("Quillet - ") + QFileInfo(file).fileName());
+    window->openDocument(QFileInfo(path).absoluteFilePath());
     return window;
 }
 

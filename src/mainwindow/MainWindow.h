@@ -239,6 +239,9 @@ public:
     // Loads the set document `file` into this window. True when it read whole as a design;
     // otherwise whatever could be read has been applied.
     bool LoadSettings(const QString &file);
+    // Opens the stored design `file` (an absolute path) in this new window: binds the window
+    // to it (thisFile), loads it, rebuilds the list and names the window after it.
+    void openDocument(const QString &file);
     void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
                    double height, qint64 labelIndex);
     void PaintTheCanvas(Graphics &g);

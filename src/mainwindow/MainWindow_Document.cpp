@@ -141,6 +141,18 @@ bool MainWindow::LoadSettings(const QString &file) {
     return result.complete;
 }
 
+void MainWindow::openDocument(const QString &file) {
+    thisFile = file;
+    // A file that does not read whole as a design still shows what could be read, but the
+    // window is not bound to it: a later Save asks for a name, so a partial read never
+    // overwrites the original. A name where no file stands yet (named on the command line)
+    // has nothing to lose and stays bound: Save creates it.
+    if (!LoadSettings(file) && QFileInfo::exists(file))
+        thisFile.clear();
+    PopulateListBox();
+    setWindowTitle(QStringLiteral("Quillet - ") + QFileInfo(file).fileName());
+}
+
 // ---- Choosing where to save ----
 
 bool MainWindow::confirmSaveName(QString &file) {
