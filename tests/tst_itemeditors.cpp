@@ -54,7 +54,7 @@ private:
     ItemRows *rows() { return wind->itemRows(); }
 
     ItemEditor *open(const QString &kind, int row, bool newRow) {
-        auto *e = qobject_cast<ItemEditor *>(CreateItemEditor(kind, wind, row, newRow));
+        ItemEditor *e = wind->openItemEditor(ItemRecords::KindFromWord(kind), row, newRow);
         Q_ASSERT(e);
         return e;
     }
@@ -94,7 +94,7 @@ private slots:
     }
     void init() {
         sp = std::make_unique<ScriptedPlatform>();
-        wind = new MainWindow;
+        wind = new MainWindow(app());
     }
     void cleanup() {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -943,8 +943,10 @@ private slots:
     }
 
     void unknownKind() {
-        QCOMPARE(CreateItemEditor(QStringLiteral(" "), wind, 0, false), nullptr);
-        QCOMPARE(CreateItemEditor(QStringLiteral("BARCODE"), wind, 0, false), nullptr);
+        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral(" ")), 0, false),
+                 nullptr);
+        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral("BARCODE")), 0, false),
+                 nullptr);
     }
 
     // ---- Stored-size limits -----------------------------------------------------------------

@@ -308,6 +308,24 @@ private slots:
         QCOMPARE(w->previewBounds.x1[0], qint64(540));
     }
 
+    // The preview draws the sheet fields as they stand, and painting leaves the geometry
+    // properties as the last ReadGUIValues set them.
+    void previewReadsFieldsWithoutWritingGeometry() {
+        rows().addRow(kRedBox);
+        w->EditViewScale()->setText("200");
+        w->ReadGUIValues();
+        QCOMPARE(w->labelWidth, 2.675);
+        w->EditLabelWidth()->setText("1");
+        w->EditLabelHeight()->setText("0.5");
+        const QImage img = paintCanvas();
+        QCOMPARE(QColor(img.pixel(60, 30)), QColor(Qt::white));        // the label's inside
+        QCOMPARE(QColor(img.pixel(300, 30)), QColor(200, 200, 200));   // past 1 in x 200 %
+        QCOMPARE(w->labelWidth, 2.675);
+        QCOMPARE(w->labelHeight, 1.0);
+        w->ReadGUIValues();
+        QCOMPARE(w->labelWidth, 1.0);
+    }
+
     void viewScaleFieldAndSlider() {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));

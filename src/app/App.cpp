@@ -8,6 +8,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
+#include "platform/Trace.h"
 
 // ---- Declared file types ----
 
@@ -155,18 +156,22 @@ QString App::mystring(double value) {
     return NumberText::mystring(value);
 }
 
-void App::WriteDebugMsg(const QString &) {}
+void App::WriteDebugMsg(const QString &text) { trace(text); }
 
-void App::WriteDebugMessage(const QString &) {}
+void App::WriteDebugMessage(const QString &text) { trace(text); }
 
 // ---- Design windows ----
 
 MainWindow *App::NewDocument() {
-    auto *window = new MainWindow;
+    // The window reads the printer offsets from the preferences and hands its own back at
+    // every close request.
+    Preferences *preferences = this;
+    auto *window = new MainWindow(preferences);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_windows.append(window);
     m_frontToBack.prepend(window);
     connect(window, &MainWindow::windowClosed, this, &App::windowClosed);
+    connect(window, &MainWindow::menuItemsEnabling, this, &App::Event_EnableMenuItems);
     connect(window, &MainWindow::windowActivated, this, [this](MainWindow *activated) {
         m_frontToBack.removeAll(activated);
         m_frontToBack.prepend(activated);

@@ -1,7 +1,8 @@
 #pragma once
-// The application object: lives for the whole run, reached through app(). It holds the
-// application-wide state (printer offsets, the skipped update version), the version data, the
-// application-level menu commands and the design windows it created.
+// The application object: lives for the whole run, reached through app() inside src/app. It
+// holds the application-wide state (the preferences, the skipped update version), the version
+// data, the application-level menu commands and the design windows it created, to which it
+// hands its preferences.
 
 #include <QList>
 #include <QObject>
@@ -9,8 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "document/Preferences.h"
+
 class QAction;
-class BinaryStream;
 class MainWindow;
 
 // A declared file type of the program.
@@ -34,17 +36,16 @@ const QList<FileTypeRecord> &All();
 void DeclareAll();
 }  // namespace FileTypes
 
-class App : public QObject {
+// The preferences (printerLeft, printerTop, prefsInvertScrollWheelPolarity) are the
+// application object's own members, as a Preferences it hands to every design window.
+class App : public QObject, public Preferences {
     Q_OBJECT
 public:
     explicit App(QObject *parent = nullptr);
     ~App() override;
 
-    // ---- Application-wide state ----
-    double printerLeft = 0;
-    double printerTop = 0;
+    // ---- Application-wide state (besides the preferences) ----
     qint64 lastUpdateCheckVersion = 0;
-    bool prefsInvertScrollWheelPolarity = false;  // never set by the program
 
     // ---- Version data ----
     int majorVersion = 0;
@@ -85,13 +86,11 @@ public:
 
     // ---- Shared routines ----
     static QString mystring(double value);
+    // The application's two trace sinks: both hand their text to the one sink (trace()),
+    // which discards it.
     void WriteDebugMsg(const QString &text);
-    void WriteAlias(const QString &file, BinaryStream &stream);
-    QString ReadAlias(BinaryStream &stream);  // empty = no file
     void ReadPrefs();
     void WritePrefs();
-    QString ReadPString(BinaryStream &stream);
-    void WritePString(BinaryStream &stream, const QString &text);
     void WriteDebugMessage(const QString &text);
     void CheckForTheLatestVersion();
 

@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "editors/ItemEditor.h"
+#include "editors/BoxItemEditor.h"
 
 namespace Ui {
 class EditCircleWindow;
 }
 
-class EditCircleWindow : public ItemEditor {
+class EditCircleWindow : public BoxItemEditor {
     Q_OBJECT
 public:
     explicit EditCircleWindow(QWidget *parent = nullptr);

@@ -15,6 +15,11 @@ public:
     explicit EditLineWindow(QWidget *parent = nullptr);
     ~EditLineWindow() override;
 
+    QString buildRecord() const override;
+
+protected:
+    void loadRecord(const QString &record) override;
+
 private:
     std::unique_ptr<Ui::EditLineWindow> ui;
 };

@@ -18,10 +18,17 @@ public:
     explicit EditPictureWindow(QWidget *parent = nullptr);
     ~EditPictureWindow() override;
 
+    QString buildRecord() const override;
+    QString buildPayload() const override;  // the picture shown
+
     // The picture chooser ("Select Picture...").
     void BevelButton1_Action();
     // The picture's own size in inches at 72 pixels per inch, as a guide.
     void SetPictureInfo(const QImage &picture);
+
+protected:
+    void loadRecord(const QString &record) override;
+    void loadPayload(const QString &payload) override;
 
 private:
     void showPicture(const QImage &picture, const QString &payload);

@@ -4,23 +4,27 @@
 #include "ui_EditRectangleWindow.h"
 
 EditRectangleWindow::EditRectangleWindow(QWidget *parent)
-    : ItemEditor(parent), ui(new Ui::EditRectangleWindow) {
+    : BoxItemEditor(&ItemRecords::RectangleRecord, parent), ui(new Ui::EditRectangleWindow) {
     ui->setupUi(this);
 
-    describeBoxFields(ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight,
-                      ui->CheckFill, &ItemRecords::RectangleRecord);
-    m_cellOrder = {RecordCell, DisplayCell, ColourCell};
-    m_captions = {ui->StaticText7, ui->StaticText8};
-    m_wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditWidth, 0.001},
+    Description d;
+    describeBoxFields(d, {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight,
+                          ui->CheckFill});
+    d.cellOrder = {RecordCell, DisplayCell, ColourCell};
+    d.captions = {ui->StaticText7, ui->StaticText8};
+    d.wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditWidth, 0.001},
                     {ui->EditHeight, 0.001}, {ui->EditWeight, 0.001}};
-    m_blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight};
-    m_okWriteBack = true;
+    d.blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight};
+    d.okWriteBack = true;
     // Fill is not restored: Revert leaves the box, and the row's Fill, as they stand.
-    m_revertSet = {ui->EditWeight, ui->EditHeight, ui->EditWidth, ui->EditStartX, ui->EditStartY};
-    m_swatch = ui->LineColorCanvas1;
+    d.revertSet = {ui->EditWeight, ui->EditHeight, ui->EditWidth, ui->EditStartX, ui->EditStartY};
+    d.swatch = ui->LineColorCanvas1;
 
-    m_limitNote = ui->StaticLimitNote;
-    setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
+    d.limitNote = ui->StaticLimitNote;
+    d.ok = ui->PushButton1;
+    d.cancel = ui->PushButton2;
+    d.revert = ui->PushButtonRevert;
+    setUp(d);
 }
 
 EditRectangleWindow::~EditRectangleWindow() = default;

@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "editors/ItemEditor.h"
+#include "editors/BoxItemEditor.h"
 
 namespace Ui {
 class EditRectangleWindow;
 }
 
-class EditRectangleWindow : public ItemEditor {
+class EditRectangleWindow : public BoxItemEditor {
     Q_OBJECT
 public:
     explicit EditRectangleWindow(QWidget *parent = nullptr);

@@ -2,71 +2,39 @@
 
 #include <QFileInfo>
 
-#include "app/App.h"
 #include "editors/FontPopup.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
+#include "platform/Trace.h"
 #include "ui_EditSerialNumberWindow.h"
-
-namespace {
-void trace(const QString &text) {
-    if (App *a = app())
-        a->WriteDebugMessage(text);
-}
-}  // namespace
 
 EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
     : FontItemEditor(parent), ui(new Ui::EditSerialNumberWindow) {
     ui->setupUi(this);
 
-    describeTextFields({ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation,
-                        ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
-                        ui->CheckUnderlined});
+    Description d;
+    describeTextFields(d, {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation,
+                           ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
+                           ui->CheckUnderlined});
 
-    m_recordEdits << ui->EditStarting << ui->EditFormat;
-    m_buildRecord = [this] {
-        ItemRecords::SerialItem item;
-        readTextFields(item);
-        item.serialType = ui->PopupType->currentIndex();
-        item.serialFile = serialFile;
-        item.starting = ui->EditStarting->text();
-        item.formatMask = ui->EditFormat->text();
-        return ItemRecords::SerialRecord(item);
-    };
-    // The file is not read from the record: the payload cell decides.
-    m_loadRecord = [this](const QString &record) {
-        const ItemRecords::SerialItem item = ItemRecords::ReadSerial(record);
-        loadTextFields(item);
-        ui->PopupType->setCurrentIndex(item.serialType);
-        PopupType_Change();
-        setFieldText(ui->EditStarting, item.starting);
-        setFieldText(ui->EditFormat, item.formatMask);
-    };
-    m_cellOrder = {PayloadCell, RecordCell, DisplayCell, ColourCell};
-    m_payload = [this] { return serialFile; };
-    m_loadPayload = [this](const QString &path) {
-        QFileInfo info(path);
-        if (!path.isEmpty() && info.isAbsolute()) {
-            serialFile = info.absoluteFilePath();
-            ui->StaticFile->setText(info.fileName());
-        } else {
-            serialFile.clear();
-            ui->StaticFile->setText(QString());
-        }
-    };
-    m_captions = {ui->StaticText10, ui->StaticText11};
-    m_wheelSteps = {{ui->EditStarting, 1}, {ui->EditStartX, 0.001}, {ui->EditStartY, 0.001},
+    d.recordEdits << ui->EditStarting << ui->EditFormat;
+    d.cellOrder = {PayloadCell, RecordCell, DisplayCell, ColourCell};
+    d.captions = {ui->StaticText10, ui->StaticText11};
+    d.wheelSteps = {{ui->EditStarting, 1}, {ui->EditStartX, 0.001}, {ui->EditStartY, 0.001},
                     {ui->EditSize, 1}};
-    m_blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation};
+    d.blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation};
     // Every change was written when it was made: OK only closes.
-    m_okWriteBack = false;
-    m_revertSet = {ui->EditStarting, ui->EditFormat,  ui->PopupType,   ui->PopupFont,
+    d.okWriteBack = false;
+    d.revertSet = {ui->EditStarting, ui->EditFormat,  ui->PopupType,   ui->PopupFont,
                    ui->CheckBold,    ui->CheckCentered, ui->CheckItalic, ui->CheckUnderlined,
                    ui->EditSize,     ui->EditStartX,  ui->EditStartY};
-    m_swatch = ui->LineColorCanvas1;
+    d.swatch = ui->LineColorCanvas1;
 
-    m_limitNote = ui->StaticLimitNote;
-    setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
+    d.limitNote = ui->StaticLimitNote;
+    d.ok = ui->PushButton1;
+    d.cancel = ui->PushButton2;
+    d.revert = ui->PushButtonRevert;
+    setUp(d);
     // The type and the file reach the row only with the next write-back another control causes.
     connect(ui->PopupType, &QComboBox::currentIndexChanged, this,
             &EditSerialNumberWindow::PopupType_Change);
@@ -74,6 +42,39 @@ EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
 }
 
 EditSerialNumberWindow::~EditSerialNumberWindow() = default;
+
+QString EditSerialNumberWindow::buildRecord() const {
+    ItemRecords::SerialItem item;
+    readTextFields(item);
+    item.serialType = ui->PopupType->currentIndex();
+    item.serialFile = serialFile;
+    item.starting = ui->EditStarting->text();
+    item.formatMask = ui->EditFormat->text();
+    return ItemRecords::SerialRecord(item);
+}
+
+// The file is not read from the record: the payload cell decides.
+void EditSerialNumberWindow::loadRecord(const QString &record) {
+    const ItemRecords::SerialItem item = ItemRecords::ReadSerial(record);
+    loadTextFields(item);
+    ui->PopupType->setCurrentIndex(item.serialType);
+    PopupType_Change();
+    setFieldText(ui->EditStarting, item.starting);
+    setFieldText(ui->EditFormat, item.formatMask);
+}
+
+QString EditSerialNumberWindow::buildPayload() const { return serialFile; }
+
+void EditSerialNumberWindow::loadPayload(const QString &path) {
+    QFileInfo info(path);
+    if (!path.isEmpty() && info.isAbsolute()) {
+        serialFile = info.absoluteFilePath();
+        ui->StaticFile->setText(info.fileName());
+    } else {
+        serialFile.clear();
+        ui->StaticFile->setText(QString());
+    }
+}
 
 void EditSerialNumberWindow::SetTheFont(const QString &name) {
     trace(QStringLiteral("SetTheFont ") + name);

@@ -18,12 +18,19 @@ public:
     explicit EditSerialNumberWindow(QWidget *parent = nullptr);
     ~EditSerialNumberWindow() override;
 
+    QString buildRecord() const override;
+    QString buildPayload() const override;  // the serial file
+
     void SetTheFont(const QString &name) override;
     void PopupType_Change();
     void ButtonFile_Action();
 
     // The serial file (absolute path), empty for none.
     QString serialFile;
+
+protected:
+    void loadRecord(const QString &record) override;
+    void loadPayload(const QString &path) override;
 
 private:
     std::unique_ptr<Ui::EditSerialNumberWindow> ui;

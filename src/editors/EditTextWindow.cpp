@@ -5,29 +5,37 @@
 EditTextWindow::EditTextWindow(QWidget *parent) : FontItemEditor(parent), ui(new Ui::EditTextWindow) {
     ui->setupUi(this);
 
-    describeTextFields({ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation,
-                        ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
-                        ui->CheckUnderlined});
-    m_buildRecord = [this] {
-        ItemRecords::TextItem item;
-        readTextFields(item);
-        return ItemRecords::TextRecord(item);
-    };
-    m_loadRecord = [this](const QString &record) { loadTextFields(ItemRecords::ReadText(record)); };
-    m_cellOrder = {RecordCell, DisplayCell, PayloadCell, ColourCell};
-    m_payloadEdit = ui->EditText;
-    m_payload = [this] { return ui->EditText->text(); };
-    m_loadPayload = [this](const QString &text) { setFieldText(ui->EditText, text); };
-    m_captions = {ui->StaticText8, ui->StaticText9};
-    m_wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditSize, 1}};
-    m_blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation};
-    m_okWriteBack = true;
-    m_revertSet = {ui->EditText, ui->PopupFont, ui->CheckBold, ui->CheckCentered, ui->CheckItalic,
+    Description d;
+    describeTextFields(d, {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation,
+                           ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
+                           ui->CheckUnderlined});
+    d.cellOrder = {RecordCell, DisplayCell, PayloadCell, ColourCell};
+    d.payloadEdit = ui->EditText;
+    d.captions = {ui->StaticText8, ui->StaticText9};
+    d.wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditSize, 1}};
+    d.blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation};
+    d.okWriteBack = true;
+    d.revertSet = {ui->EditText, ui->PopupFont, ui->CheckBold, ui->CheckCentered, ui->CheckItalic,
                    ui->CheckUnderlined, ui->EditSize, ui->EditStartX, ui->EditStartY};
-    m_swatch = ui->LineColorCanvas1;
+    d.swatch = ui->LineColorCanvas1;
 
-    m_limitNote = ui->StaticLimitNote;
-    setUp(ui->PushButton1, ui->PushButton2, ui->PushButtonRevert);
+    d.limitNote = ui->StaticLimitNote;
+    d.ok = ui->PushButton1;
+    d.cancel = ui->PushButton2;
+    d.revert = ui->PushButtonRevert;
+    setUp(d);
 }
 
 EditTextWindow::~EditTextWindow() = default;
+
+QString EditTextWindow::buildRecord() const {
+    ItemRecords::TextItem item;
+    readTextFields(item);
+    return ItemRecords::TextRecord(item);
+}
+
+void EditTextWindow::loadRecord(const QString &record) { loadTextFields(ItemRecords::ReadText(record)); }
+
+QString EditTextWindow::buildPayload() const { return ui->EditText->text(); }
+
+void EditTextWindow::loadPayload(const QString &text) { setFieldText(ui->EditText, text); }

@@ -15,6 +15,13 @@ public:
     explicit EditTextWindow(QWidget *parent = nullptr);
     ~EditTextWindow() override;
 
+    QString buildRecord() const override;
+    QString buildPayload() const override;  // the text
+
+protected:
+    void loadRecord(const QString &record) override;
+    void loadPayload(const QString &text) override;
+
 private:
     std::unique_ptr<Ui::EditTextWindow> ui;
 };

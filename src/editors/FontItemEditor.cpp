@@ -15,14 +15,15 @@ void FontItemEditor::PopupFont_MouseWheel(int deltaY) {
 
 void FontItemEditor::SetTheFont(const QString &name) { FontPopup::Select(m_text.font, name); }
 
-void FontItemEditor::describeTextFields(const TextControls &c) {
+void FontItemEditor::describeTextFields(Description &d, const TextControls &c) {
     m_text = c;
     PopupFont_Open();
-    m_recordEdits << c.startX << c.startY << c.size << c.rotation;
-    m_triggers = {c.font, c.centered, c.bold, c.italic, c.underlined};
-    m_newRowSetup = [popup = c.font] { popup->setCurrentIndex(popup->count() > 0 ? 0 : -1); };
+    d.recordEdits << c.startX << c.startY << c.size << c.rotation;
+    d.triggers = {c.font, c.centered, c.bold, c.italic, c.underlined};
     setWheelHandler(c.font, [this](int deltaY) { PopupFont_MouseWheel(deltaY); });
 }
+
+void FontItemEditor::setUpNewRow() { m_text.font->setCurrentIndex(m_text.font->count() > 0 ? 0 : -1); }
 
 void FontItemEditor::readTextFields(ItemRecords::TextItem &item) const {
     item.startX = m_text.startX->text();

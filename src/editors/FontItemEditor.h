@@ -24,12 +24,14 @@ protected:
         QCheckBox *centered, *bold, *italic, *underlined;
     };
     // Fills the popup and describes what fields 2 to 13 need: the popup's trigger and wheel,
-    // the style boxes' triggers, the record's text fields, and the first font on a new row.
-    void describeTextFields(const TextControls &c);
+    // the style boxes' triggers and the record's text fields.
+    void describeTextFields(Description &d, const TextControls &c);
     // Fields 2 to 13 from the controls, and back.
     void readTextFields(ItemRecords::TextItem &item) const;
     void loadTextFields(const ItemRecords::TextItem &item);
 
+    // A new row takes the first font.
+    void setUpNewRow() override;
     int worstCaseSlack() const override;
 
 private:

@@ -11,11 +11,10 @@
 #include <QValidator>
 #include <QWheelEvent>
 
-#include "app/App.h"
 #include "document/ItemRecords.h"
 #include "document/ItemRows.h"
+#include "document/Preferences.h"
 #include "editors/ColorSwatch.h"
-#include "mainwindow/MainWindow.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
 
@@ -149,7 +148,11 @@ ItemEditor::ItemEditor(QWidget *parent)
     setSizeGripEnabled(false);
 }
 
-ItemEditor::~ItemEditor() = default;
+ItemEditor::~ItemEditor() {
+    // The editor's own part is gone: a control that still reports a change while the window
+    // is torn down must not reach the hooks.
+    m_okToUpdate = false;
+}
 
 // ---- Texts -----------------------------------------------------------------------------
 
@@ -168,16 +171,16 @@ void ItemEditor::setFieldText(QLineEdit *edit, const QString &text) {
 
 QString ItemEditor::buildDisplayText() const {
     return ItemRecords::EditorDisplayText(buildRecord(),
-                                          m_payloadEdit ? m_payloadEdit->text() : QString());
+                                          m_d.payloadEdit ? m_d.payloadEdit->text() : QString());
 }
 
 QString ItemEditor::buildColourCell() const {
     // A picture row has no colour of its own: its swatch is white.
-    return ItemRecords::ColourCell(m_whiteColourCell ? QColor(255, 255, 255) : m_lineColor);
+    return ItemRecords::ColourCell(m_d.whiteColourCell ? QColor(255, 255, 255) : m_lineColor);
 }
 
 int ItemEditor::worstCaseSlack() const {
-    if (!m_swatch)
+    if (!m_d.swatch)
         return 0;
     return 3 * worstColourFieldBytes() - utf8Bytes(ItemRecords::ComponentField(m_lineColor.red())) -
            utf8Bytes(ItemRecords::ComponentField(m_lineColor.green())) -
@@ -193,55 +196,27 @@ int ItemEditor::worstRecordBytes(const QLineEdit *replaced, const QString &repla
 }
 
 bool ItemEditor::fits(const QLineEdit *field, const QString &text) const {
-    if (field && field == m_payloadEdit)
+    if (field && field == m_d.payloadEdit)
         return utf8Bytes(text) <= MaxStoredBytes;
-    if (m_recordEdits.contains(field))
+    if (m_d.recordEdits.contains(field))
         return worstRecordBytes(field, text) <= MaxStoredBytes;
     return true;
 }
 
-void ItemEditor::describeBoxFields(QLineEdit *startX, QLineEdit *startY, QLineEdit *width,
-                                   QLineEdit *height, QLineEdit *weight, QCheckBox *fill,
-                                   QString (*build)(const ItemRecords::BoxItem &)) {
-    m_buildRecord = [=] {
-        ItemRecords::BoxItem item;
-        item.startX = startX->text();
-        item.startY = startY->text();
-        item.width = width->text();
-        item.height = height->text();
-        item.weight = weight->text();
-        item.colour = m_lineColor;
-        item.fill = fill->isChecked();
-        return build(item);
-    };
-    m_loadRecord = [=](const QString &record) {
-        const ItemRecords::BoxItem item = ItemRecords::ReadBox(record);
-        setFieldText(startX, item.startX);
-        setFieldText(startY, item.startY);
-        setFieldText(width, item.width);
-        setFieldText(height, item.height);
-        setFieldText(weight, item.weight);
-        loadColour(item.colour);
-        // Read by its integer part: a Fill of 0.9 is off.
-        fill->setChecked(item.fill);
-    };
-    m_recordEdits = {startX, startY, width, height, weight};
-    m_triggers = {fill};
-}
-
 // ---- Setting up ------------------------------------------------------------------------
 
-void ItemEditor::setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert) {
-    connect(ok, &QPushButton::clicked, this, &ItemEditor::PushButton1_Action);
-    connect(cancel, &QPushButton::clicked, this, &ItemEditor::PushButton2_Action);
-    connect(revert, &QPushButton::clicked, this, &ItemEditor::PushButtonRevert_Action);
+void ItemEditor::setUp(const Description &description) {
+    m_d = description;
+    connect(m_d.ok, &QPushButton::clicked, this, &ItemEditor::PushButton1_Action);
+    connect(m_d.cancel, &QPushButton::clicked, this, &ItemEditor::PushButton2_Action);
+    connect(m_d.revert, &QPushButton::clicked, this, &ItemEditor::PushButtonRevert_Action);
 
     // Every visible text field writes back when its text changes; a hidden one has no handler.
-    QList<QLineEdit *> edits = m_recordEdits;
-    if (m_payloadEdit)
-        edits << m_payloadEdit;
+    QList<QLineEdit *> edits = m_d.recordEdits;
+    if (m_d.payloadEdit)
+        edits << m_d.payloadEdit;
     for (QLineEdit *edit : edits) {
-        const bool recordField = edit != m_payloadEdit;
+        const bool recordField = edit != m_d.payloadEdit;
         auto *limit = new FieldLimit(
             edit, recordField, [this, edit](const QString &t) { return fits(edit, t); },
             [this](const QString &note) { setLimitNote(note); });
@@ -251,14 +226,14 @@ void ItemEditor::setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert
             connect(edit, &QLineEdit::textChanged, this, &ItemEditor::TextField_TextChange);
     }
 
-    for (QWidget *w : m_triggers) {
+    for (QWidget *w : m_d.triggers) {
         if (auto *check = qobject_cast<QAbstractButton *>(w))
             connect(check, &QAbstractButton::toggled, this, &ItemEditor::Trigger_Action);
         else if (auto *popup = qobject_cast<QComboBox *>(w))
             connect(popup, &QComboBox::currentIndexChanged, this, &ItemEditor::Trigger_Action);
     }
 
-    for (const auto &w : m_wheelSteps) {
+    for (const auto &w : m_d.wheelSteps) {
         QLineEdit *field = w.first;
         const double step = w.second;
         setWheelHandler(field, [this, field, step](int deltaY) {
@@ -266,9 +241,9 @@ void ItemEditor::setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert
         });
     }
 
-    if (m_swatch) {
-        m_swatch->onPaint = [this](QPainter &g) { LineColorCanvas1_Paint(g); };
-        m_swatch->onMouseDown = [this](const QPoint &) { return LineColorCanvas1_MouseDown(); };
+    if (m_d.swatch) {
+        m_d.swatch->onPaint = [this](QPainter &g) { LineColorCanvas1_Paint(g); };
+        m_d.swatch->onMouseDown = [this](const QPoint &) { return LineColorCanvas1_MouseDown(); };
     }
 }
 
@@ -277,9 +252,8 @@ void ItemEditor::setWheelHandler(QWidget *control, std::function<void(int)> hand
     control->installEventFilter(this);
 }
 
-bool ItemEditor::invertWheel() {
-    App *a = app();
-    return a && a->prefsInvertScrollWheelPolarity;
+bool ItemEditor::invertWheel() const {
+    return m_preferences && m_preferences->prefsInvertScrollWheelPolarity;
 }
 
 bool ItemEditor::eventFilter(QObject *watched, QEvent *event) {
@@ -313,46 +287,35 @@ void ItemEditor::reject() { PushButton2_Action(); }
 
 // ---- Binding ---------------------------------------------------------------------------
 
-MainWindow *ItemEditor::wind() const { return static_cast<MainWindow *>(m_wind.data()); }
-
-ItemRows *ItemEditor::box() const { return static_cast<ItemRows *>(m_box.data()); }
+ItemRows *ItemEditor::box() const { return m_box.data(); }
 
 int ItemEditor::row() const {
-    if (!m_wind || !m_box || m_rowId == 0)
+    if (!m_box || m_rowId == 0)
         return -1;
-    return box()->rowOf(m_rowId);
+    return m_box->rowOf(m_rowId);
 }
 
-void ItemEditor::init(ItemRows *box, int row, bool newRow, MainWindow *wind) {
-    m_wind = wind;
+void ItemEditor::init(ItemRows *box, int row, bool newRow, const ItemEditorSettings &settings) {
     m_box = box;
+    m_preferences = settings.preferences;
     m_rowId = box ? box->idOf(row) : 0;
     m_newRow = newRow;
-    // A closed design window may live on until the event loop deletes it: from its close on,
-    // the editor writes nothing.
-    if (wind)
-        connect(wind, &MainWindow::windowClosed, this, [this] {
-            m_wind.clear();
-            m_box.clear();
-        });
 
     if (!newRow && box && m_rowId != 0) {
-        m_loadRecord(box->cell(row, ItemRows::RecordCell));
-        if (m_loadPayload)
-            m_loadPayload(box->cell(row, ItemRows::PayloadCell));
-        if (m_swatch)
-            m_swatch->update();
-    } else if (m_newRowSetup) {
-        m_newRowSetup();
+        loadRecord(box->cell(row, ItemRows::RecordCell));
+        loadPayload(box->cell(row, ItemRows::PayloadCell));
+        if (m_d.swatch)
+            m_d.swatch->update();
+    } else {
+        setUpNewRow();
     }
 
     // The unit is read once, here; a later change of the sheet units does not reach the editor.
-    const bool inches = !wind || !wind->PopupUnits() || wind->PopupUnits()->currentIndex() == 0;
-    for (QLabel *caption : m_captions)
-        caption->setText(inches ? QStringLiteral("inches") : QStringLiteral("cm"));
+    for (QLabel *caption : m_d.captions)
+        caption->setText(settings.inches ? QStringLiteral("inches") : QStringLiteral("cm"));
 
     m_revertValues.clear();
-    for (QWidget *w : m_revertSet) {
+    for (QWidget *w : m_d.revertSet) {
         if (auto *edit = qobject_cast<QLineEdit *>(w))
             m_revertValues << QVariant(edit->text());
         else if (auto *popup = qobject_cast<QComboBox *>(w))
@@ -367,6 +330,8 @@ void ItemEditor::init(ItemRows *box, int row, bool newRow, MainWindow *wind) {
     m_okToUpdate = true;
 }
 
+void ItemEditor::release() { m_box.clear(); }
+
 // ---- Write-back ------------------------------------------------------------------------
 
 void ItemEditor::UpdateInfo() {
@@ -374,8 +339,8 @@ void ItemEditor::UpdateInfo() {
         return;
     const int r = row();
     if (r < 0)
-        return;  // the item or its design window is gone: touch nothing
-    for (Cell cell : m_cellOrder) {
+        return;  // the item or its rows are gone: touch nothing
+    for (Cell cell : m_d.cellOrder) {
         switch (cell) {
         case RecordCell: box()->setCell(r, ItemRows::RecordCell, buildRecord()); break;
         case ColourCell: box()->setCell(r, ItemRows::ColourCell, buildColourCell()); break;
@@ -383,9 +348,7 @@ void ItemEditor::UpdateInfo() {
         case PayloadCell: box()->setCell(r, ItemRows::PayloadCell, buildPayload()); break;
         }
     }
-    wind()->dirty = true;
-    if (QWidget *canvas = wind()->Canvas1())
-        canvas->update();
+    emit itemChanged();
 }
 
 void ItemEditor::TextField_TextChange() { UpdateInfo(); }
@@ -396,10 +359,10 @@ void ItemEditor::Trigger_Action() {
 }
 
 void ItemEditor::setLimitNote(const QString &note) {
-    if (!m_limitNote)
+    if (!m_d.limitNote)
         return;
-    m_limitNote->setText(note);
-    m_limitNote->setVisible(!note.isEmpty());
+    m_d.limitNote->setText(note);
+    m_d.limitNote->setVisible(!note.isEmpty());
 }
 
 // ---- Wheel nudge -----------------------------------------------------------------------
@@ -424,7 +387,7 @@ void ItemEditor::ChangeTextFieldFromMouseWheel(QLineEdit *field, int deltaY, dou
 // ---- Colour swatch ---------------------------------------------------------------------
 
 void ItemEditor::LineColorCanvas1_Paint(QPainter &g) {
-    const QRect area(0, 0, m_swatch ? m_swatch->width() : 32, m_swatch ? m_swatch->height() : 20);
+    const QRect area(0, 0, m_d.swatch ? m_d.swatch->width() : 32, m_d.swatch ? m_d.swatch->height() : 20);
     g.fillRect(area, m_lineColor);
     // A frame 2 pixels wide, inside the area.
     g.setPen(Qt::NoPen);
@@ -442,15 +405,15 @@ bool ItemEditor::LineColorCanvas1_MouseDown() {
         setLimitNote(QString());
         UpdateInfo();
     }
-    if (m_swatch)
-        m_swatch->update();
+    if (m_d.swatch)
+        m_d.swatch->update();
     return false;
 }
 
 // ---- Buttons ---------------------------------------------------------------------------
 
 void ItemEditor::PushButton1_Action() {
-    for (QLineEdit *field : m_blankCheck) {
+    for (QLineEdit *field : m_d.blankCheck) {
         // A hidden field is left out: the user could never fill it, and OK would refuse forever.
         if (field->isHidden())
             continue;
@@ -459,7 +422,7 @@ void ItemEditor::PushButton1_Action() {
             return;
         }
     }
-    if (m_okWriteBack)
+    if (m_d.okWriteBack)
         UpdateInfo();
     close();
 }
@@ -467,19 +430,18 @@ void ItemEditor::PushButton1_Action() {
 void ItemEditor::PushButton2_Action() {
     if (m_newRow) {
         const int r = row();
-        if (r >= 0) {
+        // Taking back the row just added is no change of the design; the design window redraws
+        // its preview as its rows change.
+        if (r >= 0)
             box()->removeRowAt(r);
-            if (QWidget *canvas = wind()->Canvas1())
-                canvas->update();
-        }
     }
     close();
 }
 
 void ItemEditor::PushButtonRevert_Action() {
     m_okToUpdate = false;
-    for (int i = 0; i < m_revertSet.size() && i < m_revertValues.size(); ++i) {
-        QWidget *w = m_revertSet[i];
+    for (int i = 0; i < m_d.revertSet.size() && i < m_revertValues.size(); ++i) {
+        QWidget *w = m_d.revertSet[i];
         const QVariant &v = m_revertValues[i];
         if (auto *edit = qobject_cast<QLineEdit *>(w))
             setFieldText(edit, v.toString());
@@ -488,9 +450,9 @@ void ItemEditor::PushButtonRevert_Action() {
         else if (auto *check = qobject_cast<QAbstractButton *>(w))
             check->setChecked(v.toBool());
     }
-    if (m_swatch) {
+    if (m_d.swatch) {
         m_lineColor = m_revertColor;
-        m_swatch->update();
+        m_d.swatch->update();
     }
     m_okToUpdate = true;
     UpdateInfo();

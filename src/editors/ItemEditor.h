@@ -1,17 +1,19 @@
 #pragma once
 // What the six item editors share. An editor is a modeless window bound to one item row of a
-// design window: it loads the row into its controls, writes every change straight back into
-// the row (marking the design changed and redrawing the preview), refuses blank fields at OK,
-// removes a just-added row at Cancel and puts back its starting values at Revert.
+// design: it loads the row into its controls, writes every change straight back into the row
+// and says so (itemChanged: the design window marks the design changed and redraws the
+// preview), refuses blank fields at OK, removes a just-added row at Cancel and puts back its
+// starting values at Revert. It knows its rows and nothing of the window that shows them.
 //
-// Each editor describes itself as data (how its record is built from its controls and read
-// back, its cell order, payload, unit captions, trigger controls, wheel steps, blank check,
-// OK write-back, revert set and swatch); this class runs the behaviour from that description.
-// Records, display texts and colour cells come from ItemRecords.
+// Each editor says what it is made of in one Description (its record's text fields, cell
+// order, payload field, unit captions, trigger controls, wheel steps, blank check, OK
+// write-back, revert set, swatch and limit note) and overrides the hooks that build its
+// record and payload from its controls and load them back; this class runs the behaviour from
+// them. Records, display texts and colour cells come from ItemRecords.
 //
 // The editor holds its item by the row's stable id, not by index, so it keeps editing its own
-// item when earlier rows are removed; once the item or its design window is gone, nothing it
-// does touches any row, and it still closes.
+// item when earlier rows are removed; once the item or its rows are gone, or its design window
+// has let it go (release), nothing it does touches any row, and it still closes.
 
 #include <QColor>
 #include <QDialog>
@@ -36,7 +38,13 @@ class QPainter;
 class QPushButton;
 class ColorSwatch;
 class ItemRows;
-class MainWindow;
+struct Preferences;
+
+// What an editor takes from its design window when it is bound.
+struct ItemEditorSettings {
+    bool inches = true;                        // the sheet unit then: captions say "inches" or "cm"
+    const Preferences *preferences = nullptr;  // the application's (the wheel's direction); not owned
+};
 
 class ItemEditor : public QDialog {
     Q_OBJECT
@@ -49,14 +57,17 @@ public:
     // a text payload are kept within it.
     static constexpr int MaxStoredBytes = CountedString::MaxBytes;
 
-    // Binds the editor to row `row` of `box` (the item list of `wind`). An existing row
-    // (`newRow` false) is loaded into the controls; a new one keeps the form's values. Writes
-    // nothing: the row and the design's changed flag stay as they are.
-    void init(ItemRows *box, int row, bool newRow, MainWindow *wind);
+    // Binds the editor to row `row` of `box`. An existing row (`newRow` false) is loaded into
+    // the controls; a new one keeps the form's values. Writes nothing: the row and the
+    // design's changed flag stay as they are.
+    void init(ItemRows *box, int row, bool newRow, const ItemEditorSettings &settings);
+    // Lets go of the rows: from now on the editor writes nothing. Its design window calls it
+    // when it closes, since a closed window may live on until the event loop deletes it.
+    void release();
 
     // Write-back: the whole record and the editor's other cells, in the editor's order, then
-    // the changed flag and the preview. Does nothing while okToUpdate is false, and nothing
-    // once the item or the design window is gone.
+    // itemChanged. Does nothing while okToUpdate is false, and nothing once the item or its
+    // rows are gone.
     void UpdateInfo();
 
     // Wheel nudge: adds deltaY times the step (x10 with Shift, x100 with Control) to the
@@ -72,8 +83,7 @@ public:
     bool LineColorCanvas1_MouseDown();
 
     // State, for the design window and for tests.
-    MainWindow *wind() const;
-    ItemRows *box() const;
+    ItemRows *box() const;           // null once the rows are gone or let go
     int row() const;                 // index of the bound item now; -1 when it is gone
     quint64 rowId() const { return m_rowId; }
     bool newRow() const { return m_newRow; }
@@ -81,11 +91,12 @@ public:
     QColor lineColor() const { return m_lineColor; }
     QColor revertColor() const { return m_revertColor; }
 
-    // The texts this editor would write now (without writing them).
-    QString buildRecord() const { return m_buildRecord(); }
+    // The texts this editor would write now (without writing them). Each editor builds its
+    // record, and its payload when its cell order has one, from its controls.
+    virtual QString buildRecord() const = 0;
     QString buildDisplayText() const;
     QString buildColourCell() const;
-    QString buildPayload() const { return m_payload ? m_payload() : QString(); }
+    virtual QString buildPayload() const { return QString(); }
 
     // Whether the field's text is accepted as `text` by the stored-size limit.
     bool fits(const QLineEdit *field, const QString &text) const;
@@ -96,47 +107,48 @@ public:
     // Number text of the wheel nudge (reads back as the same value, no float noise).
     static QString nudgeText(double value);
 
+signals:
+    // The editor wrote its row: the design has changed.
+    void itemChanged();
+
 protected:
     explicit ItemEditor(QWidget *parent = nullptr);
 
-    // ---- The editor's description (filled by each editor's constructor) ----
-
-    // The record from the controls, and the controls from a record (an existing row's).
-    std::function<QString()> m_buildRecord;
-    std::function<void(const QString &)> m_loadRecord;
-    // The text fields whose texts are record fields (they share the record's size budget).
-    QList<QLineEdit *> m_recordEdits;
-
     enum Cell { RecordCell = 0, ColourCell = 1, DisplayCell = 2, PayloadCell = 3 };
 
-    QVector<Cell> m_cellOrder;
-    std::function<QString()> m_payload;                  // null: no payload cell
-    std::function<void(const QString &)> m_loadPayload;  // null: payload not read
-    QLineEdit *m_payloadEdit = nullptr;                  // a text field that is the payload
-    bool m_whiteColourCell = false;                      // the picture row's white swatch
-    QList<QLabel *> m_captions;
-    QList<QWidget *> m_triggers;                         // check boxes (clicked), popups (changed)
-    QList<QPair<QLineEdit *, double>> m_wheelSteps;
-    QList<QLineEdit *> m_blankCheck;
-    bool m_okWriteBack = true;
-    QList<QWidget *> m_revertSet;                        // line edits, popups, check boxes
-    ColorSwatch *m_swatch = nullptr;
-    QLabel *m_limitNote = nullptr;                       // says what did not fit (hidden)
-    std::function<void()> m_newRowSetup;                 // init's own step for a new row
+    // What an editor is made of, filled by its constructor once its form is built.
+    struct Description {
+        // The text fields whose texts are record fields (they share the record's size budget).
+        QList<QLineEdit *> recordEdits;
+        QVector<Cell> cellOrder;                     // the cells UpdateInfo writes, in order
+        QLineEdit *payloadEdit = nullptr;            // a text field that is the payload
+        bool whiteColourCell = false;                // the picture row's white swatch
+        QList<QLabel *> captions;                    // unit captions
+        QList<QWidget *> triggers;                   // check boxes (clicked), popups (changed)
+        QList<QPair<QLineEdit *, double>> wheelSteps;
+        QList<QLineEdit *> blankCheck;               // OK refuses these empty
+        bool okWriteBack = true;                     // OK writes the row before it closes
+        QList<QWidget *> revertSet;                  // line edits, popups, check boxes
+        ColorSwatch *swatch = nullptr;
+        QLabel *limitNote = nullptr;                 // says what did not fit (hidden)
+        QPushButton *ok = nullptr, *cancel = nullptr, *revert = nullptr;
+    };
 
-    // Runs after the description is complete: connects the handlers, the wheel, the buttons,
-    // the swatch and the stored-size limits.
-    void setUp(QPushButton *ok, QPushButton *cancel, QPushButton *revert);
+    // Runs once the description is complete: keeps it and connects the handlers, the wheel,
+    // the buttons, the swatch and the stored-size limits.
+    void setUp(const Description &description);
+
+    // ---- Hooks ----
+    // The controls from a record (an existing row's) and from its payload cell.
+    virtual void loadRecord(const QString &record) = 0;
+    virtual void loadPayload(const QString &) {}
+    // init's own step for a new row.
+    virtual void setUpNewRow() {}
 
     // The most bytes the record can grow by without typing: colour fields at their longest
     // (and, in the font editors, the longest font name).
     virtual int worstCaseSlack() const;
     int worstRecordBytes(const QLineEdit *replaced, const QString &replacement) const;
-
-    // The record of a circle or a rectangle (one layout, two builders) from these controls.
-    void describeBoxFields(QLineEdit *startX, QLineEdit *startY, QLineEdit *width,
-                           QLineEdit *height, QLineEdit *weight, QCheckBox *fill,
-                           QString (*build)(const ItemRecords::BoxItem &));
 
     // The colour read from a record (init): no write-back.
     void loadColour(const QColor &colour) {
@@ -151,7 +163,8 @@ protected:
 
     // A wheel handler for a control other than a text field (the font popup).
     void setWheelHandler(QWidget *control, std::function<void(int deltaY)> handler);
-    static bool invertWheel();
+    // The application's prefsInvertScrollWheelPolarity, read at every turn.
+    bool invertWheel() const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -164,9 +177,10 @@ private:
     void TextField_TextChange();
     void Trigger_Action();
 
-    // Guarded: null once the design window or its item list is destroyed.
-    QPointer<QObject> m_wind;  // MainWindow
-    QPointer<QObject> m_box;   // ItemRows
+    Description m_d;
+    // Guarded: null once the item list is destroyed (with its design window) or let go.
+    QPointer<ItemRows> m_box;
+    const Preferences *m_preferences = nullptr;
     quint64 m_rowId = 0;
     bool m_newRow = false;
     bool m_okToUpdate = false;

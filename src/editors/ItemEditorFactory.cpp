@@ -6,27 +6,33 @@
 #include "editors/EditRectangleWindow.h"
 #include "editors/EditSerialNumberWindow.h"
 #include "editors/EditTextWindow.h"
-#include "mainwindow/MainWindow.h"
 
-QWidget *CreateItemEditor(const QString &kind, MainWindow *wind, int row, bool newRow) {
-    const QString k = kind.toUpper();
-    ItemEditor *editor = nullptr;
-    if (k == QLatin1String("LINE"))
-        editor = new EditLineWindow;
-    else if (k == QLatin1String("CIRCLE"))
-        editor = new EditCircleWindow;
-    else if (k == QLatin1String("RECTANGLE"))
-        editor = new EditRectangleWindow;
-    else if (k == QLatin1String("TEXT"))
-        editor = new EditTextWindow;
-    else if (k == QLatin1String("PICTURE"))
-        editor = new EditPictureWindow;
-    else if (k == QLatin1String("SERIAL"))
-        editor = new EditSerialNumberWindow;
+namespace {
+
+// Every kind is named here, with no default: a kind added to the records without an editor is
+// a compiler warning.
+ItemEditor *newEditor(ItemRecords::Kind kind) {
+    switch (kind) {
+    case ItemRecords::Kind::Line: return new EditLineWindow;
+    case ItemRecords::Kind::Circle: return new EditCircleWindow;
+    case ItemRecords::Kind::Rectangle: return new EditRectangleWindow;
+    case ItemRecords::Kind::Text: return new EditTextWindow;
+    case ItemRecords::Kind::Picture: return new EditPictureWindow;
+    case ItemRecords::Kind::Serial: return new EditSerialNumberWindow;
+    case ItemRecords::Kind::Unknown: return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ItemEditor *CreateItemEditor(ItemRecords::Kind kind, ItemRows *rows, int row, bool newRow,
+                             const ItemEditorSettings &settings) {
+    ItemEditor *editor = newEditor(kind);
     if (!editor)
         return nullptr;
     // The form shows at once; init then binds it.
     editor->show();
-    editor->init(wind ? wind->itemRows() : nullptr, row, newRow, wind);
+    editor->init(rows, row, newRow, settings);
     return editor;
 }

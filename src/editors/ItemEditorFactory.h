@@ -1,12 +1,13 @@
 #pragma once
-// Creates the item editor of an item kind, shows it and binds it to a row of a design window.
+// Creates the item editor of an item kind, shows it and binds it to a row.
 
-#include <QString>
+#include "document/ItemRecords.h"
 
-class MainWindow;
-class QWidget;
+class ItemEditor;
+class ItemRows;
+struct ItemEditorSettings;
 
-// `kind` is compared without regard to case ("LINE", "CIRCLE", "RECTANGLE", "TEXT",
-// "PICTURE", "SERIAL"). Returns the editor, or nullptr for any other kind. The editor is a
-// top-level window that deletes itself when closed.
-QWidget *CreateItemEditor(const QString &kind, MainWindow *wind, int row, bool newRow);
+// The editor of `kind` on row `row` of `rows` (see ItemEditor::init), or nullptr for
+// Kind::Unknown. The editor is a top-level window that deletes itself when closed.
+ItemEditor *CreateItemEditor(ItemRecords::Kind kind, ItemRows *rows, int row, bool newRow,
+                             const ItemEditorSettings &settings);

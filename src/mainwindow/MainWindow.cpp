@@ -20,8 +20,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "app/App.h"
 #include "document/ItemRows.h"
+#include "document/Preferences.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
 #include "ui_MainWindow.h"
@@ -46,7 +46,8 @@ QRect tabPageRect(QTabWidget *tabs, const QSize &size) {
 }
 }  // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow) {
+MainWindow::MainWindow(Preferences *preferences, QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow), m_preferences(preferences) {
     // The bounds arrays start with their two zero entries (ItemBounds); every other property
     // starts empty, 0 or false.
     m_itemRows = new ItemRows(this);
@@ -240,14 +241,20 @@ void MainWindow::connectHandlers() {
     connect(m_itemRows, &QAbstractItemModel::rowsRemoved, this, [this] { refreshMenuItems(); });
     connect(m_itemRows, &QAbstractItemModel::rowsInserted, this, [this] { refreshMenuItems(); });
     connect(m_itemRows, &QAbstractItemModel::modelReset, this, [this] { refreshMenuItems(); });
+
+    // The preview follows the rows, whoever changed them (an editor's write, its Cancel of a
+    // just-added row, a load, a Cut).
+    connect(m_itemRows, &QAbstractItemModel::dataChanged, this, [this] { Canvas1()->update(); });
+    connect(m_itemRows, &QAbstractItemModel::rowsInserted, this, [this] { Canvas1()->update(); });
+    connect(m_itemRows, &QAbstractItemModel::rowsRemoved, this, [this] { Canvas1()->update(); });
+    connect(m_itemRows, &QAbstractItemModel::modelReset, this, [this] { Canvas1()->update(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { refreshMenuItems(); });
 }
 
 void MainWindow::Event_Open() {
-    const App *application = app();
     // The default number text, not mystring: these fields are read back by the lenient parse.
-    ui->EditPrinterLeft->setText(NumberText::Str(application ? application->printerLeft : 0.0));
-    ui->EditPrinterTop->setText(NumberText::Str(application ? application->printerTop : 0.0));
+    ui->EditPrinterLeft->setText(NumberText::Str(m_preferences ? m_preferences->printerLeft : 0.0));
+    ui->EditPrinterTop->setText(NumberText::Str(m_preferences ? m_preferences->printerTop : 0.0));
     outputFile = QStringLiteral("untitled.pdf");
     tab = QString(QChar(9));
 }

@@ -10,13 +10,14 @@
 //   MainWindow_Canvas.cpp    preview canvas, view scale, DrawLabel, item bounds
 //   MainWindow_Document.cpp  set document save/load, close request
 //   MainWindow_Print.cpp     page setup, printing, serial advance
-//   MainWindow_Templates.cpp the "Templates..." button
+//   MainWindow_Templates.cpp the "Templates..." button and applying a chosen template
 
 #include <QMainWindow>
 #include <QHash>
 #include <QPointer>
 #include <QString>
 
+#include "document/ItemRecords.h"
 #include "document/SheetGeometry.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "render/LabelRenderer.h"
@@ -24,7 +25,8 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class BinaryStream;
+struct Preferences;
+struct TemplateClass;
 struct SetDocument;
 class QLabel;
 class QLineEdit;
@@ -34,6 +36,7 @@ class QSlider;
 class QTabWidget;
 class QTableView;
 class Graphics;
+class ItemEditor;
 class ItemRows;
 
 namespace Ui {
@@ -43,7 +46,10 @@ class MainWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // `preferences` (not owned, outliving the window) gives the printer offsets the fields
+    // start with and takes the window's own back at every close request; the window hands
+    // it on to its item editors. Null: a window on its own, whose offsets start at 0.
+    explicit MainWindow(Preferences *preferences = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // ---- Properties (the design's state besides its controls) ----
@@ -64,6 +70,9 @@ public:
 
     // The sheet geometry properties as one value (QWidget::geometry stays the window's).
     SheetGeometry sheetGeometry() const;
+    // The sheet geometry as the fields and popups give it now, what ReadGUIValues would make
+    // of them, without changing any property.
+    SheetGeometry geometryFromFields() const;
 
     // The model behind ListBox1.
     ItemRows *itemRows() const { return m_itemRows; }
@@ -170,6 +179,10 @@ public:
     void EditViewScale_TextChange();
     void EditViewScale_KeyUp(const QString &key);
     void PushButton1_Action();
+    // A template chosen in the templates window: its grid, label size, margins and paper size
+    // go into the sheet fields. `standard`: its lengths are inches (the standard table), shown
+    // in centimetres when the design is in centimetres; other templates are applied as typed.
+    void applyTemplate(const TemplateClass &chosen, bool standard);
     void PrintLabelsButton_Action();
     void Slider1_ValueChanged();
 
@@ -222,20 +235,23 @@ public:
     bool SaveSettings(QString &file);
     void GetPaperSize();
     void SetPaperSize();
-    void WriteAlias(const QString &file, BinaryStream &stream);
     void ReadGUIValues();
     // Loads the set document `file` into this window. True when it read whole as a design;
     // otherwise whatever could be read has been applied.
     bool LoadSettings(const QString &file);
+    // Opens the stored design `file` (an absolute path) in this new window: binds the window
+    // to it (thisFile), loads it, rebuilds the list and names the window after it.
+    void openDocument(const QString &file);
     void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
                    double height, qint64 labelIndex);
-    QString ReadAlias(BinaryStream &stream);  // empty = no file
     void PaintTheCanvas(Graphics &g);
     void SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2);
     void DisplayEditWindow(qint64 row);
+    // Opens the editor of `kind` on row `row` (a just-added row when `newRow`) and binds it to
+    // this window: what it writes marks the design changed, and it lets go of the rows when the
+    // window closes. Null for an unknown kind.
+    ItemEditor *openItemEditor(ItemRecords::Kind kind, int row, bool newRow);
     void SetSerialToNewNumber(qint64 labelsPrinted);
-    void WritePString(BinaryStream &stream, const QString &text);
-    QString ReadPString(BinaryStream &stream);
 
     // Closes through the close request. `appQuitting` tells Event_CancelClose that the
     // program is quitting. Returns true when the window closed.
@@ -248,6 +264,9 @@ signals:
     void windowClosed(MainWindow *window);
     // The window became the active window.
     void windowActivated(MainWindow *window);
+    // An enabling pass of this window's menu items begins: the application's own step
+    // (App::Event_EnableMenuItems) runs here, before the window's.
+    void menuItemsEnabling();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -269,16 +288,19 @@ private:
     void connectHandlers();
     void buildMenuBar();
     void anchorResizables();
+    // GetPaperSize's reading of the paper popup and the custom fields, without orientation.
+    void paperSizeFromFields(qint64 &width, qint64 &height) const;
     bool keyDownFor(QObject *field, const QString &key, bool *handled);
     // Runs the enabling pass for this window's menu items.
     void refreshMenuItems();
 
     // Item list and preview (MainWindow_List.cpp, MainWindow_Canvas.cpp).
-    void addItemRow(const QString &kind);
+    void addItemRow(ItemRecords::Kind kind);
     RenderCache m_renderCache;               // decoded pictures and split records of this design
     double m_previewPixelsPerPoint = 10;     // what previewBounds were recorded at
 
     Ui::MainWindow *ui = nullptr;
+    Preferences *m_preferences = nullptr;
     ItemRows *m_itemRows = nullptr;
     QHash<QString, QAction *> m_menuItems;  // this window's menu items by item name
     bool m_quitting = false;

@@ -15,11 +15,13 @@
 // The label preview: painting, view scale, double-click hit test, DrawLabel and item bounds.
 
 void MainWindow::PaintTheCanvas(Graphics &g) {
-    ReadGUIValues();
+    // The label as the fields describe it now. The geometry properties stay as the last
+    // ReadGUIValues left them: painting records only what it drew (previewBounds).
+    const SheetGeometry sheet = geometryFromFields();
     const QPaintDevice *device = g.painter()->device();
     const QSize shown = device ? QSize(device->width(), device->height()) : Canvas1()->size();
     const PreviewPaint painted =
-        PaintPreview(*g.painter(), shown, *m_itemRows, labelWidth, labelHeight, unitPixels,
+        PaintPreview(*g.painter(), shown, *m_itemRows, sheet.labelWidth, sheet.labelHeight, sheet.unitPixels,
                      ViewScale::Factor(EditViewScale()->text()), previewBounds, &m_renderCache);
     if (painted.drawn)
         m_previewPixelsPerPoint = painted.pixelsPerPoint;
@@ -69,8 +71,10 @@ void MainWindow::Slider1_ValueChanged() {
     Canvas1()->update();
 }
 
-// Draws this design's label; used outside the preview (printing), whose bounds are kept
-// apart from the preview's so the hit test always sees the latest preview painting.
+// Draws this design's label with the geometry properties as the last ReadGUIValues left them.
+// Neither the preview nor printing comes here: both draw through the renderer themselves
+// (render/Preview, render/PrintRun). The bounds it records go to drawBounds, apart from the
+// preview's, so the hit test always sees the latest preview painting.
 void MainWindow::DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
                            double height, qint64 labelIndex) {
     LabelPlacement place;

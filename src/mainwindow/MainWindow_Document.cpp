@@ -1,13 +1,12 @@
 #include "mainwindow/MainWindow.h"
 
-#include "app/App.h"
 #include "document/ItemRows.h"
+#include "document/Preferences.h"
 #include "document/SetDocument.h"
-#include "platform/BinaryStream.h"
-#include "platform/FileReference.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
 #include "platform/RegularFile.h"
+#include "platform/Trace.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,33 +23,7 @@ const char *const kSavePromptMessage = "Do you want to save changes to this docu
 const char *const kSavePromptExplanation = "If you don't save, your changes will be lost. ";
 const char *const kSaveFilter = "Quillet designs (*.set)";
 
-void trace(const QString &text) {
-    if (App *application = app())
-        application->WriteDebugMessage(text);
-}
-
 }  // namespace
-
-// ---- Stream routines ----
-
-void MainWindow::WritePString(BinaryStream &stream, const QString &text) {
-    CountedString::write(stream, text);
-}
-
-QString MainWindow::ReadPString(BinaryStream &stream) {
-    return CountedString::read(stream);
-}
-
-void MainWindow::WriteAlias(const QString &file, BinaryStream &stream) {
-    FileReference::write(stream, file);
-}
-
-QString MainWindow::ReadAlias(BinaryStream &stream) {
-    qint32 length = 0;
-    const QString file = FileReference::read(stream, &length);
-    trace(QStringLiteral("alias length ") + QString::number(length));
-    return file;
-}
 
 // ---- Saving and loading ----
 
@@ -180,6 +153,18 @@ bool MainWindow::LoadSettings(const QString &file) {
     return result.complete;
 }
 
+void MainWindow::openDocument(const QString &file) {
+    thisFile = file;
+    // A file that does not read whole as a design still shows what could be read, but the
+    // window is not bound to it: a later Save asks for a name, so a partial read never
+    // overwrites the original. A name where no file stands yet (named on the command line)
+    // has nothing to lose and stays bound: Save creates it.
+    if (!LoadSettings(file) && QFileInfo::exists(file))
+        thisFile.clear();
+    PopulateListBox();
+    setWindowTitle(QStringLiteral("Quillet - ") + QFileInfo(file).fileName());
+}
+
 // ---- Choosing where to save ----
 
 bool MainWindow::confirmSaveName(QString &file) {
@@ -254,11 +239,11 @@ void MainWindow::bringToFront() {
 }
 
 bool MainWindow::Event_CancelClose(bool) {
-    // Every close request hands the printer offsets to the application object first, so the
-    // last window asked to close decides what the preferences file keeps.
-    if (App *application = app()) {
-        application->printerLeft = NumberText::Val(EditPrinterLeft()->text());
-        application->printerTop = NumberText::Val(EditPrinterTop()->text());
+    // Every close request hands the printer offsets to the application's preferences first,
+    // so the last window asked to close decides what the preferences file keeps.
+    if (m_preferences) {
+        m_preferences->printerLeft = NumberText::Val(EditPrinterLeft()->text());
+        m_preferences->printerTop = NumberText::Val(EditPrinterTop()->text());
     }
     if (!dirty)
         return false;

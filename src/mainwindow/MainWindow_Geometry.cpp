@@ -7,34 +7,56 @@
 #include "document/PaperSizes.h"
 #include "platform/NumberText.h"
 
-// The sheet geometry: the page-settings fields are the truth; ReadGUIValues parses them into
-// the geometry properties whenever the preview paints or a print starts.
+// The sheet geometry: the page-settings fields are the truth. The preview derives the geometry
+// from them each time it paints (geometryFromFields), leaving the properties alone;
+// ReadGUIValues copies the same into the geometry properties before a print.
 
-void MainWindow::ReadGUIValues() {
-    unitPixels = PopupUnits()->currentIndex() == 0 ? Units::PointsPerInch : Units::PointsPerCmGeometry;
-    leftMargin = NumberText::Val(EditLeftMargin()->text());
-    topMargin = NumberText::Val(EditTopMargin()->text());
-    columnSpacing = NumberText::Val(EditColumnSpacing()->text());
-    rowSpacing = NumberText::Val(EditRowSpacing()->text());
-    labelWidth = NumberText::Val(EditLabelWidth()->text());
-    labelHeight = NumberText::Val(EditLabelHeight()->text());
-    printerTop = NumberText::Val(EditPrinterTop()->text());
-    printerLeft = NumberText::Val(EditPrinterLeft()->text());
-    GetPaperSize();
+SheetGeometry MainWindow::geometryFromFields() const {
+    SheetGeometry g = sheetGeometry();
+    g.unitPixels = PopupUnits()->currentIndex() == 0 ? Units::PointsPerInch : Units::PointsPerCmGeometry;
+    g.leftMargin = NumberText::Val(EditLeftMargin()->text());
+    g.topMargin = NumberText::Val(EditTopMargin()->text());
+    g.columnSpacing = NumberText::Val(EditColumnSpacing()->text());
+    g.rowSpacing = NumberText::Val(EditRowSpacing()->text());
+    g.labelWidth = NumberText::Val(EditLabelWidth()->text());
+    g.labelHeight = NumberText::Val(EditLabelHeight()->text());
+    g.printerTop = NumberText::Val(EditPrinterTop()->text());
+    g.printerLeft = NumberText::Val(EditPrinterLeft()->text());
+    paperSizeFromFields(g.paperWidth, g.paperHeight);
     if (PopupOrientation()->currentIndex() == 1)
-        qSwap(paperWidth, paperHeight);
+        qSwap(g.paperWidth, g.paperHeight);
+    return g;
 }
 
-void MainWindow::GetPaperSize() {
+void MainWindow::ReadGUIValues() {
+    const SheetGeometry g = geometryFromFields();
+    paperWidth = g.paperWidth;
+    paperHeight = g.paperHeight;
+    leftMargin = g.leftMargin;
+    topMargin = g.topMargin;
+    columnSpacing = g.columnSpacing;
+    rowSpacing = g.rowSpacing;
+    labelWidth = g.labelWidth;
+    labelHeight = g.labelHeight;
+    printerLeft = g.printerLeft;
+    printerTop = g.printerTop;
+    unitPixels = g.unitPixels;
+}
+
+void MainWindow::paperSizeFromFields(qint64 &width, qint64 &height) const {
     const int row = PopupPaperSize()->currentIndex();
     if (row == PaperSizes::CustomRow) {
         const bool inches = PopupUnits()->currentIndex() == 0;
-        paperWidth = PaperSizes::CustomPoints(EditCustomWidth()->text(), inches);
-        paperHeight = PaperSizes::CustomPoints(EditCustomHeight()->text(), inches);
+        width = PaperSizes::CustomPoints(EditCustomWidth()->text(), inches);
+        height = PaperSizes::CustomPoints(EditCustomHeight()->text(), inches);
     } else {
         // Rows outside the table (none selected) keep the values.
-        PaperSizes::PresetSize(row, paperWidth, paperHeight);
+        PaperSizes::PresetSize(row, width, height);
     }
+}
+
+void MainWindow::GetPaperSize() {
+    paperSizeFromFields(paperWidth, paperHeight);
 }
 
 void MainWindow::SetPaperSize() {

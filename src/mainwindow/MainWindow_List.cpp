@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -8,6 +9,7 @@
 
 #include "document/ItemRecords.h"
 #include "document/ItemRows.h"
+#include "editors/ItemEditor.h"
 #include "editors/ItemEditorFactory.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "platform/Graphics.h"
@@ -76,7 +78,25 @@ void MainWindow::DisplayEditWindow(qint64 row) {
     if (kind == ItemRecords::Kind::Unknown)
         return;
     emit itemEditorRequested(ItemRecords::KindWord(kind), int(row), false);
-    CreateItemEditor(ItemRecords::KindWord(kind), this, int(row), false);
+    openItemEditor(kind, int(row), false);
+}
+
+ItemEditor *MainWindow::openItemEditor(ItemRecords::Kind kind, int row, bool newRow) {
+    ItemEditorSettings settings;
+    // The editor reads the unit once; a later change of the sheet units does not reach it.
+    settings.inches = PopupUnits()->currentIndex() == 0;
+    settings.preferences = m_preferences;
+    ItemEditor *editor = CreateItemEditor(kind, m_itemRows, row, newRow, settings);
+    if (!editor)
+        return nullptr;
+    connect(editor, &ItemEditor::itemChanged, this, [this] {
+        dirty = true;
+        Canvas1()->update();
+    });
+    // A closed window may live on until the event loop deletes it: from its close on, the
+    // editor writes nothing.
+    connect(this, &MainWindow::windowClosed, editor, &ItemEditor::release);
+    return editor;
 }
 
 bool MainWindow::_EditCut_Action() {
@@ -91,19 +111,19 @@ bool MainWindow::_EditCut_Action() {
 
 // A new item: a blank row, then its editor on it; the row gets its cells from the editor's
 // first change.
-void MainWindow::addItemRow(const QString &kind) {
+void MainWindow::addItemRow(ItemRecords::Kind kind) {
     const int row = m_itemRows->addRow(ItemRecords::BlankRecord());
-    emit itemEditorRequested(kind, row, true);
-    CreateItemEditor(kind, this, row, true);
+    emit itemEditorRequested(ItemRecords::KindWord(kind), row, true);
+    openItemEditor(kind, row, true);
     dirty = true;
 }
 
-void MainWindow::BevelButton1_Action() { addItemRow(QStringLiteral("LINE")); }
-void MainWindow::BevelButton2_Action() { addItemRow(QStringLiteral("CIRCLE")); }
-void MainWindow::BevelButton3_Action() { addItemRow(QStringLiteral("RECTANGLE")); }
-void MainWindow::BevelButton4_Action() { addItemRow(QStringLiteral("TEXT")); }
-void MainWindow::BevelButton5_Action() { addItemRow(QStringLiteral("PICTURE")); }
-void MainWindow::BevelButton6_Action() { addItemRow(QStringLiteral("SERIAL")); }
+void MainWindow::BevelButton1_Action() { addItemRow(ItemRecords::Kind::Line); }
+void MainWindow::BevelButton2_Action() { addItemRow(ItemRecords::Kind::Circle); }
+void MainWindow::BevelButton3_Action() { addItemRow(ItemRecords::Kind::Rectangle); }
+void MainWindow::BevelButton4_Action() { addItemRow(ItemRecords::Kind::Text); }
+void MainWindow::BevelButton5_Action() { addItemRow(ItemRecords::Kind::Picture); }
+void MainWindow::BevelButton6_Action() { addItemRow(ItemRecords::Kind::Serial); }
 
 // The colour column shows the item's colour as a framed swatch.
 bool MainWindow::ListBox1_CellBackgroundPaint(QPainter &painter, int row, int column, const QRect &cell) {

@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QTableView>
 
-#include "app/App.h"
 #include "mainwindow/MenuBar1.h"
 
 // The window's menu bar: built from the shared description, with this window's own actions
@@ -51,8 +50,7 @@ void MainWindow::refreshMenuItems() {
     // Items without auto-enable start each pass disabled; the enabling steps switch them on.
     if (QAction *cut = m_windowActions.value("EditCut"))
         cut->setEnabled(false);
-    if (App *application = app())
-        application->Event_EnableMenuItems();
+    emit menuItemsEnabling();
     Event_EnableMenuItems();
     if (ListBox1() && ListBox1()->hasFocus())
         ListBox1_EnableMenuItems();

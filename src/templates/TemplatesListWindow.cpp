@@ -1,19 +1,10 @@
 #include "templates/TemplatesListWindow.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
-#include <cmath>
-
-#include "document/PaperSizes.h"
-#include "document/SheetGeometry.h"
-#include "mainwindow/MainWindow.h"
-#include "mainwindow/PreviewCanvas.h"
-#include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
 #include "templates/TemplateEditWindow.h"
 #include "ui_TemplatesListWindow.h"
@@ -21,18 +12,10 @@
 namespace {
 QPointer<TemplatesListWindow> g_shared;
 
-constexpr int CentimetresRow = 1;  // of the units popup
-
 // A design window that was shown and has since been closed gets nothing; one never shown
 // (built for a test) counts as open.
-bool isOpen(const MainWindow *w) {
+bool isOpen(const QWidget *w) {
     return w && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden());
-}
-
-// A length of the standard table (inches) in centimetres, to the micrometre: the table's
-// metric sheets come back as their round millimetres (7.2 mm, not 0.7199884 cm).
-QString inchesAsCentimetres(double inches) {
-    return NumberText::Str(std::round(inches * Units::CmPerInch * 10000.0) / 10000.0);
 }
 }  // namespace
 
@@ -83,7 +66,11 @@ int TemplatesListWindow::selectedRow() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void TemplatesListWindow::init(MainWindow *window) { theMainWindow = window; }
+void TemplatesListWindow::init(QWidget *window) {
+    if (theMainWindow && theMainWindow != window)
+        disconnect(this, &TemplatesListWindow::templateChosen, theMainWindow, nullptr);
+    theMainWindow = window;
+}
 
 void TemplatesListWindow::Event_Open() {
     ReadTemplates();
@@ -153,39 +140,12 @@ void TemplatesListWindow::PushButton2_Action() {
 
 void TemplatesListWindow::ListBox1_DoubleClick() {
     const int row = selectedRow();
-    MainWindow *d = theMainWindow.data();
-    if (row < 0 || m_closed || !isOpen(d))
+    if (row < 0 || m_closed || !isOpen(theMainWindow.data()))
         return;
     const TemplateRef t = templates.at(row + 1);
     if (!t)
         return;
-    // The standard table is in inches; the user's own templates carry no unit and are applied
-    // as typed.
-    const bool toCentimetres =
-        templates.isStandard(row + 1) && d->PopupUnits()->currentIndex() == CentimetresRow;
-    auto length = [toCentimetres](double v) {
-        return toCentimetres ? inchesAsCentimetres(v) : NumberText::Str(v);
-    };
-    d->EditColumns()->setText(QString::number(t->columns));
-    d->EditRows()->setText(QString::number(t->rows));
-    d->EditColumnSpacing()->setText(length(t->columnSpacing));
-    d->EditRowSpacing()->setText(length(t->rowSpacing));
-    d->EditLabelWidth()->setText(length(t->width));
-    d->EditLabelHeight()->setText(length(t->height));
-    d->EditLeftMargin()->setText(length(t->leftMargin));
-    d->EditTopMargin()->setText(length(t->topMargin));
-    if (t->paperWidth > 0) {
-        d->EditCustomWidth()->setText(length(t->paperWidth));
-        d->PopupPaperSize()->setCurrentIndex(PaperSizes::CustomRow);
-    }
-    if (t->paperHeight > 0) {
-        d->EditCustomHeight()->setText(length(t->paperHeight));
-        d->PopupPaperSize()->setCurrentIndex(PaperSizes::CustomRow);
-    }
-    // The new sheet is a change of the design: a close must ask before it is lost, and the
-    // preview shows the new label size at once.
-    d->dirty = true;
-    d->Canvas1()->update();
+    emit templateChosen(*t, templates.isStandard(row + 1));
     close();
 }
 

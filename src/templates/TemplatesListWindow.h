@@ -1,7 +1,8 @@
 #pragma once
 // The templates window: lists the standard and the user's own label-sheet templates, lets the
-// user add, edit and delete their own, and writes a chosen template into the design window
-// that pressed "Templates..." last. At most one exists at a time (shared()).
+// user add, edit and delete their own, and hands a chosen template to the design window that
+// pressed "Templates..." last (templateChosen), which applies it to its own fields. At most one
+// exists at a time (shared()).
 
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +12,6 @@
 class QListWidget;
 class QPushButton;
 class QTimer;
-class MainWindow;
 
 namespace Ui {
 class TemplatesListWindow;
@@ -32,7 +32,7 @@ public:
     TemplateList templates;
     // The design window a chosen template goes to. Held weakly: a closed design window
     // receives nothing.
-    QPointer<MainWindow> theMainWindow;
+    QPointer<QWidget> theMainWindow;
 
     // ---- Controls ----
     QListWidget *ListBox1() const;
@@ -56,13 +56,20 @@ public:
     void UpdateList();
     bool SaveTemplatesFile(const QString &file, qint64 first, qint64 last);
     bool SaveTemplates();
-    void init(MainWindow *window);
+    // Binds `window` as the one a chosen template goes to: whoever was bound before hears of
+    // no further choice. The window connects to templateChosen after binding itself.
+    void init(QWidget *window);
     void AddAveryTemplates(const QString &file);
 
     // The selected row of ListBox1, -1 when none.
     int selectedRow() const;
     // True from the moment the window has closed (it is deleted soon after).
     bool isClosed() const { return m_closed; }
+
+signals:
+    // A template was chosen for the bound design window. `standard`: it comes from the
+    // standard table, whose lengths are inches; the user's own templates carry no unit.
+    void templateChosen(const TemplateClass &chosen, bool standard);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
