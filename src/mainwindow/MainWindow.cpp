@@ -21,6 +21,7 @@
 #include <QTableView>
 
 #include "app/App.h"
+#include "document/ItemRecords.h"
 #include "document/ItemRows.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
@@ -249,7 +250,7 @@ void MainWindow::Event_Open() {
     ui->EditPrinterLeft->setText(NumberText::Str(application ? application->printerLeft : 0.0));
     ui->EditPrinterTop->setText(NumberText::Str(application ? application->printerTop : 0.0));
     outputFile = QStringLiteral("untitled.pdf");
-    tab = QString(QChar(9));
+    tab = QString(ItemRecords::FieldSeparator);
 }
 
 // ---- Events ----
