@@ -25,6 +25,7 @@
 #include "document/ItemRows.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
+#include "platform/PlatformServices.h"
 #include "ui_MainWindow.h"
 
 namespace {
@@ -51,6 +52,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The bounds arrays start with their two zero entries (ItemBounds); every other property
     // starts empty, 0 or false.
     m_itemRows = new ItemRows(this);
+    // The preview and the printer draw texts in the families the font menus offer.
+    m_renderCache.setFonts(FontIndex(platform().fontFamilies()));
     Layout();
     CreateControls();
     AddMenuHandlers();

@@ -3,6 +3,7 @@
 // in list order on a Graphics context and records each row's device rectangle.
 
 #include "document/ItemRecords.h"
+#include "platform/FontIndex.h"
 #include "render/PictureCache.h"
 
 #include <QImage>
@@ -50,6 +51,11 @@ private:
 class RenderCache {
 public:
     explicit RenderCache(qint64 pictureBudget = PictureCache::DefaultBudget) : m_pictures(pictureBudget) {}
+    // The font families this design's labels are drawn with, handed by whoever keeps the cache
+    // (the design window: the platform's list, the one its font menus offer); the preview
+    // draws with them. None until set: texts then keep the default family.
+    void setFonts(const FontIndex &fonts) { m_fonts = fonts; }
+    const FontIndex &fonts() const { return m_fonts; }
     // The picture of a payload cell (PNG bytes) as decoded; a null image when it holds no picture.
     QImage picture(const QString &payloadCell) { return m_pictures.image(payloadCell, QSize()); }
     // The picture of row `row`'s payload cell, reduced to at most `atMost` pixels on each side
@@ -69,6 +75,7 @@ public:
     qint64 pictureBytes() const { return m_pictures.bytes(); }
 private:
     PictureCache m_pictures;
+    FontIndex m_fonts;
     struct SplitRow {
         QString cell;    // held, so its buffer cannot be reused while we compare by address
         RecordFields fields;

@@ -115,7 +115,8 @@ QPageLayout PageAsPrinted(const QPageLayout &chosen) {
     return page;
 }
 
-PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout) {
+PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout,
+                         const FontIndex &fonts) {
     PrintOutcome outcome;
     if (!PrintRunRefusal(layout).isEmpty()) {
         outcome.ok = false;
@@ -140,7 +141,7 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
     // picture must not come out with compression artefacts.
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
 
-    Graphics g(&painter);
+    Graphics g(&painter, fonts);
     g.setAntiAliased(true);
     // Each picture is decoded once for the whole run, so the PDF embeds it once. The item
     // bounds of printed labels are of no use to anyone (the preview keeps its own), so none
