@@ -13,6 +13,7 @@
 #include "platform/PictureBytes.h"
 #include "render/PrintRun.h"
 #include "platform/HeapTuning.h"
+#include "support/InstalledFonts.h"
 
 #include <QGuiApplication>
 #include <QDir>
@@ -126,7 +127,7 @@ int runOnce(bool photos, qint64 labels, const QString &pdf) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setPageSize(QPageSize(QPageSize::Letter));
-    const PrintOutcome outcome = PrintSheets(items, printer, layout);
+    const PrintOutcome outcome = PrintSheets(items, printer, layout, installedFonts());
     const double seconds = timer.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpuStart;
     if (!outcome.ok || outcome.labels != labels) {

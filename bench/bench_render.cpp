@@ -13,6 +13,7 @@
 #include "render/LabelRenderer.h"
 #include "render/Preview.h"
 #include "platform/HeapTuning.h"
+#include "support/InstalledFonts.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void drawLoop(benchmark::State &state, const ItemRows &rows, const LabelPlacemen
     for (auto _ : state) {
         img.fill(Qt::white);
         QPainter painter(&img);
-        Graphics g(&painter);
+        Graphics g(&painter, installedFonts());
         g.setAntiAliased(true);
         DrawLabel(rows, g, place, nullptr, &cache);
         painter.end();
@@ -108,6 +109,7 @@ void BM_PaintPreview(benchmark::State &state) {
     const bool square = side > 3;
     QImage canvas(640, 400, QImage::Format_ARGB32_Premultiplied);
     RenderCache cache;
+    cache.setFonts(installedFonts());
     ItemBounds bounds;
     PreviewPaint last;
     for (auto _ : state) {

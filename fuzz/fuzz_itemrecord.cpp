@@ -22,6 +22,13 @@ using namespace ItemRecords;
 
 namespace {
 
+// The record accessor's views, named as the checks below read them.
+Kind KindOf(const QString &record) { return ItemRecord(record).kind(); }
+QStringList Fields(const QString &record, int count = 0) { return ItemRecord(record).fields(count); }
+QString Field(const QString &record, int n) { return ItemRecord(record).field(n); }
+double Number(const QString &record, int n) { return ItemRecord(record).number(n); }
+QString WithField(const QString &record, int n, const QString &text) { return ItemRecord(record).withField(n, text); }
+
 quint64 bitsOf(double v) {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);

@@ -8,6 +8,7 @@
 #include "platform/PrinterSettingsText.h"
 #include "app/QtPlatform.h"
 #include "render/PrintRun.h"
+#include "support/InstalledFonts.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -189,7 +190,7 @@ class TestCupsPrint : public QObject {
                 const QString tag = key + (landscape ? " landscape" : " portrait");
                 const QString token = QString("QuilletPaper%1%2x%3").arg(key, landscape ? "L" : "P", stamp);
                 printer.setDocName(token);
-                if (PrintSheets(items, printer, layout).ok)
+                if (PrintSheets(items, printer, layout, installedFonts()).ok)
                     m_paperJobs.insert(tag, token);
             }
         }
@@ -400,7 +401,7 @@ private slots:
         QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
         printer.setDocName(token);
         printer.setPageSize(QPageSize(QPageSize::Letter));
-        const PrintOutcome outcome = PrintSheets(items, printer, layout);
+        const PrintOutcome outcome = PrintSheets(items, printer, layout, installedFonts());
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.labels, qint64(60));
 
@@ -484,7 +485,7 @@ private slots:
         printer.setDocName(token);
         printer.setFullPage(true);
         QVERIFY(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF())));
-        QVERIFY(PrintSheets(items, printer, layout).ok);
+        QVERIFY(PrintSheets(items, printer, layout, installedFonts()).ok);
         const QString pdf = waitForOutput(outputFolder(), token, 90, 1);
         QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + token + " appeared"));
         const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });

@@ -393,6 +393,27 @@ private slots:
         QCOMPARE(requests.size(), opened + 1);
     }
 
+    // The preview draws texts in the families the platform lists, the ones the font menus
+    // offer: a family missing from that list is drawn in the default family, installed or not.
+    void previewDrawsInThePlatformsFonts() {
+        const QString serif = rec({"TEXT", "0.1", "0.5", "24", "DEJAVU SERIF", "0", "0", "0", "0", "0", "0", "0", "0"});
+        const auto preview = [&](MainWindow *window) {
+            window->itemRows()->addRow(serif, QString(), QString(), QStringLiteral("Quillet"));
+            window->EditViewScale()->setText("200");
+            QImage img(640, 400, QImage::Format_ARGB32_Premultiplied);
+            img.fill(QColor(200, 200, 200));
+            QPainter painter(&img);
+            window->Canvas1_Paint(painter);
+            return img;
+        };
+        QVERIFY(sp->fonts.contains("DejaVu Serif"));
+        const QImage listed = preview(w);
+        sp->fonts = QStringList{"DejaVu Sans"};
+        MainWindow *other = application->NewDocument();
+        QVERIFY(other);
+        QVERIFY(preview(other) != listed);
+    }
+
     // A print run records its own bounds; the preview's hit test keeps the preview's.
     void printBoundsKeptApart() {
         rows().addRow(kRedBox);

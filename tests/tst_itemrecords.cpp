@@ -24,6 +24,8 @@ private slots:
     void flags();
     void tabsStayOutOfFields();
     void withField();
+    void readAndChangeFields_data();
+    void readAndChangeFields();
     void kinds_data();
     void kinds();
     void displayText_data();
@@ -92,7 +94,7 @@ void TestItemRecords::buildRecord() {
     QFETCH(QString, record);
     QFETCH(QString, expected);
     QCOMPARE(record, expected);
-    QCOMPARE(NumberText::CountFields(record, "\t"), FieldCount(KindOf(record)));
+    QCOMPARE(NumberText::CountFields(record, "\t"), FieldCount(ItemRecord(record).kind()));
 }
 
 void TestItemRecords::readBackEveryKind() {
@@ -144,7 +146,7 @@ void TestItemRecords::readDamagedRecords() {
     QCOMPARE(l.startX, QStringLiteral("1"));
     QVERIFY(l.startY.isEmpty() && l.weight.isEmpty());
     QCOMPARE(l.colour, QColor(0, 0, 0));
-    QCOMPARE(Number("LINE\t1", LineField::EndY), 0.0);
+    QCOMPARE(ItemRecord("LINE\t1").number(LineField::EndY), 0.0);
 
     const TextItem t = ReadText(rec({"TEXT", "1", "1", "12", "F", "0", "2", "-1", "nan"}));
     QCOMPARE(t.colour, QColor(255, 0, 0));
@@ -186,8 +188,8 @@ void TestItemRecords::tabsStayOutOfFields() {
     text.font = "Odd\tFont";
     const QString record = TextRecord(text);
     QCOMPARE(NumberText::CountFields(record, "\t"), TextField::Count);
-    QCOMPARE(Field(record, TextField::StartX), QStringLiteral("1 2"));
-    QCOMPARE(Field(record, TextField::Font), QStringLiteral("Odd Font"));
+    QCOMPARE(ItemRecord(record).field(TextField::StartX), QStringLiteral("1 2"));
+    QCOMPARE(ItemRecord(record).field(TextField::Font), QStringLiteral("Odd Font"));
     QCOMPARE(FieldText("a\t\tb"), QStringLiteral("a  b"));
 
     SerialItem serial;
@@ -199,13 +201,60 @@ void TestItemRecords::tabsStayOutOfFields() {
 void TestItemRecords::withField() {
     const QString r = rec({"serial", "2", "3", "12", "f", "0", "0", "0", "0", "0", "0", "0", "0",
                            "0", "", "17", "no. 000"});
-    const QString advanced = WithField(r, SerialField::Starting, "47");
-    QCOMPARE(Field(advanced, SerialField::Starting), QStringLiteral("47"));
-    QCOMPARE(Field(advanced, SerialField::FormatMask), QStringLiteral("no. 000"));
-    QCOMPARE(Field(advanced, 1), QStringLiteral("serial"));
-    QCOMPARE(WithField("LINE", 3, "x"), rec({"LINE", "", "x"}));
-    QCOMPARE(WithField("LINE", 0, "x"), QStringLiteral("LINE"));
-    QCOMPARE(WithField("A\tB", 2, "c\td"), rec({"A", "c d"}));
+    const ItemRecord advanced(ItemRecord(r).withField(SerialField::Starting, "47"));
+    QCOMPARE(advanced.field(SerialField::Starting), QStringLiteral("47"));
+    QCOMPARE(advanced.field(SerialField::FormatMask), QStringLiteral("no. 000"));
+    QCOMPARE(advanced.field(1), QStringLiteral("serial"));
+    QCOMPARE(ItemRecord("LINE").withField(3, "x"), rec({"LINE", "", "x"}));
+    QCOMPARE(ItemRecord("LINE").withField(0, "x"), QStringLiteral("LINE"));
+    QCOMPARE(ItemRecord("A\tB").withField(2, "c\td"), rec({"A", "c d"}));
+}
+
+// The record accessor on ordinary, short, empty and TAB-free records: field n is the n-th
+// TAB-separated field or empty, the whole split agrees with it, and withField pads a short
+// record with empty fields up to n (the serial advance relies on that).
+void TestItemRecords::readAndChangeFields_data() {
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("fieldCount");
+    QTest::addColumn<QString>("changed");  // withField(n, "X")
+
+    const QString line = rec({"LINE", "1", "2"});
+    QTest::newRow("first field") << line << 1 << "LINE" << 3 << rec({"X", "1", "2"});
+    QTest::newRow("middle field") << line << 2 << "1" << 3 << rec({"LINE", "X", "2"});
+    QTest::newRow("last field") << line << 3 << "2" << 3 << rec({"LINE", "1", "X"});
+    QTest::newRow("one past the end") << line << 4 << "" << 3 << rec({"LINE", "1", "2", "X"});
+    QTest::newRow("far past the end") << line << 6 << "" << 3 << rec({"LINE", "1", "2", "", "", "X"});
+    QTest::newRow("field 0") << line << 0 << "" << 3 << line;
+    QTest::newRow("negative field") << line << -1 << "" << 3 << line;
+    QTest::newRow("empty record") << "" << 1 << "" << 1 << "X";
+    QTest::newRow("empty record, field 3") << "" << 3 << "" << 1 << rec({"", "", "X"});
+    QTest::newRow("blank record") << BlankRecord() << 1 << " " << 1 << "X";
+    QTest::newRow("TAB-free payload is one field") << "Hello, World" << 1 << "Hello, World" << 1 << "X";
+    QTest::newRow("TAB-free payload, field 2") << "Hello, World" << 2 << "" << 1 << rec({"Hello, World", "X"});
+    QTest::newRow("empty fields kept") << rec({"TEXT", "", "3", ""}) << 2 << "" << 4 << rec({"TEXT", "X", "3", ""});
+    QTest::newRow("trailing empty field") << rec({"TEXT", "", "3", ""}) << 4 << "" << 4 << rec({"TEXT", "", "3", "X"});
+    QStringList shortSerial{"SERIAL", "1"};
+    while (shortSerial.size() < SerialField::Starting - 1)
+        shortSerial << QString();
+    QTest::newRow("short serial padded to its start")
+        << rec({"SERIAL", "1"}) << int(SerialField::Starting) << "" << 2 << rec(shortSerial + QStringList{"X"});
+}
+
+void TestItemRecords::readAndChangeFields() {
+    QFETCH(QString, record);
+    QFETCH(int, n);
+    QFETCH(QString, field);
+    QFETCH(int, fieldCount);
+    QFETCH(QString, changed);
+    const ItemRecord r(record);
+    QCOMPARE(r.field(n), field);
+    QCOMPARE(r.fieldCount(), fieldCount);
+    QCOMPARE(r.fields().size(), fieldCount);
+    QCOMPARE(r.fields(n).value(n - 1), field);
+    QCOMPARE(r.withField(n, "X"), changed);
+    QCOMPARE(r.text(), record);  // the record itself is never changed
 }
 
 void TestItemRecords::kinds_data() {
@@ -222,12 +271,16 @@ void TestItemRecords::kinds_data() {
     QTest::newRow("leading blank") << " LINE\t1" << int(Kind::Unknown);
     QTest::newRow("other word") << "ARC\t1" << int(Kind::Unknown);
     QTest::newRow("prefix only") << "LIN" << int(Kind::Unknown);
+    // Upper-cased, "lıne" (dotless i) is "LINE": the renderer draws it and a saved file holds
+    // it as one, so it is one everywhere.
+    QTest::newRow("dotless i") << QString::fromUtf8("l\u0131ne\t1") << int(Kind::Line);
+    QTest::newRow("long s") << QString::fromUtf8("\u017Ferial") << int(Kind::Serial);
 }
 
 void TestItemRecords::kinds() {
     QFETCH(QString, record);
     QFETCH(int, kind);
-    QCOMPARE(int(KindOf(record)), kind);
+    QCOMPARE(int(ItemRecord(record).kind()), kind);
     if (Kind(kind) != Kind::Unknown)
         QCOMPARE(KindFromWord(KindWord(Kind(kind))), Kind(kind));
 }

@@ -13,6 +13,7 @@
 #include "platform/PictureBytes.h"
 #include "render/LabelRenderer.h"
 #include "render/PrintRun.h"
+#include "support/InstalledFonts.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ QImage render(const ItemRows &rows, const LabelPlacement &p, QSize size, ItemBou
               RenderCache *cache = nullptr) {
     QImage img = blank(size.width(), size.height());
     QPainter painter(&img);
-    Graphics g(&painter);
+    Graphics g(&painter, installedFonts());
     DrawLabel(rows, g, p, bounds, cache);
     painter.end();
     return img;
@@ -100,6 +101,8 @@ private slots:
     void underlineSpansTheText_data();
     void underlineSpansTheText();
     void fontsFoundWithoutRegardToCase();
+    void fontsOnlyFromTheListHanded_data();
+    void fontsOnlyFromTheListHanded();
     void capitalsReachFontAndMask();
     void serialNumbers_data();
     void serialNumbers();
@@ -229,7 +232,7 @@ void TestLabelRenderer::pens() {
     rows.addRow(rec({kind, "0.1", "0.1", "0.5", "0.5", "2", "0", "0", "0", "0"}));
     QImage img = blank(400, 400);
     QPainter painter(&img);
-    Graphics g(&painter);
+    Graphics g(&painter, installedFonts());
     LabelPlacement p = paper();
     p.xScale = xScale;
     p.yScale = yScale;
@@ -320,7 +323,7 @@ void TestLabelRenderer::centredText() {
     // Centred on a 2.625-inch label whatever StartX holds, at the same place in preview and print.
     QImage img = blank(10, 10);
     QPainter painter(&img);
-    Graphics g(&painter);
+    Graphics g(&painter, installedFonts());
     g.setTextFont(kFont);
     g.setTextSize(12);
     const QString text = QStringLiteral("Centred text");
@@ -349,7 +352,7 @@ void TestLabelRenderer::textSizeIsInUnitsOnEveryDevice() {
     auto heightOn = [](QPaintDevice *device, double scale) {
         QPainter painter(device);
         painter.scale(scale, scale);
-        Graphics g(&painter);
+        Graphics g(&painter, installedFonts());
         g.setTextFont(kFont);
         g.setTextSize(12);
         return g.stringHeight(QStringLiteral("Hg"), 0);
@@ -378,7 +381,7 @@ void TestLabelRenderer::textSizeIsInUnitsOnEveryDevice() {
         page.setDotsPerMeterY(qRound(1200 / 0.0254));
         QPainter painter(&page);
         painter.scale(1200.0 / 72, 1200.0 / 72);
-        Graphics g(&painter);
+        Graphics g(&painter, installedFonts());
         g.setTextFont(kFont);
         g.setTextSize(12);
         g.drawString(QStringLiteral("H"), 2, 16);
@@ -407,7 +410,7 @@ void TestLabelRenderer::underlineSpansTheText() {
     img.setDotsPerMeterY(qRound(dpm));
     QPainter painter(&img);
     painter.scale(pixelsPerPoint / unitsPerPoint, pixelsPerPoint / unitsPerPoint);
-    Graphics g(&painter);
+    Graphics g(&painter, installedFonts());
     g.setTextFont(kFont);
     g.setTextSize(float(size * unitsPerPoint));
     g.setUnderline(true);
@@ -437,17 +440,47 @@ void TestLabelRenderer::underlineSpansTheText() {
 }
 
 void TestLabelRenderer::fontsFoundWithoutRegardToCase() {
-    QCOMPARE(Graphics::findFamily(QStringLiteral("DEJAVU SANS")), QStringLiteral("DejaVu Sans"));
-    QCOMPARE(Graphics::findFamily(QStringLiteral("dejavu serif")), QStringLiteral("DejaVu Serif"));
-    QCOMPARE(Graphics::findFamily(QStringLiteral("No Such Family")), QString());
+    QCOMPARE(installedFonts().family(QStringLiteral("DEJAVU SANS")), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(installedFonts().family(QStringLiteral("dejavu serif")), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(installedFonts().family(QStringLiteral("No Such Family")), QString());
 
     QImage img = blank(10, 10);
     QPainter painter(&img);
-    Graphics g(&painter);
+    Graphics g(&painter, installedFonts());
     g.setTextFont(QStringLiteral("DEJAVU SERIF"));
     QCOMPARE(QFontInfo(g.currentFont()).family(), QStringLiteral("DejaVu Serif"));
     g.setTextFont(QStringLiteral("DEJAVU SANS MONO"));
     QCOMPARE(QFontInfo(g.currentFont()).family(), QStringLiteral("DejaVu Sans Mono"));
+}
+
+void TestLabelRenderer::fontsOnlyFromTheListHanded_data() {
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("found");
+    const QStringList two{"DejaVu Sans", "DejaVu Serif"};
+    QTest::newRow("upper-cased") << two << "DEJAVU SERIF" << "DejaVu Serif";
+    QTest::newRow("blanks around") << two << "  dejavu sans " << "DejaVu Sans";
+    QTest::newRow("installed but not listed") << two << "DEJAVU SANS MONO" << "";
+    QTest::newRow("listed, not installed") << QStringList{"Alpha Sans"} << "ALPHA SANS" << "Alpha Sans";
+    QTest::newRow("first of names differing in case") << QStringList{"Alpha", "ALPHA"} << "alpha" << "Alpha";
+    QTest::newRow("empty list") << QStringList() << "DEJAVU SANS" << "";
+    QTest::newRow("empty name") << two << "" << "";
+}
+
+// A context finds a family only in the list it was handed (the one the font menus offer);
+// any other name draws in the default family, as an unknown name always did.
+void TestLabelRenderer::fontsOnlyFromTheListHanded() {
+    QFETCH(QStringList, families);
+    QFETCH(QString, name);
+    QFETCH(QString, found);
+    const FontIndex fonts(families);
+    QCOMPARE(fonts.family(name), found);
+
+    QImage img = blank(10, 10);
+    QPainter painter(&img);
+    Graphics g(&painter, fonts);
+    g.setTextFont(name);
+    QCOMPARE(g.currentFont().family(), found.isEmpty() ? QFont().family() : found);
 }
 
 void TestLabelRenderer::capitalsReachFontAndMask() {
@@ -456,7 +489,7 @@ void TestLabelRenderer::capitalsReachFontAndMask() {
                 QString(), QString(), QStringLiteral("Mixed Case"));
     QImage img = blank(10, 10);
     QPainter painter(&img);
-    Graphics g(&painter);
+    Graphics g(&painter, installedFonts());
     ItemBounds b;
     DrawLabel(rows, g, paper(), &b, nullptr);
     QCOMPARE(g.textFont(), QStringLiteral("DEJAVU SERIF"));
@@ -547,7 +580,7 @@ void TestLabelRenderer::pictureDecodedOncePerCache() {
     RenderCache cache;
     QImage page = blank(600, 600);
     QPainter painter(&page);
-    Graphics g(&painter);
+    Graphics g(&painter, installedFonts());
     for (int label = 0; label < 200; ++label) {
         LabelPlacement p = paper((label % 3) * 2.5, (label / 3) % 8);
         p.labelIndex = label;
@@ -590,7 +623,7 @@ void TestLabelRenderer::largePicturesDecodedOncePerRun() {
     layout.pages = 5;
     QImage page = blank(432, 360);
     QPainter painter(&page);
-    Graphics g(&painter);
+    Graphics g(&painter, installedFonts());
     int pages = 1;
     const PrintOutcome outcome = DrawPrintRun(rows, g, layout, [&] {
         ++pages;
@@ -654,7 +687,7 @@ void TestLabelRenderer::keptFontsDrawAsFreshOnes() {
     QImage kept = blank(size.width(), size.height()), fresh = kept;
     {
         QPainter painter(&kept);
-        Graphics g(&painter);
+        Graphics g(&painter, installedFonts());
         for (int label = 0; label < 3; ++label) {
             LabelPlacement p = paper(0, label);
             p.labelIndex = label;
@@ -667,7 +700,7 @@ void TestLabelRenderer::keptFontsDrawAsFreshOnes() {
             ItemRows one;
             one.addRow(rows.cell(i, ItemRows::RecordCell), QString(), QString(), rows.cell(i, ItemRows::PayloadCell));
             QPainter painter(&fresh);
-            Graphics g(&painter);
+            Graphics g(&painter, installedFonts());
             LabelPlacement p = paper(0, label);
             p.labelIndex = label;
             DrawLabel(one, g, p, nullptr, nullptr);
@@ -684,7 +717,7 @@ void TestLabelRenderer::contextKeepsLastSettings() {
     rows.addRow(rec({"LINE", "0", "0", "1", "1", "3", "1", "0", "0"}));
     QImage img = blank(100, 100);
     QPainter painter(&img);
-    Graphics g(&painter);
+    Graphics g(&painter, installedFonts());
     g.setUnderline(true);
     DrawLabel(rows, g, preview(), nullptr, nullptr);
     QCOMPARE(g.color(), QColor(255, 0, 0));

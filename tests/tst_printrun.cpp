@@ -6,6 +6,7 @@
 #include "platform/PictureBytes.h"
 #include "platform/PrinterSettingsText.h"
 #include "render/PrintRun.h"
+#include "support/InstalledFonts.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -48,7 +49,7 @@ class TestPrintRun : public QObject {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         printer.setPageSize(QPageSize(QPageSize::Letter));
-        *outcome = PrintSheets(items, printer, layout);
+        *outcome = PrintSheets(items, printer, layout, installedFonts());
         return path;
     }
 
@@ -448,7 +449,7 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         QVERIFY(printer.setPageLayout(chosen));
-        QVERIFY(PrintSheets(items, printer, layout).ok);
+        QVERIFY(PrintSheets(items, printer, layout, installedFonts()).ok);
         QCOMPARE(printer.pageLayout().orientation(), chosen.orientation());
         QCOMPARE(PdfProbe::mediaBox(path, 1), QRectF(QPointF(0, 0), page));
         const QImage img = PdfProbe::renderPage(path, 1, 72);

@@ -278,6 +278,35 @@ private slots:
         QVERIFY(!w.dirty);
     }
 
+    // The print job draws texts in the families the platform lists, as the preview does: a
+    // family missing from that list prints in the default family, installed or not.
+    void printsInThePlatformsFonts_data() {
+        QTest::addColumn<QStringList>("fonts");
+        QTest::addColumn<bool>("serif");
+        QTest::newRow("listed") << QStringList{"DejaVu Sans", "DejaVu Serif"} << true;
+        QTest::newRow("not listed") << QStringList{"DejaVu Sans"} << false;
+    }
+    void printsInThePlatformsFonts() {
+        QFETCH(QStringList, fonts);
+        QFETCH(bool, serif);
+        ScriptedPlatform sp;
+        sp.fonts = fonts;
+        MainWindow w;
+        setUp(w, "100");
+        w.itemRows()->addRow("TEXT\t0.25\t0.5\t12\tDEJAVU SERIF\t0\t0\t0\t0\t0\t0\t0\t0", QString(),
+                             QString(), "Serif");
+        const QString pdf = nextPdf();
+        sp.pageSetupAnswers << ScriptedPlatform::accept();
+        sp.printAnswers << toPdf(pdf);
+        w.PrintButton()->click();
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        // The embedded font's name, outside the compressed streams.
+        QCOMPARE(bytes.contains("DejaVuSerif"), serif);
+    }
+
     // The advance of the window: every serial row, no other row, once.
     void setSerialToNewNumber() {
         ScriptedPlatform sp;

@@ -11,8 +11,6 @@ namespace ItemRecords {
 
 namespace {
 
-const QChar kTab = QLatin1Char('\t');
-
 struct KindName {
     Kind kind;
     const char *word;
@@ -30,7 +28,7 @@ QString Join(const QStringList &fields) {
     clean.reserve(fields.size());
     for (const QString &f : fields)
         clean << FieldText(f);
-    return clean.join(kTab);
+    return clean.join(FieldSeparator);
 }
 
 QStringList ColourFields(const QColor &colour) {
@@ -113,13 +111,14 @@ QString KindWord(Kind kind) {
 }
 
 Kind KindFromWord(const QString &word) {
+    // Upper-cased, not compared case-blind: "lıne" (dotless i) upper-cases to "LINE", and is
+    // drawn, stored and advanced as a LINE, so its editor opens too.
+    const QString upper = word.toUpper();
     for (const KindName &k : kKinds)
-        if (word.compare(QLatin1String(k.word), Qt::CaseInsensitive) == 0)
+        if (upper == QLatin1String(k.word))
             return k.kind;
     return Kind::Unknown;
 }
-
-Kind KindOf(const QString &record) { return KindFromWord(Field(record, 1)); }
 
 int FieldCount(Kind kind) {
     for (const KindName &k : kKinds)
@@ -129,25 +128,6 @@ int FieldCount(Kind kind) {
 }
 
 bool HasColour(Kind kind) { return kind != Kind::Unknown && kind != Kind::Picture; }
-
-QString Field(const QString &record, int n) { return NumberText::NthField(record, tab(), n); }
-
-double Number(const QString &record, int n) { return Val(Field(record, n)); }
-
-QStringList Fields(const QString &record, int count) {
-    QStringList fields = record.split(kTab);
-    while (fields.size() < count)
-        fields << QString();
-    return fields;
-}
-
-QString WithField(const QString &record, int n, const QString &text) {
-    if (n < 1)
-        return record;
-    QStringList fields = Fields(record, n);
-    fields[n - 1] = FieldText(text);
-    return fields.join(kTab);
-}
 
 bool FlagOn(const QString &field) { return Val(field) != 0; }
 
@@ -161,9 +141,10 @@ int ComponentFromFraction(double fraction) {
 QString ComponentField(int component) { return Str(qBound(0, component, 255) / 255.0); }
 
 QColor ColourOfRecord(const QString &record) {
-    if (!HasColour(KindOf(record)))
+    const ItemRecord r(record);
+    if (!HasColour(r.kind()))
         return QColor(0, 0, 0);
-    return ColourFromFields(Fields(record, TextField::Blue), TextField::Red);
+    return ColourFromFields(r.fields(TextField::Blue), TextField::Red);
 }
 
 QString ColourCell(const QColor &colour) {
@@ -171,32 +152,32 @@ QString ColourCell(const QColor &colour) {
 }
 
 QString ColourCell(double redFraction, double greenFraction, double blueFraction) {
-    return NumberText::mystring(redFraction) + kTab + NumberText::mystring(greenFraction) + kTab +
-           NumberText::mystring(blueFraction);
+    return NumberText::mystring(redFraction) + FieldSeparator + NumberText::mystring(greenFraction) +
+           FieldSeparator + NumberText::mystring(blueFraction);
 }
 
 QString ColourCellOfRecord(const QString &record) {
-    const QString upper = record.toUpper();
-    const Kind kind = KindOf(upper);
+    const ItemRecord upper(record.toUpper());
+    const Kind kind = upper.kind();
     if (kind == Kind::Picture)
         return ColourCell(1, 1, 1);
     if (!HasColour(kind))
         return ColourCell(0, 0, 0);
     // The record's own fractions, so the swatch reads them exactly as an editor would.
-    return ColourCell(Number(upper, TextField::Red), Number(upper, TextField::Green),
-                      Number(upper, TextField::Blue));
+    return ColourCell(upper.number(TextField::Red), upper.number(TextField::Green),
+                      upper.number(TextField::Blue));
 }
 
 QColor ColourFromCell(const QString &cell) {
-    const QStringList f = Fields(cell, 3);
-    return ColourFromFields(f, 1);
+    // Three fractions joined as a record's fields are; missing ones read as empty.
+    return ColourFromFields(cell.split(FieldSeparator), 1);
 }
 
 QString FieldText(const QString &typed) {
-    if (!typed.contains(kTab))
+    if (!typed.contains(FieldSeparator))
         return typed;
     QString clean = typed;
-    clean.replace(kTab, QLatin1Char(' '));
+    clean.replace(FieldSeparator, QLatin1Char(' '));
     return clean;
 }
 
@@ -223,7 +204,7 @@ QString SerialRecord(const SerialItem &item) {
 }
 
 LineItem ReadLine(const QString &record) {
-    const QStringList f = Fields(record, LineField::Count);
+    const QStringList f = ItemRecord(record).fields(LineField::Count);
     LineItem item;
     item.startX = f[LineField::StartX - 1];
     item.startY = f[LineField::StartY - 1];
@@ -235,7 +216,7 @@ LineItem ReadLine(const QString &record) {
 }
 
 BoxItem ReadBox(const QString &record) {
-    const QStringList f = Fields(record, BoxField::Count);
+    const QStringList f = ItemRecord(record).fields(BoxField::Count);
     BoxItem item;
     item.startX = f[BoxField::StartX - 1];
     item.startY = f[BoxField::StartY - 1];
@@ -248,7 +229,7 @@ BoxItem ReadBox(const QString &record) {
 }
 
 PictureItem ReadPicture(const QString &record) {
-    const QStringList f = Fields(record, PictureField::Count);
+    const QStringList f = ItemRecord(record).fields(PictureField::Count);
     PictureItem item;
     item.startX = f[PictureField::StartX - 1];
     item.startY = f[PictureField::StartY - 1];
@@ -260,12 +241,12 @@ PictureItem ReadPicture(const QString &record) {
 
 TextItem ReadText(const QString &record) {
     TextItem item;
-    ReadTextInto(Fields(record, TextField::Count), item);
+    ReadTextInto(ItemRecord(record).fields(TextField::Count), item);
     return item;
 }
 
 SerialItem ReadSerial(const QString &record) {
-    const QStringList f = Fields(record, SerialField::Count);
+    const QStringList f = ItemRecord(record).fields(SerialField::Count);
     SerialItem item;
     ReadTextInto(f, item);
     item.serialType = int(std::clamp<qint64>(NumberText::ToInt64(Val(f[SerialField::SerialType - 1])), 0, 1));
@@ -276,18 +257,50 @@ SerialItem ReadSerial(const QString &record) {
 }
 
 QString EditorDisplayText(const QString &record, const QString &text) {
-    const Kind kind = KindOf(record);
-    const QStringList f = Fields(record, FieldCount(kind));
+    const ItemRecord r(record);
+    const Kind kind = r.kind();
+    const QStringList f = r.fields(FieldCount(kind));
     // A blank, then " , ": two blanks stand before the serial number's comma.
     return DisplayText(kind, f, [&f](int n) { return f[n - 1]; }, text, QStringLiteral("  , "));
 }
 
 QString ListDisplayText(const QString &record, const QString &payload) {
-    const QString upper = record.toUpper();
-    const Kind kind = KindOf(upper);
-    const QStringList f = Fields(upper, FieldCount(kind));
+    const ItemRecord upper(record.toUpper());
+    const Kind kind = upper.kind();
+    const QStringList f = upper.fields(FieldCount(kind));
     return DisplayText(kind, f, [&f](int n) { return Str(Val(f[n - 1])); }, payload,
                        QStringLiteral(" "));
 }
 
 }  // namespace ItemRecords
+
+using ItemRecords::FieldSeparator;
+
+ItemRecords::Kind ItemRecord::kind() const { return ItemRecords::KindFromWord(field(1)); }
+
+QString ItemRecord::field(int n) const {
+    static const QString separator(FieldSeparator);
+    return NumberText::NthField(m_text, separator, n);
+}
+
+double ItemRecord::number(int n) const { return Val(field(n)); }
+
+int ItemRecord::fieldCount() const {
+    static const QString separator(FieldSeparator);
+    return NumberText::CountFields(m_text, separator);
+}
+
+QStringList ItemRecord::fields(int count) const {
+    QStringList fields = m_text.split(FieldSeparator);
+    while (fields.size() < count)
+        fields << QString();
+    return fields;
+}
+
+QString ItemRecord::withField(int n, const QString &text) const {
+    if (n < 1)
+        return m_text;
+    QStringList all = fields(n);
+    all[n - 1] = ItemRecords::FieldText(text);
+    return all.join(FieldSeparator);
+}

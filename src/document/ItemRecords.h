@@ -4,8 +4,10 @@
 // An item record is the item's fields joined by single TABs, the kind word first ("LINE",
 // "CIRCLE", "RECTANGLE", "TEXT", "PICTURE", "SERIAL"); numbers stay as the user typed them.
 // Field n (counted from 1) past the end reads as empty; numbers are read leniently, so an
-// empty or malformed number is 0. Kinds are compared without regard to case; any other first
-// field (the blank record " " of a just-added row, a damaged file) is an unknown kind.
+// empty or malformed number is 0. The kind is the kind word the first field gives when
+// upper-cased ("serial" is a SERIAL), the way the renderer, the file format and the serial
+// advance have always read it; any other first field (the blank record " " of a just-added
+// row, a damaged file) is an unknown kind.
 //
 // Colour fields (Red, Green, Blue, fields 7-9 of every kind but PICTURE) hold each component
 // 0-255 divided by 255, written with NumberText::Str; editors read a component back as the
@@ -30,7 +32,7 @@ namespace ItemRecords {
 
 enum class Kind { Unknown, Line, Circle, Rectangle, Text, Picture, Serial };
 
-// Field numbers of each layout (counted from 1, as NthField counts).
+// Field numbers of each layout (counted from 1, as ItemRecord::field counts).
 namespace LineField {
 enum { Kind = 1, StartX, StartY, EndX, EndY, Weight, Red, Green, Blue, Count = Blue };
 }
@@ -50,27 +52,22 @@ namespace SerialField {
 enum { SerialType = TextField::Count + 1, SerialFile, Starting, FormatMask, Count = FormatMask };
 }
 
-// The TAB that joins fields (and the three fractions of a colour cell).
-inline QString tab() { return QStringLiteral("\t"); }
+// The TAB that joins the fields of a record (and the three fractions of a colour cell). The
+// program's one definition of it: whatever reads or writes records uses this.
+inline constexpr QChar FieldSeparator = u'\t';
 
 // The record a just-added row holds until its editor first writes it: a single blank.
 inline QString BlankRecord() { return QStringLiteral(" "); }
 
 // --- Kinds ---
 QString KindWord(Kind kind);                 // "LINE", ...; empty for Unknown
-Kind KindFromWord(const QString &word);      // without regard to case
-Kind KindOf(const QString &record);          // kind of the record's first field
+// The kind a word names: the word upper-cased is the kind word ("line", "Serial").
+Kind KindFromWord(const QString &word);
 int FieldCount(Kind kind);                   // 9, 10, 10, 13, 6, 17; 0 for Unknown
 bool HasColour(Kind kind);                   // every known kind but PICTURE
 
 // --- Reading ---
-QString Field(const QString &record, int n);        // empty past the end
-double Number(const QString &record, int n);        // lenient parse of field n
-// A record's fields as a list padded with empty texts to at least `count` entries.
-QStringList Fields(const QString &record, int count = 0);
-// The record with field n replaced by `text` (TABs kept out), empty fields added when the
-// record is shorter; every other field is kept exactly.
-QString WithField(const QString &record, int n, const QString &text);
+// A record's fields are read, and one of them changed, through ItemRecord (below).
 
 // Flags: written "1" or "0". Centered, Bold, Italic, Underlined are on when their parsed
 // value is not 0; Fill and Transparent when the integer part of it is not 0.
@@ -151,3 +148,31 @@ QString EditorDisplayText(const QString &record, const QString &text = QString()
 QString ListDisplayText(const QString &record, const QString &payload = QString());
 
 }  // namespace ItemRecords
+
+// One item record seen through its fields: the one way the program reads a record's kind and
+// fields and changes a field. It holds the record's text (shared, not copied) and finds a field
+// when asked; fields() splits the whole record at once for readers of many fields.
+class ItemRecord {
+public:
+    ItemRecord() = default;
+    explicit ItemRecord(const QString &text) : m_text(text) {}
+
+    const QString &text() const { return m_text; }
+    // The kind its first field names (KindFromWord); Unknown for any other first field.
+    ItemRecords::Kind kind() const;
+    // Field n, counted from 1 as the field numbers above count; empty past the end and for n < 1.
+    QString field(int n) const;
+    // Lenient parse of field n: an empty or malformed number is 0.
+    double number(int n) const;
+    // One more than the TABs in the record: an empty record has one field, itself empty.
+    int fieldCount() const;
+    // Every field in order, padded with empty texts to at least `count` entries.
+    QStringList fields(int count = 0) const;
+    // The record with field n replaced by `text` (its TABs turned into blanks), empty fields
+    // added first when the record is shorter; every other field is kept exactly. For n < 1 the
+    // record is returned as it is.
+    QString withField(int n, const QString &text) const;
+
+private:
+    QString m_text;
+};

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kTab = QStringLiteral("\t");
-
 void traceTo(const TraceSink &trace, const QString &text) {
     if (trace)
         trace(text);
@@ -34,13 +32,19 @@ QString skippedText(const QString &prefix, const char *bytes, int n) {
 }  // namespace
 
 PayloadKind payloadKindOf(const QString &record) {
-    const QString kind = NumberText::NthField(record, kTab, 1).toUpper();
-    if (kind == QLatin1String("TEXT"))
+    switch (ItemRecord(record).kind()) {
+    case ItemRecords::Kind::Text:
         return PayloadKind::Text;
-    if (kind == QLatin1String("PICTURE"))
+    case ItemRecords::Kind::Picture:
         return PayloadKind::Picture;
-    if (kind == QLatin1String("SERIAL"))
+    case ItemRecords::Kind::Serial:
         return PayloadKind::Serial;
+    case ItemRecords::Kind::Line:
+    case ItemRecords::Kind::Circle:
+    case ItemRecords::Kind::Rectangle:
+    case ItemRecords::Kind::Unknown:
+        break;
+    }
     return PayloadKind::None;
 }
 
@@ -48,12 +52,10 @@ QString recordForStorage(const QString &record) {
     if (payloadKindOf(record) != PayloadKind::Serial ||
         record.toUtf8().size() <= CountedString::MaxBytes)
         return record;
-    QStringList fields = record.split(kTab);
     // The serial-file field is carried only: the file itself travels as the row's reference.
     using ItemRecords::SerialField::SerialFile;
-    if (fields.size() >= SerialFile)
-        fields[SerialFile - 1].clear();
-    return fields.join(kTab);
+    const ItemRecord r(record);
+    return r.fieldCount() >= SerialFile ? r.withField(SerialFile, QString()) : record;
 }
 
 bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error) {

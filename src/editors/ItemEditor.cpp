@@ -62,7 +62,7 @@ public:
 
     State validate(QString &input, int &pos) const override {
         if (m_recordField)
-            input.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            input = ItemRecords::FieldText(input);
         if (acceptable(input))
             return Acceptable;
 

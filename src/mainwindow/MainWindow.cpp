@@ -20,10 +20,12 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "document/ItemRecords.h"
 #include "document/ItemRows.h"
 #include "document/Preferences.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
+#include "platform/PlatformServices.h"
 #include "ui_MainWindow.h"
 
 namespace {
@@ -51,6 +53,8 @@ MainWindow::MainWindow(Preferences *preferences, QWidget *parent)
     // The bounds arrays start with their two zero entries (ItemBounds); every other property
     // starts empty, 0 or false.
     m_itemRows = new ItemRows(this);
+    // The preview and the printer draw texts in the families the font menus offer.
+    m_renderCache.setFonts(FontIndex(platform().fontFamilies()));
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -256,7 +260,7 @@ void MainWindow::Event_Open() {
     ui->EditPrinterLeft->setText(NumberText::Str(m_preferences ? m_preferences->printerLeft : 0.0));
     ui->EditPrinterTop->setText(NumberText::Str(m_preferences ? m_preferences->printerTop : 0.0));
     outputFile = QStringLiteral("untitled.pdf");
-    tab = QString(QChar(9));
+    tab = QString(ItemRecords::FieldSeparator);
 }
 
 // ---- Events ----

@@ -73,8 +73,7 @@ void MainWindow::DisplayEditWindow(qint64 row) {
     if (row < 0 || row >= m_itemRows->count())
         return;
     // The kind as stored, compared without regard to case.
-    const ItemRecords::Kind kind =
-        ItemRecords::KindFromWord(ItemRecords::Field(m_itemRows->cell(int(row), ItemRows::RecordCell), 1));
+    const ItemRecords::Kind kind = ItemRecord(m_itemRows->cell(int(row), ItemRows::RecordCell)).kind();
     if (kind == ItemRecords::Kind::Unknown)
         return;
     emit itemEditorRequested(ItemRecords::KindWord(kind), int(row), false);

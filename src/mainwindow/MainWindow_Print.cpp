@@ -63,7 +63,7 @@ void MainWindow::DoPrint(qint64 sheets) {
     // default paper when it is accepted, so the page is set again on the printer chosen there.
     PrinterSettingsText::Apply(printSettings, printer, false);
 
-    const PrintOutcome outcome = PrintSheets(*itemRows(), printer, layout);
+    const PrintOutcome outcome = PrintSheets(*itemRows(), printer, layout, m_renderCache.fonts());
     if (!outcome.ok) {
         platform().messageBox(this, QStringLiteral("The labels could not be printed."));
         return;

@@ -1,14 +1,13 @@
 #include "platform/Graphics.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -29,7 +28,7 @@ double sanePen(double v) { return (std::isnan(v) || v < 0) ? 0.0 : v; }
 
 }  // namespace
 
-Graphics::Graphics(QPainter *painter) : m_painter(painter) {}
+Graphics::Graphics(QPainter *painter, FontIndex fonts) : m_painter(painter), m_fontIndex(std::move(fonts)) {}
 
 void Graphics::setColor(qint64 red, qint64 green, qint64 blue) {
     m_color = QColor(component(red), component(green), component(blue));
@@ -42,7 +41,7 @@ void Graphics::setTextFont(const QString &name) {
     if (name == m_fontName)
         return;
     m_fontName = name;
-    m_family = findFamily(name);
+    m_family = m_fontIndex.family(name);
     m_fontDirty = true;
 }
 
@@ -66,21 +65,6 @@ void Graphics::setAntiAliased(bool on) {
     m_painter->setRenderHint(QPainter::Antialiasing, on);
     m_painter->setRenderHint(QPainter::TextAntialiasing, on);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, on);
-}
-
-QString Graphics::findFamily(const QString &name) {
-    // The installed families do not change while the program runs; build the index once.
-    static const QHash<QString, QString> byFoldedName = [] {
-        QHash<QString, QString> index;
-        const QStringList families = QFontDatabase::families();
-        for (const QString &family : families) {
-            const QString key = family.toCaseFolded();
-            if (!index.contains(key))
-                index.insert(key, family);
-        }
-        return index;
-    }();
-    return byFoldedName.value(name.trimmed().toCaseFolded());
 }
 
 // Text sizes are in the painter's units. QFont's point size is converted to pixels with the

@@ -8,6 +8,8 @@
 // whatever the device's resolution: a size of 12 is 12 units tall on a 96-dpi image and on a
 // 1200-dpi printer alike.
 
+#include "platform/FontIndex.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -22,8 +24,10 @@ class QPainter;
 
 class Graphics {
 public:
-    // Draws through `painter` (not owned), which must stay active while this is used.
-    explicit Graphics(QPainter *painter);
+    // Draws through `painter` (not owned), which must stay active while this is used. Font
+    // names are looked up in `fonts`: the families the program offers, handed by whoever draws
+    // (none: every text in the default family).
+    explicit Graphics(QPainter *painter, FontIndex fonts = FontIndex());
 
     QPainter *painter() const { return m_painter; }
 
@@ -39,8 +43,9 @@ public:
     double penWidth() const { return m_penWidth; }
     double penHeight() const { return m_penHeight; }
 
-    // Text settings. The font name is matched without regard to case among the installed
-    // families (records hold names upper-cased); an unknown name keeps the default family.
+    // Text settings. The font name is matched without regard to case among the families of
+    // the context's font index (records hold names upper-cased); an unknown name keeps the
+    // default family.
     void setTextFont(const QString &name);
     void setTextSize(float size);
     void setBold(bool on);
@@ -73,9 +78,6 @@ public:
     // The font the current text settings give on this device.
     QFont currentFont();
 
-    // Case-blind lookup of an installed family; empty when none has that name.
-    static QString findFamily(const QString &name);
-
 private:
     // Strokes `path` with the pen, whose width and height may differ.
     void strokePath(const QPainterPath &path);
@@ -87,6 +89,7 @@ private:
     void applyFont();
 
     QPainter *m_painter;
+    FontIndex m_fontIndex;
     QColor m_color{Qt::black};
     double m_penWidth = 1, m_penHeight = 1;
     QString m_fontName;

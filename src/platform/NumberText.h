@@ -23,6 +23,8 @@ QString Str(double value);
 QString mystring(double value);
 
 // The n-th field (counted from 1) of `text` split by `delimiter`; empty when there is none.
+// The generic helper for delimited text (template lines); item records are read through
+// ItemRecord, which finds its fields with this.
 QString NthField(const QString &text, const QString &delimiter, int n);
 
 // Number of fields of `text` split by `delimiter` (an empty text has one field).

@@ -18,8 +18,6 @@ namespace PictureF = ItemRecords::PictureField;
 namespace TextF = ItemRecords::TextField;
 namespace SerialF = ItemRecords::SerialField;
 
-const QString kTab = QStringLiteral("\t");
-
 qint64 cut(double v) { return NumberText::ToInt64(v); }
 
 // Every kind with a colour holds it in the same three fields.
@@ -179,16 +177,16 @@ QImage RenderCache::picture(int row, const QString &payloadCell, QSize atMost) {
     return image;
 }
 
-RecordFields::RecordFields(const QString &cell) : m_fields(cell.toUpper().split(kTab)) {}
+RecordFields::RecordFields(const QString &cell) : m_record(cell.toUpper()), m_kind(m_record.kind()) {}
 
 double RecordFields::number(int n) const {
     if (n < 1 || n > 32)
-        return NumberText::Val(text(n));
+        return m_record.number(n);
     const quint32 bit = quint32(1) << (n - 1);
     if (!(m_parsed & bit)) {
         if (m_numbers.size() < n)
             m_numbers.resize(n);
-        m_numbers[n - 1] = NumberText::Val(text(n));
+        m_numbers[n - 1] = m_record.number(n);
         m_parsed |= bit;
     }
     return m_numbers.at(n - 1);
@@ -236,8 +234,8 @@ void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, I
     } label(cache);
     for (int i = 0; i < rows.count(); ++i) {
         const RecordFields &r = cache.record(i, rows.cell(i, ItemRows::RecordCell));
-        const QString kind = r.text(1);
-        if (kind == QLatin1String("LINE")) {
+        switch (r.kind()) {
+        case ItemRecords::Kind::Line: {
             setItemColour(g, r);
             setPen(g, r.number(LineF::Weight), place);
             const double sx = deviceX(r.number(LineF::StartX), place);
@@ -247,16 +245,25 @@ void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, I
             g.drawLine(sx, sy, ex, ey);
             if (bounds)
                 bounds->SetItemBounds(i, cut(sx), cut(sy), cut(ex), cut(ey));
+            break;
         }
-        if (kind == QLatin1String("CIRCLE"))
+        case ItemRecords::Kind::Circle:
             drawShape(g, r, i, true, place, bounds);
-        if (kind == QLatin1String("RECTANGLE"))
+            break;
+        case ItemRecords::Kind::Rectangle:
             drawShape(g, r, i, false, place, bounds);
-        if (kind == QLatin1String("TEXT"))
+            break;
+        case ItemRecords::Kind::Text:
             drawText(g, r, rows.cell(i, ItemRows::PayloadCell), i, place, bounds);
-        if (kind == QLatin1String("PICTURE"))
+            break;
+        case ItemRecords::Kind::Picture:
             drawPicture(g, r, rows.cell(i, ItemRows::PayloadCell), i, place, bounds, cache);
-        if (kind == QLatin1String("SERIAL"))
+            break;
+        case ItemRecords::Kind::Serial:
             drawSerial(g, r, i, place, bounds);
+            break;
+        case ItemRecords::Kind::Unknown:  // the blank record of a just-added row, a damaged one
+            break;
+        }
     }
 }

@@ -2,6 +2,8 @@
 // The one renderer of a label, for the preview and for the printer. It draws every item row
 // in list order on a Graphics context and records each row's device rectangle.
 
+#include "document/ItemRecords.h"
+#include "platform/FontIndex.h"
 #include "render/PictureCache.h"
 
 #include <QImage>
@@ -24,28 +26,36 @@ struct ItemBounds {
     int size() const { return int(x1.size()); }
 };
 
-// An item record as the renderer reads it: upper-cased whole and split at TABs, field n
-// counted from 1 (empty past the end). Numbers are parsed on first use and kept.
+// An item record as the renderer reads it: the record upper-cased whole (so font names and
+// masks reach the context in capitals), read through ItemRecord; its kind is found once and
+// its numbers are parsed on first use and kept, as a label run reads them for every label.
 class RecordFields {
 public:
     explicit RecordFields(const QString &cell = QString());
-    QString text(int n) const { return n >= 1 && n <= m_fields.size() ? m_fields.at(n - 1) : QString(); }
+    ItemRecords::Kind kind() const { return m_kind; }
+    QString text(int n) const { return m_record.field(n); }
     double number(int n) const;
     qint64 whole(int n) const;
     bool flag(int n) const { return number(n) != 0; }
 private:
-    QStringList m_fields;
+    ItemRecord m_record;
+    ItemRecords::Kind m_kind = ItemRecords::Kind::Unknown;
     mutable QVector<double> m_numbers;
     mutable quint32 m_parsed = 0;  // bit n-1 set once field n (up to 32) is in m_numbers
 };
 
 // What the renderer keeps between calls for one design: decoded pictures by payload bytes
 // (see PictureCache), so a run of thousands of labels decodes each picture once and the
-// preview decodes a picture again only when its bytes change; and each row's record split
-// into its fields, split again only when the row's text changes.
+// preview decodes a picture again only when its bytes change; and each row's record as read
+// (RecordFields), read again only when the row's text changes.
 class RenderCache {
 public:
     explicit RenderCache(qint64 pictureBudget = PictureCache::DefaultBudget) : m_pictures(pictureBudget) {}
+    // The font families this design's labels are drawn with, handed by whoever keeps the cache
+    // (the design window: the platform's list, the one its font menus offer); the preview
+    // draws with them. None until set: texts then keep the default family.
+    void setFonts(const FontIndex &fonts) { m_fonts = fonts; }
+    const FontIndex &fonts() const { return m_fonts; }
     // The picture of a payload cell (PNG bytes) as decoded; a null image when it holds no picture.
     QImage picture(const QString &payloadCell) { return m_pictures.image(payloadCell, QSize()); }
     // The picture of row `row`'s payload cell, reduced to at most `atMost` pixels on each side
@@ -65,6 +75,7 @@ public:
     qint64 pictureBytes() const { return m_pictures.bytes(); }
 private:
     PictureCache m_pictures;
+    FontIndex m_fonts;
     struct SplitRow {
         QString cell;    // held, so its buffer cannot be reused while we compare by address
         RecordFields fields;
@@ -92,6 +103,6 @@ struct LabelPlacement {
 qint64 SerialNumberAfter(qint64 start, qint64 labels);
 
 // Draws every row of `rows` onto `g`. `bounds` and `cache` may be null (without a cache,
-// each picture is decoded and each record split once for this call).
+// each picture is decoded and each record read once for this call).
 void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
                RenderCache *cache);

@@ -68,7 +68,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
     picture.fill(Qt::white);
     {
         QPainter painter(&picture);
-        Graphics g(&painter);
+        Graphics g(&painter, cache ? cache->fonts() : FontIndex());
         g.setAntiAliased(true);
         LabelPlacement place;
         place.xScale = place.yScale = f;

@@ -120,7 +120,8 @@ QPageLayout PageAsPrinted(const QPageLayout &chosen) {
     return page;
 }
 
-PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout) {
+PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout,
+                         const FontIndex &fonts) {
     PrintOutcome outcome;
     if (!PrintRunRefusal(layout).isEmpty()) {
         outcome.ok = false;
@@ -145,7 +146,7 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
     // picture must not come out with compression artefacts.
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
 
-    Graphics g(&painter);
+    Graphics g(&painter, fonts);
     g.setAntiAliased(true);
     // Each picture is decoded once for the whole run, so the PDF embeds it once. The item
     // bounds of printed labels are of no use to anyone (the preview keeps its own), so none
@@ -162,19 +163,16 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
 
 QString AdvanceSerialRecord(const QString &record, qint64 labels, bool *advanced) {
     using ItemRecords::SerialField::Starting;
-    const QString tab(QLatin1Char('\t'));
     if (advanced)
         *advanced = false;
-    if (NumberText::NthField(record, tab, 1).toUpper() != QLatin1String("SERIAL"))
+    const ItemRecord serial(record);
+    if (serial.kind() != ItemRecords::Kind::Serial)
         return record;
-    QStringList fields = record.split(tab);
-    const qint64 old = fields.size() >= ItemRecords::SerialField::Count
-                           ? NumberText::ToInt64(NumberText::Val(fields[Starting - 1]))
+    // A record cut short before its last field counts from 0, whatever its start field holds.
+    const qint64 old = serial.fieldCount() >= ItemRecords::SerialField::Count
+                           ? NumberText::ToInt64(serial.number(Starting))
                            : 0;
-    while (fields.size() < Starting)
-        fields.append(QString());
-    fields[Starting - 1] = QString::number(SerialNumberAfter(old, labels));
     if (advanced)
         *advanced = true;
-    return fields.join(tab);
+    return serial.withField(Starting, QString::number(SerialNumberAfter(old, labels)));
 }

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 #include <functional>
 
+class FontIndex;
 class Graphics;
 class ItemRows;
 class RenderCache;
@@ -71,8 +72,10 @@ QPageLayout PageAsPrinted(const QPageLayout &chosen);
 // Prints a run on a printer that the dialogs have set up: full page, high resolution, one unit
 // one point from the paper's corner, on the page PageAsPrinted lays out (the printer's page
 // setup is as it was afterwards). Refused runs draw nothing and report ok = false; a run of no
-// pages starts no job and reports ok with 0 labels.
-PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout);
+// pages starts no job and reports ok with 0 labels. Texts are drawn in the families of `fonts`
+// (the list the design window's preview and font menus use).
+PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout,
+                         const FontIndex &fonts);
 
 // The serial advance of one item record: for a "SERIAL" record (kind compared without regard
 // to case), the start value (field 16) becomes its integer part plus `labels` (saturating),
