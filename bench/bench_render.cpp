@@ -160,11 +160,12 @@ void BM_PreviewRepaint(benchmark::State &state) {
     makeDesign(rows, int(state.range(0)), label);
     QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
     RenderCache cache;
+    PreviewCache kept;
     ItemBounds bounds;
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, 1.0, bounds, &cache);
+        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, 1.0, bounds, &cache, &kept);
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -182,17 +183,22 @@ void BM_PreviewRescale(benchmark::State &state) {
     makeDesign(rows, int(state.range(0)), label);
     QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
     RenderCache cache;
+    PreviewCache kept;
     ItemBounds bounds;
     bool odd = false;
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, odd ? 1.01 : 1.0, bounds, &cache);
+        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, odd ? 1.01 : 1.0, bounds, &cache,
+                     &kept);
         painter.end();
         odd = !odd;
         benchmark::DoNotOptimize(canvas.constBits());
     }
     state.counters["items"] = double(state.range(0));
+    state.counters["decodes"] = cache.decodeCount();
+    state.counters["draws"] = kept.pictureDraws();
+    state.counters["reductions"] = kept.reductionCount();
 }
 BENCHMARK(BM_PreviewRescale)
     ->ArgsProduct({{20, 200, 2000}, {0, 1}})

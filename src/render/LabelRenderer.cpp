@@ -7,6 +7,7 @@
 #include "platform/PictureBytes.h"
 
 #include <QRectF>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -234,13 +235,18 @@ void RenderCache::clear() {
 
 void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
                RenderCache *given) {
+    DrawLabelRows(rows, g, place, bounds, given, 0, rows.count());
+}
+
+void DrawLabelRows(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
+                   RenderCache *given, int first, int end) {
     if (!(place.unitPixels > 0) || !std::isfinite(place.unitPixels))
         return;
     RenderCache callCache;
     RenderCache &cache = given ? *given : callCache;
     // Rows past the end of the design need no split records any more.
     cache.dropRecordsFrom(rows.count());
-    for (int i = 0; i < rows.count(); ++i) {
+    for (int i = std::max(first, 0); i < std::min(end, rows.count()); ++i) {
         const RecordFields &r = cache.record(i, rows.cell(i, ItemRows::RecordCell));
         const QString kind = r.text(1);
         if (kind == QLatin1String("LINE")) {
