@@ -105,8 +105,10 @@ void BM_DrawFullPageLabel(benchmark::State &state) {
 }
 BENCHMARK(BM_DrawFullPageLabel)->Unit(benchmark::kMicrosecond);
 
-// The whole preview paint on a 640 x 400 canvas; range: label side in inches x 1000 and the
-// view scale in percent. The counter shows the bytes of the off-screen picture.
+// The whole preview paint on a 640 x 400 canvas, with nothing kept from an earlier paint (as
+// the first paint of a window); range: label side in inches x 1000 and the view scale in
+// percent. The counters show the bytes of the off-screen picture kept and of the finer one it
+// is averaged from (none at and above two pixels per point).
 void BM_PaintPreview(benchmark::State &state) {
     const double side = state.range(0) / 1000.0;
     const double scale = state.range(1) / 100.0;
@@ -127,6 +129,7 @@ void BM_PaintPreview(benchmark::State &state) {
         benchmark::DoNotOptimize(canvas.constBits());
     }
     state.counters["picture_MB"] = double(last.picture.width()) * last.picture.height() * 4 / 1e6;
+    state.counters["drawing_MB"] = double(last.drawing.width()) * last.drawing.height() * 4 / 1e6;
 }
 BENCHMARK(BM_PaintPreview)
     ->Args({2675, 100})
@@ -172,6 +175,28 @@ void BM_PreviewRepaint(benchmark::State &state) {
     state.counters["items"] = double(state.range(0));
 }
 BENCHMARK(BM_PreviewRepaint)
+    ->ArgsProduct({{20, 200, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The first paint of a design, with nothing kept from an earlier paint: every row measured,
+// the label drawn whole. Range as BM_PreviewRepaint.
+void BM_PreviewFirstPaint(benchmark::State &state) {
+    const BenchLabel &label = kLabels[state.range(1)];
+    ItemRows rows;
+    makeDesign(rows, int(state.range(0)), label);
+    QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    RenderCache cache;
+    ItemBounds bounds;
+    for (auto _ : state) {
+        canvas.fill(Qt::lightGray);
+        QPainter painter(&canvas);
+        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, 1.0, bounds, &cache, nullptr);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    state.counters["items"] = double(state.range(0));
+}
+BENCHMARK(BM_PreviewFirstPaint)
     ->ArgsProduct({{20, 200, 2000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 

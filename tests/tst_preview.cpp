@@ -327,7 +327,10 @@ void TestPreview::hugeLabelStaysWithinBudget() {
             ItemBounds bounds;
             const Painted p = paintPreview(rows, side, side, 72, scale, bounds);
             QVERIFY(p.paint.drawn);
-            QVERIFY(qint64(p.paint.picture.width()) * p.paint.picture.height() <= PreviewPixelBudget * 101 / 100);
+            // The kept picture and the finer one it is averaged from, together.
+            QVERIFY(qint64(p.paint.picture.width()) * p.paint.picture.height() +
+                        qint64(p.paint.drawing.width()) * p.paint.drawing.height() <=
+                    PreviewPixelBudget * 101 / 100);
             const double s = ViewScale::Factor(scale);
             const QColor centre(p.canvas.pixel(int(18 * s), int(18 * s)));
             QVERIFY2(centre.red() > 200 && centre.green() < 60, qPrintable(centre.name()));

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <vector>
 
 namespace ViewScale {
 
@@ -41,38 +40,6 @@ bool sameText(const QString &a, const QString &b) {
 // The picture's side in pixels for `points` at `resolution`: every pixel the label touches.
 double pictureSide(double points, double resolution) {
     return std::max(1.0, std::ceil(points * resolution - 1e-6));
-}
-
-// Each `factor` x `factor` block of `drawing` (premultiplied ARGB, whose sides are whole
-// multiples of `factor`) averaged into one pixel.
-QImage averageDown(const QImage &drawing, int factor) {
-    const int width = drawing.width() / factor, height = drawing.height() / factor;
-    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return out;
-    const quint32 n = quint32(factor * factor), half = n / 2;
-    std::vector<quint32> sums(size_t(width) * 4);
-    for (int y = 0; y < height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int dy = 0; dy < factor; ++dy) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(drawing.constScanLine(y * factor + dy));
-            quint32 *sum = sums.data();
-            for (int x = 0; x < width; ++x, sum += 4)
-                for (int dx = 0; dx < factor; ++dx) {
-                    const QRgb p = *line++;
-                    sum[0] += qAlpha(p);
-                    sum[1] += qRed(p);
-                    sum[2] += qGreen(p);
-                    sum[3] += qBlue(p);
-                }
-        }
-        QRgb *target = reinterpret_cast<QRgb *>(out.scanLine(y));
-        const quint32 *sum = sums.data();
-        for (int x = 0; x < width; ++x, sum += 4)
-            target[x] = qRgba(int((sum[1] + half) / n), int((sum[2] + half) / n), int((sum[3] + half) / n),
-                              int((sum[0] + half) / n));
-    }
-    return out;
 }
 
 }  // namespace
@@ -270,7 +237,9 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         }
         painter.end();
         if (factor > 1) {
-            const QImage reduced = averageDown(larger, factor);
+            // Smooth scaling by a whole factor averages each block of pixels into one.
+            const QImage reduced =
+                larger.scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             if (reduced.isNull()) {
                 kept.clear();
                 return result;
@@ -285,6 +254,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         kept.m_resolution = resolution;
         ++(all ? kept.m_pictureDraws : kept.m_partDraws);
         result.redrawn = true;
+        result.drawing = larger.size();
     }
     const QImage &picture = kept.m_picture;
 

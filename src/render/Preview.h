@@ -46,6 +46,7 @@ struct PreviewPaint {
     double pixelsPerPoint = PreviewPixelsPerPoint;  // the factor the bounds were recorded at
     double picturePixelsPerPoint = 0;               // the resolution the picture was drawn at
     QSize picture;                                   // size of the off-screen picture
+    QSize drawing;                                   // of the finer one averaged into it, if any
     bool redrawn = false;                            // drawn anew, not taken from the cache
 };
 
