@@ -3,13 +3,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTabWidget>
+#include <QComboBox>
+#include <memory>
 
 #include "document/ItemRows.h"
+#include "editors/ItemEditor.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/Graphics.h"
 #include "platform/PictureBytes.h"
+#include "support/ScriptedPlatform.h"
 #include "render/LabelRenderer.h"
 #include "render/Preview.h"
 #include "platform/HeapTuning.h"
@@ -28,10 +36,11 @@ QString picturePayload() {
     return PictureBytes::toCell(PictureBytes::encode(img));
 }
 
-// One item of the given kind (0..5), placed by `n` so that items of a larger design spread out.
-void addItem(ItemRows &rows, int kind, int n, double spread = 2.4) {
+// One item of the given kind (0..5), placed by `n` so that items of a larger design spread out
+// over `spread` x `spreadDown` inches.
+void addItem(ItemRows &rows, int kind, int n, double spread = 2.4, double spreadDown = 0.8) {
     const QString x = QString::number(0.1 + std::fmod(n * 0.37, spread));
-    const QString y = QString::number(0.1 + std::fmod(n * 0.19, 0.8));
+    const QString y = QString::number(0.1 + std::fmod(n * 0.19, spreadDown));
     switch (kind) {
     case 0: rows.addRow(rec({"LINE", x, y, "2.5", "0.9", "1", "0", "0", "1"})); break;
     case 1: rows.addRow(rec({"CIRCLE", x, y, "0.4", "0.3", "2", "1", "0", "0", "0"})); break;
@@ -98,8 +107,10 @@ void BM_DrawFullPageLabel(benchmark::State &state) {
 }
 BENCHMARK(BM_DrawFullPageLabel)->Unit(benchmark::kMicrosecond);
 
-// The whole preview paint on a 640 x 400 canvas; range: label side in inches x 1000 and the
-// view scale in percent. The counter shows the bytes of the off-screen picture.
+// The whole preview paint on a 640 x 400 canvas, with nothing kept from an earlier paint (as
+// the first paint of a window); range: label side in inches x 1000 and the view scale in
+// percent. The counters show the bytes of the off-screen picture kept and of the finer one it
+// is averaged from (none at and above two pixels per point).
 void BM_PaintPreview(benchmark::State &state) {
     const double side = state.range(0) / 1000.0;
     const double scale = state.range(1) / 100.0;
@@ -121,6 +132,7 @@ void BM_PaintPreview(benchmark::State &state) {
         benchmark::DoNotOptimize(canvas.constBits());
     }
     state.counters["picture_MB"] = double(last.picture.width()) * last.picture.height() * 4 / 1e6;
+    state.counters["drawing_MB"] = double(last.drawing.width()) * last.drawing.height() * 4 / 1e6;
 }
 BENCHMARK(BM_PaintPreview)
     ->Args({2675, 100})
@@ -170,13 +182,154 @@ void BM_PaintPreviewPhotos(benchmark::State &state) {
 }
 BENCHMARK(BM_PaintPreviewPhotos)->Unit(benchmark::kMillisecond);
 
+// The labels the preview benchmarks draw: the common 2.675 x 1 inch address label and a
+// 4 x 3 inch shipping label.
+struct BenchLabel {
+    double width, height;
+};
+constexpr BenchLabel kLabels[] = {{2.675, 1}, {4, 3}};
+
+// A design of `items` items cycling through all six kinds, spread over the label.
+void makeDesign(ItemRows &rows, int items, const BenchLabel &label) {
+    for (int i = 0; i < items; ++i)
+        addItem(rows, i % 6, i, label.width - 0.3, label.height - 0.2);
+}
+
+// The design window's canvas as laid out (577 x 200 in the form, grown with the window).
+const QSize kCanvas(697, 270);
+
+// A whole repaint of the preview at 100 % with nothing changed, as when the window is
+// uncovered; range: items, label (0: 2.675 x 1 in, 1: 4 x 3 in).
+void BM_PreviewRepaint(benchmark::State &state) {
+    const BenchLabel &label = kLabels[state.range(1)];
+    ItemRows rows;
+    makeDesign(rows, int(state.range(0)), label);
+    QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    RenderCache cache;
+    PreviewCache kept;
+    ItemBounds bounds;
+    for (auto _ : state) {
+        canvas.fill(Qt::lightGray);
+        QPainter painter(&canvas);
+        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, 1.0, bounds, &cache, &kept);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    state.counters["items"] = double(state.range(0));
+}
+BENCHMARK(BM_PreviewRepaint)
+    ->ArgsProduct({{20, 200, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The first paint of a design, with nothing kept from an earlier paint: every row measured,
+// the label drawn whole. Range as BM_PreviewRepaint.
+void BM_PreviewFirstPaint(benchmark::State &state) {
+    const BenchLabel &label = kLabels[state.range(1)];
+    ItemRows rows;
+    makeDesign(rows, int(state.range(0)), label);
+    QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    RenderCache cache;
+    ItemBounds bounds;
+    for (auto _ : state) {
+        canvas.fill(Qt::lightGray);
+        QPainter painter(&canvas);
+        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, 1.0, bounds, &cache, nullptr);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    state.counters["items"] = double(state.range(0));
+}
+BENCHMARK(BM_PreviewFirstPaint)
+    ->ArgsProduct({{20, 200, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// A repaint after the view scale moved by one step (100 % and 101 % in turn, as while the
+// slider is dragged): the label must be drawn anew. Range as BM_PreviewRepaint.
+void BM_PreviewRescale(benchmark::State &state) {
+    const BenchLabel &label = kLabels[state.range(1)];
+    ItemRows rows;
+    makeDesign(rows, int(state.range(0)), label);
+    QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    RenderCache cache;
+    PreviewCache kept;
+    ItemBounds bounds;
+    bool odd = false;
+    for (auto _ : state) {
+        canvas.fill(Qt::lightGray);
+        QPainter painter(&canvas);
+        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, odd ? 1.01 : 1.0, bounds, &cache,
+                     &kept);
+        painter.end();
+        odd = !odd;
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    state.counters["items"] = double(state.range(0));
+    state.counters["decodes"] = cache.decodeCount();
+    state.counters["draws"] = kept.pictureDraws();
+    state.counters["reductions"] = kept.reductionCount();
+}
+BENCHMARK(BM_PreviewRescale)
+    ->ArgsProduct({{20, 200, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// A keystroke in a text editor of a design window: the key reaches the editor's text field,
+// the editor writes the row's cells, the item list updates and the preview repaints, all in
+// the real windows (offscreen). Keys alternate between typing a letter and erasing it.
+// Range as BM_PreviewRepaint.
+void BM_EditorKeystroke(benchmark::State &state) {
+    const BenchLabel &label = kLabels[state.range(1)];
+    ScriptedPlatform platform;
+    auto window = std::make_unique<MainWindow>();
+    window->PopupUnits()->setCurrentIndex(0);
+    window->EditLabelWidth()->setText(QString::number(label.width));
+    window->EditLabelHeight()->setText(QString::number(label.height));
+    window->EditViewScale()->setText(QStringLiteral("100"));
+    makeDesign(*window->itemRows(), int(state.range(0)), label);
+    window->PopulateListBox();
+    window->resize(760, 520);
+    window->show();
+    window->TabPanel1()->setCurrentIndex(0);  // "Label Design"
+    QApplication::processEvents();
+    // The text in the middle of the design.
+    int row = int(state.range(0)) / 2;
+    while (!window->itemRows()->cell(row, 0).startsWith(QLatin1String("TEXT")))
+        ++row;
+    QWidget *editor = window->openItemEditor(ItemRecords::Kind::Text, row, false);
+    QLineEdit *field = editor->findChild<QLineEdit *>(QStringLiteral("EditText"));
+    field->setFocus();
+    field->end(false);
+    QApplication::processEvents();
+    bool erase = false;
+    for (auto _ : state) {
+        const int key = erase ? Qt::Key_Backspace : Qt::Key_X;
+        const QString text = erase ? QString() : QStringLiteral("x");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+        QApplication::processEvents();  // the list's and the preview's repaints
+        erase = !erase;
+    }
+    if (!window->Canvas1()->isVisible())
+        state.SkipWithError("the preview is not shown");
+    if (window->itemRows()->cell(row, ItemRows::PayloadCell) != QLatin1String("Quillet label text") &&
+        window->itemRows()->cell(row, ItemRows::PayloadCell) != QLatin1String("Quillet label textx"))
+        state.SkipWithError("the keystrokes did not reach the row");
+    delete editor;
+    window->dirty = false;
+    state.counters["items"] = double(state.range(0));
+}
+BENCHMARK(BM_EditorKeystroke)
+    ->ArgsProduct({{20, 200, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {
     KeepLargeBlocksInHeap();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

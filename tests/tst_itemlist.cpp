@@ -326,6 +326,25 @@ private slots:
         QCOMPARE(w->labelWidth, 1.0);
     }
 
+    // The preview keeps its picture between paints; a changed row shows at once, and the
+    // hit test finds it where it now is.
+    void previewFollowsTheRows() {
+        rows().addRow(kRedBox);
+        w->EditViewScale()->setText("200");
+        QCOMPARE(QColor(paintCanvas().pixel(144, 72)), QColor(Qt::red));
+        rows().setCell(0, 0, rec({"RECTANGLE", "2", "0.5", "0.5", "0.25", "1", "1", "0", "0", "1"}));
+        const QImage moved = paintCanvas();
+        QCOMPARE(QColor(moved.pixel(144, 72)), QColor(Qt::white));
+        QCOMPARE(QColor(moved.pixel(288, 72)), QColor(Qt::red));
+        QCOMPARE(w->previewBounds.x1[0], qint64(1260));
+        click(288, 72, 100);
+        click(288, 72);
+        QCOMPARE(requests.size(), 1);
+        // A wider label is drawn anew.
+        w->EditLabelWidth()->setText("3");
+        QCOMPARE(QColor(paintCanvas().pixel(420, 40)), QColor(Qt::white));
+    }
+
     void viewScaleFieldAndSlider() {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -6,9 +6,13 @@
 #include <QtTest>
 
 #include "document/ItemRows.h"
+#include "platform/Graphics.h"
 #include "platform/PictureBytes.h"
 #include "render/LabelRenderer.h"
 #include "render/Preview.h"
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -34,6 +38,146 @@ Painted paintPreview(const ItemRows &rows, double w, double h, double unitPixels
 
 bool isBackdrop(const QImage &img, int x, int y) { return QColor(img.pixel(x, y)) == kBackdrop; }
 
+// A design with an item of every kind on a 2.675 x 1 inch label: thin and thick lines, framed
+// and filled shapes, texts plain, bold, italic, underlined and centred, a picture reduced
+// many times over and a serial number.
+void everyKind(ItemRows &rows) {
+    // A picture many times larger than it is shown, with stripes one pixel wide.
+    QImage img(480, 320, QImage::Format_ARGB32);
+    img.fill(Qt::yellow);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::darkGreen, 12));
+        p.drawEllipse(24, 24, 432, 272);
+        for (int x = 200; x < 280; x += 2)
+            p.fillRect(x, 80, 1, 160, Qt::blue);
+    }
+    const QString picture = PictureBytes::toCell(PictureBytes::encode(img));
+    rows.addRow(rec({"LINE", "0.1", "0.9", "2.5", "0.1", "1", "0", "0", "0"}));
+    rows.addRow(rec({"LINE", "0.2", "0.15", "1.2", "0.15", "4", "0.8", "0", "0"}));
+    rows.addRow(rec({"CIRCLE", "1.6", "0.3", "0.6", "0.5", "2", "0", "0", "1", "0"}));
+    rows.addRow(rec({"CIRCLE", "2.3", "0.1", "0.25", "0.25", "1", "0", "0.6", "0", "1"}));
+    rows.addRow(rec({"RECTANGLE", "0.5", "0.55", "0.6", "0.4", "3", "0", "0", "0", "0"}));
+    rows.addRow(rec({"RECTANGLE", "2.3", "0.75", "0.5", "0.3", "1", "1", "0.5", "0", "1"}));
+    rows.addRow(rec({"TEXT", "0.15", "0.45", "12", "DEJAVU SANS", "0", "0", "0", "0", "0", "1", "0", "0"}), QString(),
+                QString(), QStringLiteral("Quillet label text"));
+    rows.addRow(rec({"TEXT", "0", "0.95", "9", "DEJAVU SERIF", "0", "0", "0", "0.5", "1", "0", "1", "1"}), QString(),
+                QString(), QStringLiteral("Centred, italic and underlined"));
+    rows.addRow(rec({"TEXT", "1.3", "0.3", "20", "DEJAVU SANS", "0", "0.6", "0", "0", "0", "1", "0", "0"}), QString(),
+                QString(), QStringLiteral("Big"));
+    rows.addRow(rec({"PICTURE", "1.2", "0.6", "0.6", "0.4", "0"}), QString(), QString(), picture);
+    rows.addRow(rec({"SERIAL", "1.7", "0.95", "10", "DEJAVU SANS MONO", "0", "0", "0", "0", "0", "0", "0", "0", "0", "",
+                     "1017", "No. 00000"}));
+    rows.addRow(rec({"LINE", "0.2", "0.75", "2.2", "0.55", "0.25", "0", "0", "0"}));  // a hairline
+}
+
+// The preview as it was made before it kept its picture: the whole label drawn at ten pixels
+// per point, then averaged down with smoothing to the canvas's size and framed at the canvas's
+// resolution. The ten-times picture here spans whole canvas pixels, so that it is reduced onto
+// the canvas's own pixel grid. What the preview looks like is measured against this.
+QImage tenTimesPictureReduced(const ItemRows &rows, double w, double h, double scale, QSize canvasSize) {
+    const double widthPoints = w * 72, heightPoints = h * 72;
+    const QSizeF labelOnCanvas(widthPoints * scale, heightPoints * scale);
+    // The canvas pixels the label touches, rounded up so the ten-times picture is whole pixels.
+    int step = 1;
+    while (step < 100 && std::abs(step * 10 / scale - std::round(step * 10 / scale)) > 1e-9)
+        ++step;
+    const int across = (int(std::ceil(labelOnCanvas.width())) + step - 1) / step * step;
+    const int down = (int(std::ceil(labelOnCanvas.height())) + step - 1) / step * step;
+    QImage picture(qRound(across * 10 / scale), qRound(down * 10 / scale), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(kBackdrop);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(QRectF(0, 0, widthPoints * 10, heightPoints * 10), Qt::white);
+        Graphics g(&painter);
+        g.setAntiAliased(true);
+        LabelPlacement place;
+        place.xScale = place.yScale = 10;
+        place.width = w;
+        place.height = h;
+        place.unitPixels = 72;
+        DrawLabel(rows, g, place, nullptr, nullptr);
+        g.setColor(0, 0, 0);
+        g.setPenWidth(1);
+        g.setPenHeight(1);
+        g.drawRect(0, 0, widthPoints * 10, heightPoints * 10);
+    }
+    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(kBackdrop);
+    QPainter painter(&canvas);
+    painter.drawImage(0, 0, picture.scaled(across, down, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const double right = std::ceil(labelOnCanvas.width()), bottom = std::ceil(labelOnCanvas.height());
+    painter.fillRect(QRectF(0, 0, right, 1), Qt::black);
+    painter.fillRect(QRectF(0, 0, 1, bottom), Qt::black);
+    painter.fillRect(QRectF(right - 1, 0, 1, bottom), Qt::black);
+    painter.fillRect(QRectF(0, bottom - 1, right, 1), Qt::black);
+    painter.fillRect(QRectF(right, 0, canvasSize.width() - right, canvasSize.height()), kBackdrop);
+    painter.fillRect(QRectF(0, bottom, canvasSize.width(), canvasSize.height() - bottom), kBackdrop);
+    return canvas;
+}
+
+// Mean absolute difference of two images of one size, in levels of 255 over every channel.
+double meanDifference(const QImage &a, const QImage &b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// The largest difference of a colour component between two images of one size.
+int largestDifference(const QImage &a, const QImage &b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// How sharply the brightness changes at each pixel (the larger step across or down).
+QVector<int> edgeStrength(const QImage &img) {
+    QVector<int> e(img.width() * img.height(), 0);
+    for (int y = 0; y + 1 < img.height(); ++y)
+        for (int x = 0; x + 1 < img.width(); ++x) {
+            const int g = qGray(img.pixel(x, y));
+            e[y * img.width() + x] = std::max(std::abs(g - qGray(img.pixel(x + 1, y))),
+                                              std::abs(g - qGray(img.pixel(x, y + 1))));
+        }
+    return e;
+}
+
+// Pixels of `a` with a strong edge that `b` has no edge near (within one pixel each way):
+// an edge that moved further, or appeared or vanished. Edges that are only weaker in `b`
+// still count as present.
+int edgesMissing(const QImage &a, const QImage &b, QPoint *where) {
+    const QVector<int> ea = edgeStrength(a), eb = edgeStrength(b);
+    const int w = a.width(), h = a.height();
+    int missing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (ea[y * w + x] < 96)
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < w && ny < h && eb[ny * w + nx] >= 32;
+                }
+            if (!near) {
+                if (!missing && where)
+                    *where = QPoint(x, y);
+                ++missing;
+            }
+        }
+    return missing;
+}
+
 }  // namespace
 
 class TestPreview : public QObject {
@@ -50,6 +194,11 @@ private slots:
     void hugeLabelStaysWithinBudget();
     void picturesDecodedOncePerChange();
     void resizedPictureNotDecodedAgain();
+    void looksAsTheTenTimesPicture_data();
+    void looksAsTheTenTimesPicture();
+    void keptPictureFollowsTheDesign_data();
+    void keptPictureFollowsTheDesign();
+    void highDensityScreen();
     void doubleClick_data();
     void doubleClick();
     void hitTest_data();
@@ -98,23 +247,27 @@ void TestPreview::labelDrawnAtViewScale_data() {
     QTest::addColumn<QString>("scale");
     QTest::addColumn<double>("shownWidth");
     QTest::addColumn<double>("shownHeight");
-    QTest::newRow("100") << "100" << 192.6 << 72.0;
-    QTest::newRow("200") << "200" << 385.2 << 144.0;
-    QTest::newRow("5 shows at 10") << "5" << 19.26 << 7.2;
-    QTest::newRow("empty shows at 10") << "" << 19.26 << 7.2;
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("100") << "100" << 192.6 << 72.0 << QSize(193, 72);
+    QTest::newRow("200") << "200" << 385.2 << 144.0 << QSize(386, 144);
+    QTest::newRow("5 shows at 10") << "5" << 19.26 << 7.2 << QSize(20, 8);
+    QTest::newRow("empty shows at 10") << "" << 19.26 << 7.2 << QSize(20, 8);
 }
 
-// A 2.675 x 1 inch label: its picture is 1926 x 720 pixels, shown at the view scale.
+// A 2.675 x 1 inch label, shown at the view scale: its picture has the pixels the canvas
+// shows, its item bounds are at ten pixels per point (1926 x 720 for the whole label).
 void TestPreview::labelDrawnAtViewScale() {
     QFETCH(QString, scale);
     QFETCH(double, shownWidth);
     QFETCH(double, shownHeight);
+    QFETCH(QSize, picture);
     ItemRows rows;
     rows.addRow(rec({"RECTANGLE", "1", "0.5", "0.5", "0.25", "1", "0", "0", "1", "1"}));  // blue, filled
     ItemBounds bounds;
     const Painted p = paintPreview(rows, 2.675, 1, 72, scale, bounds);
     QVERIFY(p.paint.drawn);
-    QCOMPARE(p.paint.picture, QSize(1926, 720));
+    QCOMPARE(p.paint.picture, picture);
+    QCOMPARE(p.paint.picturePixelsPerPoint, ViewScale::Factor(scale));
     QCOMPARE(p.paint.pixelsPerPoint, 10.0);
     QCOMPARE(bounds.x1[0], qint64(540));
     // The label ends where it should: inside is white or drawn, one pixel beyond is backdrop.
@@ -176,7 +329,10 @@ void TestPreview::hugeLabelStaysWithinBudget() {
             ItemBounds bounds;
             const Painted p = paintPreview(rows, side, side, 72, scale, bounds);
             QVERIFY(p.paint.drawn);
-            QVERIFY(qint64(p.paint.picture.width()) * p.paint.picture.height() <= PreviewPixelBudget * 101 / 100);
+            // The kept picture and the finer one it is averaged from, together.
+            QVERIFY(qint64(p.paint.picture.width()) * p.paint.picture.height() +
+                        qint64(p.paint.drawing.width()) * p.paint.drawing.height() <=
+                    PreviewPixelBudget * 101 / 100);
             const double s = ViewScale::Factor(scale);
             const QColor centre(p.canvas.pixel(int(18 * s), int(18 * s)));
             QVERIFY2(centre.red() > 200 && centre.green() < 60, qPrintable(centre.name()));
@@ -263,6 +419,157 @@ void TestPreview::resizedPictureNotDecodedAgain() {
     QVERIFY(paint());
     QVERIFY(cache.pictureBytes() < image.sizeInBytes() / 10);
     QCOMPARE(cache.decodeCount(), 1);
+}
+
+void TestPreview::looksAsTheTenTimesPicture_data() {
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("10") << "10";
+    QTest::newRow("100") << "100";
+    QTest::newRow("250") << "250";
+    QTest::newRow("800") << "800";
+}
+
+// The label drawn at the resolution the canvas shows it looks as the ten-times picture
+// reduced to that size: the same colours within what smoothing changes, and no edge more
+// than a pixel away from where it was.
+void TestPreview::looksAsTheTenTimesPicture() {
+    QFETCH(QString, scale);
+    const double s = ViewScale::Factor(scale);
+    ItemRows rows;
+    everyKind(rows);
+    const QSize canvasSize(int(std::ceil(2.675 * 72 * s)) + 4, int(std::ceil(72 * s)) + 4);
+    ItemBounds bounds;
+    const Painted p = paintPreview(rows, 2.675, 1, 72, scale, bounds, canvasSize);
+    QVERIFY(p.paint.drawn);
+    QVERIFY(p.paint.picturePixelsPerPoint <= s + 1e-9);
+    const QImage reference = tenTimesPictureReduced(rows, 2.675, 1, s, canvasSize);
+    const double mean = meanDifference(p.canvas, reference);
+    QVERIFY2(mean <= 2.0, qPrintable(QString::number(mean)));
+    QPoint where;
+    const int lost = edgesMissing(reference, p.canvas, &where);
+    QVERIFY2(lost == 0, qPrintable(QStringLiteral("%1 edges moved, the first at %2, %3").arg(lost).arg(where.x()).arg(where.y())));
+    const int added = edgesMissing(p.canvas, reference, &where);
+    QVERIFY2(added == 0, qPrintable(QStringLiteral("%1 edges added, the first at %2, %3").arg(added).arg(where.x()).arg(where.y())));
+}
+
+void TestPreview::keptPictureFollowsTheDesign_data() {
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("100, drawn finer and averaged") << "100";
+    QTest::newRow("250, drawn as shown") << "250";
+}
+
+// Between paints the preview keeps its picture and measures. Whatever changes, a paint from
+// what was kept shows what a paint from scratch shows, with the same item bounds; a
+// paint after no change draws nothing anew, and a change to one item draws only part of the
+// picture again.
+void TestPreview::keptPictureFollowsTheDesign() {
+    QFETCH(QString, scale);
+    const double s = ViewScale::Factor(scale);
+    struct Step {
+        const char *what;
+        std::function<void(ItemRows &)> change;
+        double labelWidth;
+        enum { Nothing, Part, Whole } drawn;
+    };
+    const QString big = rec({"TEXT", "1.3", "0.3", "20", "DEJAVU SANS", "0", "0.6", "0", "0", "0", "1", "0", "0"});
+    const QVector<Step> steps = {
+        {"no change", [](ItemRows &) {}, 2.675, Step::Nothing},
+        {"a text's words", [](ItemRows &r) { r.setCell(6, ItemRows::PayloadCell, QStringLiteral("Quillet label tex")); },
+         2.675, Step::Part},
+        {"a text's colour only in the list", [](ItemRows &r) { r.setCell(6, ItemRows::ColourCell, "1\t0\t0"); }, 2.675,
+         Step::Nothing},
+        {"a text moved and made larger",
+         [&big](ItemRows &r) { r.setCell(8, ItemRows::RecordCell, QString(big).replace("\t20\t", "\t26\t").replace("1.3", "1.25")); },
+         2.675, Step::Part},
+        {"a shape recoloured",
+         [](ItemRows &r) { r.setCell(5, ItemRows::RecordCell, rec({"RECTANGLE", "2.3", "0.75", "0.5", "0.3", "1", "0", "0.5", "1", "1"})); },
+         2.675, Step::Part},
+        {"a line drawn across the label",
+         [](ItemRows &r) { r.setCell(0, ItemRows::RecordCell, rec({"LINE", "0.1", "0.1", "2.5", "0.9", "3", "0", "0", "1"})); },
+         2.675, Step::Whole},
+        {"a row of no known kind", [](ItemRows &r) { r.setCell(3, ItemRows::RecordCell, QStringLiteral(" ")); }, 2.675,
+         Step::Part},
+        {"the serial number's start", [](ItemRows &r) {
+             r.setCell(10, ItemRows::RecordCell, r.cell(10, ItemRows::RecordCell).replace("1017", "2024")); },
+         2.675, Step::Part},
+        {"a row added", [](ItemRows &r) { r.addRow(rec({"CIRCLE", "0.2", "0.2", "0.2", "0.2", "1", "0", "0", "0", "1"})); },
+         2.675, Step::Whole},
+        {"a row removed", [](ItemRows &r) { r.removeRowAt(2); }, 2.675, Step::Whole},
+        {"the label narrower", [](ItemRows &) {}, 2.5, Step::Whole},
+    };
+    ItemRows rows;
+    everyKind(rows);
+    PreviewCache kept;
+    RenderCache renderCache;
+    ItemBounds keptBounds;
+    const QSize canvasSize(int(2.675 * 72 * s) + 4, int(72 * s) + 4);
+    const auto paint = [&](const ItemRows &r, double w, ItemBounds &bounds, PreviewCache *k, PreviewPaint *out) {
+        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(kBackdrop);
+        QPainter painter(&canvas);
+        const PreviewPaint done = PaintPreview(painter, canvasSize, r, w, 1, 72, s, bounds, k ? &renderCache : nullptr, k);
+        if (out)
+            *out = done;
+        return canvas;
+    };
+    PreviewPaint first;
+    paint(rows, 2.675, keptBounds, &kept, &first);
+    QVERIFY(first.redrawn);
+    QCOMPARE(kept.pictureDraws(), 1);
+    QCOMPARE(kept.rowMeasures(), rows.count());
+    for (const Step &step : steps) {
+        step.change(rows);
+        const int whole = kept.pictureDraws(), parts = kept.partDraws(), measures = kept.rowMeasures();
+        // A fresh paint writes its bounds over those of the paint before, as the kept one does.
+        ItemBounds freshBounds = keptBounds;
+        PreviewPaint done;
+        const QImage fromKept = paint(rows, step.labelWidth, keptBounds, &kept, &done);
+        const QImage fresh = paint(rows, step.labelWidth, freshBounds, nullptr, nullptr);
+        // Drawn in parts, shapes and glyphs may round a level or two differently.
+        QVERIFY2(largestDifference(fromKept, fresh) <= 4, step.what);
+        QVERIFY2(keptBounds.x1 == freshBounds.x1 && keptBounds.y1 == freshBounds.y1 &&
+                     keptBounds.x2 == freshBounds.x2 && keptBounds.y2 == freshBounds.y2,
+                 step.what);
+        QCOMPARE(done.redrawn, step.drawn != Step::Nothing);
+        QVERIFY2(kept.pictureDraws() - whole == (step.drawn == Step::Whole ? 1 : 0), step.what);
+        QVERIFY2(kept.partDraws() - parts == (step.drawn == Step::Part ? 1 : 0), step.what);
+        // Rows are measured again only when their cells changed, or all with the label's width.
+        if (step.labelWidth == 2.675 && step.drawn != Step::Whole)
+            QVERIFY2(kept.rowMeasures() - measures <= 1, step.what);
+    }
+}
+
+// On a screen of two device pixels to a canvas pixel the label is drawn at twice the
+// resolution, device pixel for device pixel; the item bounds stay where they were.
+void TestPreview::highDensityScreen() {
+    ItemRows rows;
+    rows.addRow(rec({"RECTANGLE", "1", "0.5", "0.5", "0.25", "1", "0", "0", "1", "1"}));  // blue, filled
+    QImage canvas(QSize(640, 400), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(kBackdrop);
+    ItemBounds bounds;
+    PreviewPaint p;
+    {
+        QPainter painter(&canvas);
+        p = PaintPreview(painter, QSize(320, 200), rows, 2.675, 1, 72, 1.0, bounds, nullptr);
+    }
+    QVERIFY(p.drawn);
+    QCOMPARE(p.picturePixelsPerPoint, 2.0);
+    QCOMPARE(p.picture, QSize(386, 144));
+    QCOMPARE(bounds.x1[0], qint64(540));
+    QCOMPARE(PreviewHitTest(72, 36, 1.0, p.pixelsPerPoint, bounds, 1), 0);
+    // The rectangle's edges (108 .. 180 x 54 .. 90 device pixels) and the label's, one device
+    // pixel wide, are sharp.
+    const auto at = [&canvas](int x, int y) { return QColor(canvas.pixel(x, y)); };
+    QCOMPARE(at(108, 70), QColor(Qt::blue));
+    QCOMPARE(at(107, 70), QColor(Qt::white));
+    QCOMPARE(at(179, 89), QColor(Qt::blue));
+    QCOMPARE(at(180, 89), QColor(Qt::white));
+    QCOMPARE(at(0, 70), QColor(Qt::black));
+    QCOMPARE(at(1, 70), QColor(Qt::white));
+    QCOMPARE(at(385, 70), QColor(Qt::black));
+    QCOMPARE(at(384, 70), QColor(Qt::white));
+    QCOMPARE(at(386, 70), kBackdrop);
 }
 
 void TestPreview::doubleClick_data() {

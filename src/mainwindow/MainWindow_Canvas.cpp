@@ -22,7 +22,8 @@ void MainWindow::PaintTheCanvas(Graphics &g) {
     const QSize shown = device ? QSize(device->width(), device->height()) : Canvas1()->size();
     const PreviewPaint painted =
         PaintPreview(*g.painter(), shown, *m_itemRows, sheet.labelWidth, sheet.labelHeight, sheet.unitPixels,
-                     ViewScale::Factor(EditViewScale()->text()), previewBounds, &m_renderCache);
+                     ViewScale::Factor(EditViewScale()->text()), previewBounds, &m_renderCache,
+                     &Canvas1()->previewCache());
     if (painted.drawn)
         m_previewPixelsPerPoint = painted.pixelsPerPoint;
 }

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "render/Preview.h"
+
 class MainWindow;
 
 class PreviewCanvas : public QWidget {
@@ -12,6 +14,8 @@ public:
     explicit PreviewCanvas(QWidget *parent = nullptr);
     void setOwner(MainWindow *owner) { m_owner = owner; }
     MainWindow *owner() const { return m_owner; }
+    // The label as last painted here, kept for the next paint.
+    PreviewCache &previewCache() { return m_previewCache; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -21,4 +25,5 @@ protected:
 private:
     MainWindow *m_owner = nullptr;
     bool m_pressClaimed = false;
+    PreviewCache m_previewCache;
 };

@@ -75,14 +75,17 @@ void Graphics::applyFont() {
     m_fontDirty = false;
     // A font made once for these settings is used again: the painter and the metrics then find
     // its resolved glyphs at once instead of looking the font up anew for every label.
-    for (const FontEntry &entry : std::as_const(m_fonts))
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        const FontEntry &entry = m_fonts.at(i);
         if (entry.size == m_textSize && entry.bold == m_bold && entry.italic == m_italic
             && entry.family == m_family) {
             m_font = entry.font;
+            m_fontEntry = i;
             m_underlineOffset = entry.underlineOffset;
             m_underlineThickness = entry.underlineThickness;
             return;
         }
+    }
     QFont font;
     if (!m_family.isEmpty())
         font.setFamily(m_family);
@@ -113,7 +116,35 @@ void Graphics::applyFont() {
     if (m_fonts.size() >= kMaxKnownFonts)
         m_fonts.clear();
     m_fonts.append(FontEntry{m_family, m_textSize, m_bold, m_italic, m_font, m_underlineOffset,
-                             m_underlineThickness});
+                             m_underlineThickness, QFont(), 0});
+    m_fontEntry = int(m_fonts.size()) - 1;
+}
+
+// Fonts come in whole pixel sizes: a size of 22.5 is made at 23, and 1.2 at 1. At ten pixels to
+// the point that is lost in the detail; at the resolution of a screen it makes a text a few
+// per cent wider or narrower than its measures, and a tiny one far too large. So a text whose
+// size is not whole is drawn in the next whole size up, scaled down to its own.
+QFont Graphics::drawingFont(double &scale) {
+    scale = 1;
+    if (!m_screen || m_fontEntry < 0)
+        return m_font;
+    FontEntry &entry = m_fonts[m_fontEntry];
+    if (entry.drawScale == 0) {
+        const double size = std::min(double(m_textSize), kMaxTextSize);
+        const double whole = std::max(1.0, std::ceil(size));
+        entry.drawFont = entry.font;
+        entry.drawScale = 1;
+        if (whole != size) {
+            const QPaintDevice *device = m_painter->device();
+            const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 72.0;
+            QFont font(entry.font);
+            font.setPointSizeF(whole * 72.0 / dpi);
+            entry.drawFont = device ? QFont(font, device) : font;
+            entry.drawScale = size / whole;
+        }
+    }
+    scale = entry.drawScale;
+    return entry.drawFont;
 }
 
 QFont Graphics::currentFont() {
@@ -174,33 +205,68 @@ double Graphics::stringHeight(const QString &text, double wrapWidth) {
     return metrics.height() + (lines - 1) * metrics.lineSpacing();
 }
 
+void Graphics::addInk(const QRectF &r) {
+    if (r.isValid() && std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) &&
+        std::isfinite(r.bottom()))
+        m_ink = m_ink.isValid() ? m_ink.united(r) : r;
+}
+
 void Graphics::drawString(const QString &text, double x, double baseline, double wrapWidth) {
     if (!textUsable() || !isFinite(x) || !isFinite(baseline))
         return;
     applyFont();
-    m_painter->setFont(m_font);
+    if (m_measuring) {
+        // Each line's glyphs and its advance from the top of the font to its bottom, which
+        // holds the underline.
+        const QFontMetricsF metrics(m_font, m_painter->device());
+        double y = baseline;
+        for (const QString &line : textLines(text))
+            for (const QString &part : wrapLine(line, m_font, metrics, m_painter->device(), wrapWidth)) {
+                addInk(metrics.boundingRect(part).translated(x, y));
+                addInk(QRectF(x, y - metrics.ascent(), metrics.horizontalAdvance(part),
+                              metrics.ascent() + std::max(metrics.descent(), m_underlineOffset + m_underlineThickness)));
+                y += metrics.lineSpacing();
+            }
+        return;
+    }
+    double k = 1;
+    const QFont font = drawingFont(k);
+    m_painter->setFont(font);
     m_painter->setPen(QPen(m_color));
+    // A font made at another size than the text's draws in a space scaled to make up for it.
+    QTransform unscaled;
+    if (k != 1) {
+        unscaled = m_painter->worldTransform();
+        m_painter->translate(x, baseline);
+        m_painter->scale(k, k);
+        x = baseline = 0;
+        wrapWidth /= k;
+    }
     // Most label texts are one line drawn without wrapping: nothing to measure.
     if (wrapWidth <= 0 && !m_underline && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
         m_painter->drawText(QPointF(x, baseline), text);
+        if (k != 1)
+            m_painter->setWorldTransform(unscaled);
         return;
     }
-    const QFontMetricsF metrics(m_font, m_painter->device());
+    const QFontMetricsF metrics(font, m_painter->device());
     // Each line's underline runs under its whole advance, its top edge at the font's underline
     // position below the baseline.
     const auto drawLine = [&](const QString &part, double y) {
         m_painter->drawText(QPointF(x, y), part);
         if (m_underline && m_underlineThickness > 0)
-            m_painter->fillRect(QRectF(x, y + m_underlineOffset, metrics.horizontalAdvance(part),
-                                       m_underlineThickness),
+            m_painter->fillRect(QRectF(x, y + m_underlineOffset / k, metrics.horizontalAdvance(part),
+                                       m_underlineThickness / k),
                                 m_color);
     };
     double y = baseline;
     for (const QString &line : textLines(text))
-        for (const QString &part : wrapLine(line, m_font, metrics, m_painter->device(), wrapWidth)) {
+        for (const QString &part : wrapLine(line, font, metrics, m_painter->device(), wrapWidth)) {
             drawLine(part, y);
             y += metrics.lineSpacing();
         }
+    if (k != 1)
+        m_painter->setWorldTransform(unscaled);
 }
 
 // A pen wider than everything the device shows covers it all; wider pens only cost time.
@@ -220,6 +286,12 @@ void Graphics::strokePath(const QPainterPath &path) {
     const double w = std::min(m_penWidth, limit), h = std::min(m_penHeight, limit);
     if (w <= 0 || h <= 0)
         return;
+    if (m_measuring) {
+        // Mitred corners reach out a pen's width at most.
+        const double reach = std::max(w, h);
+        addInk(path.boundingRect().adjusted(-reach, -reach, reach, reach));
+        return;
+    }
     QPen pen(m_color, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     m_painter->setBrush(Qt::NoBrush);
     m_painter->setPen(pen);
@@ -237,6 +309,10 @@ void Graphics::strokePath(const QPainterPath &path) {
 }
 
 void Graphics::fillPath(const QPainterPath &path) {
+    if (m_measuring) {
+        addInk(path.boundingRect());
+        return;
+    }
     m_painter->setPen(Qt::NoPen);
     m_painter->setBrush(m_color);
     m_painter->drawPath(path);
@@ -298,5 +374,50 @@ void Graphics::fillOval(double left, double top, double width, double height) {
 void Graphics::drawImage(const QImage &image, const QRectF &source, const QRectF &target) {
     if (image.isNull() || !usableBox(target.x(), target.y(), target.width(), target.height()))
         return;
+    if (m_measuring) {
+        addInk(target);
+        return;
+    }
+    if (m_screen && m_painter->transform().type() <= QTransform::TxScale) {
+        // Sampling a picture larger than it is shown picks single pixels from it: thin lines
+        // break up, stripes turn into patterns and colours come out wrong. Average it down.
+        const QRectF shown = m_painter->transform().mapRect(target);
+        const QRect whole = source.toAlignedRect() & image.rect();
+        if (!whole.isEmpty() && (shown.width() + 1 < whole.width() || shown.height() + 1 < whole.height())) {
+            const QSize size(std::clamp(int(std::lround(shown.width())), 1, whole.width()),
+                             std::clamp(int(std::lround(shown.height())), 1, whole.height()));
+            const QImage small = m_screen->reduced(image, whole, size);
+            if (!small.isNull()) {
+                m_painter->drawImage(target, small, QRectF(small.rect()));
+                return;
+            }
+        }
+    }
     m_painter->drawImage(target, image, source);
+}
+
+namespace {
+// Reduced pictures kept before the store starts afresh.
+constexpr int kMaxReductions = 64;
+constexpr qint64 kMaxReductionBytes = 64LL * 1024 * 1024;
+}  // namespace
+
+QImage ImageReductions::reduced(const QImage &image, const QRect &source, const QSize &size) {
+    const qint64 key = image.cacheKey();
+    for (const Entry &e : std::as_const(m_entries))
+        if (e.key == key && e.source == source && e.size == size)
+            return e.image;
+    ++m_reductions;
+    const QImage part = source == image.rect() ? image : image.copy(source);
+    const QImage small = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (m_entries.size() >= kMaxReductions || m_bytes + small.sizeInBytes() > kMaxReductionBytes)
+        clear();
+    m_entries.append(Entry{key, source, size, small});
+    m_bytes += small.sizeInBytes();
+    return small;
+}
+
+void ImageReductions::clear() {
+    m_entries.clear();
+    m_bytes = 0;
 }

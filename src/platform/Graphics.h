@@ -22,6 +22,27 @@
 
 class QPainter;
 
+// Pictures reduced by averaging to the sizes a screen shows them at, kept between paints, so a
+// picture is reduced again only when it or the size it is shown at changes.
+class ImageReductions {
+public:
+    // `source` of `image` averaged down to `size` pixels.
+    QImage reduced(const QImage &image, const QRect &source, const QSize &size);
+    void clear();
+    int reductions() const { return m_reductions; }
+
+private:
+    struct Entry {
+        qint64 key;
+        QRect source;
+        QSize size;
+        QImage image;
+    };
+    QVector<Entry> m_entries;
+    qint64 m_bytes = 0;
+    int m_reductions = 0;
+};
+
 class Graphics {
 public:
     // Draws through `painter` (not owned), which must stay active while this is used. Font
@@ -58,6 +79,18 @@ public:
     bool underline() const { return m_underline; }
 
     void setAntiAliased(bool on);
+    // With measuring on, nothing is drawn: the text measures and the settings work as ever,
+    // and what would have been drawn is added to the ink, a rectangle in units that holds
+    // every pixel it would have touched.
+    void setMeasuring(bool on) { m_measuring = on; }
+    QRectF ink() const { return m_ink; }
+    void clearInk() { m_ink = QRectF(); }
+    // Drawing for a screen that shows it pixel for pixel (painter units are device pixels),
+    // as faithfully as a drawing many times finer averaged down to it: text at its size even
+    // where that is not a whole number of pixels, which fonts otherwise round to (measures
+    // stay as they are), and pictures shown smaller than they are averaged down instead of
+    // sampled, kept in `reductions` for the next drawing. Null draws as for any other device.
+    void setForScreen(ImageReductions *reductions) { m_screen = reductions; }
 
     void drawLine(double x1, double y1, double x2, double y2);
     void drawRect(double left, double top, double width, double height);
@@ -97,6 +130,10 @@ private:
     float m_textSize = 12;
     bool m_bold = false, m_italic = false, m_underline = false;
     bool m_fontDirty = true;
+    bool m_measuring = false;
+    QRectF m_ink;
+    void addInk(const QRectF &r);
+    ImageReductions *m_screen = nullptr;
     QFont m_font;
     double m_underlineOffset = 0, m_underlineThickness = 0;  // of m_font, in units
     // Fonts already made for this device.
@@ -106,6 +143,11 @@ private:
         bool bold, italic;
         QFont font;
         double underlineOffset, underlineThickness;
+        QFont drawFont;        // exact text sizes: the font drawn in, scaled by drawScale
+        double drawScale = 0;  // 0 until drawFont is made
     };
     QVector<FontEntry> m_fonts;
+    int m_fontEntry = -1;  // the entry of m_font
+    // The font text is drawn in and the scale it is drawn at.
+    QFont drawingFont(double &scale);
 };

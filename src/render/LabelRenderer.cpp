@@ -221,18 +221,25 @@ void RenderCache::clear() {
 
 void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
                RenderCache *given) {
+    // One whole label: nothing its pictures need is given up while it is drawn, and what it
+    // drew is kept for the next label. The preview, which draws rows one at a time and keeps
+    // its picture between paints, leaves its pictures to the cache's budget instead.
+    if (given)
+        given->beginLabel();
+    DrawLabelRows(rows, g, place, bounds, given, 0, rows.count());
+    if (given)
+        given->endLabel();
+}
+
+void DrawLabelRows(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
+                   RenderCache *given, int first, int end) {
     if (!(place.unitPixels > 0) || !std::isfinite(place.unitPixels))
         return;
     RenderCache callCache;
     RenderCache &cache = given ? *given : callCache;
     // Rows past the end of the design need no split records any more.
     cache.dropRecordsFrom(rows.count());
-    struct LabelScope {
-        RenderCache &cache;
-        explicit LabelScope(RenderCache &c) : cache(c) { cache.beginLabel(); }
-        ~LabelScope() { cache.endLabel(); }
-    } label(cache);
-    for (int i = 0; i < rows.count(); ++i) {
+    for (int i = std::max(first, 0); i < std::min(end, rows.count()); ++i) {
         const RecordFields &r = cache.record(i, rows.cell(i, ItemRows::RecordCell));
         switch (r.kind()) {
         case ItemRecords::Kind::Line: {

@@ -106,3 +106,6 @@ qint64 SerialNumberAfter(qint64 start, qint64 labels);
 // each picture is decoded and each record read once for this call).
 void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
                RenderCache *cache);
+// The same for the rows from `first` up to, not including, `end` only.
+void DrawLabelRows(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
+                   RenderCache *cache, int first, int end);

@@ -154,11 +154,19 @@ void PictureCache::beginLabel() {
 }
 
 void PictureCache::endLabel() {
-    // Whatever the label did not use (pictures replaced since, copies at sizes no longer
-    // drawn) is of no further use.
+    // What the label did not use is of no further use when it is a picture as decoded (a
+    // picture replaced since, or one kept only to make copies from) or a copy of a picture the
+    // label drew at another size. A copy of a picture the label did not draw at all stays,
+    // within the budget: a preview that redraws only part of its label still shows it.
+    const auto payloadUsed = [this](const QString &payload) {
+        for (quint64 id : m_byPayload.value(payload))
+            if (m_byId.value(id)->usedIn == m_label)
+                return true;
+        return false;
+    };
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         const auto next = std::next(it);
-        if (it->usedIn != m_label)
+        if (it->usedIn != m_label && (!it->request.isValid() || payloadUsed(it->payload)))
             remove(it);
         it = next;
     }

@@ -4,9 +4,13 @@
 // the latest painting. Everything here works without a window, so tests and benchmarks drive
 // it directly.
 
+#include <QImage>
 #include <QSize>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
+
+#include "platform/Graphics.h"
 
 class ItemRows;
 class RenderCache;
@@ -28,29 +32,71 @@ int SliderValue(const QString &fieldText);
 
 }  // namespace ViewScale
 
-// Picture pixels per label point of the off-screen picture: ten, unless the visible part of a
-// very large label would need more pixels than the budget allows.
+// Pixels per label point of the item bounds the hit test compares clicks with, whatever the
+// resolution the label is drawn at; also the finest resolution the label is drawn at.
 constexpr double PreviewPixelsPerPoint = 10.0;
+// Pixels per point the label is drawn at, at least: a coarser picture is drawn at a multiple of
+// its resolution and averaged down.
+constexpr double MinimumDrawingResolution = 2.0;
 // Pixels of the off-screen picture at most (four bytes each).
 constexpr qint64 PreviewPixelBudget = 8'000'000;
 
 struct PreviewPaint {
     bool drawn = false;
     double pixelsPerPoint = PreviewPixelsPerPoint;  // the factor the bounds were recorded at
-    QSize picture;                                   // size of the off-screen picture made
+    double picturePixelsPerPoint = 0;               // the resolution the picture was drawn at
+    QSize picture;                                   // size of the off-screen picture
+    QSize drawing;                                   // of the finer one averaged into it, if any
+    bool redrawn = false;                            // drawn anew, not taken from the cache
+};
+
+// What the preview keeps between paints of one canvas: the label as last drawn, with what it
+// was drawn from, and each row's item bounds and ink with the row's cells they were measured
+// from. A paint measures only the rows whose cells changed; it draws the label again only when
+// a row, the label's geometry, the view scale, the device pixel ratio or the part of the label
+// the canvas shows has changed, and where only a few rows changed, only the part of the
+// picture they covered or now cover.
+class PreviewCache {
+public:
+    void clear();
+    int pictureDraws() const { return m_pictureDraws; }  // pictures drawn whole since made
+    int partDraws() const { return m_partDraws; }        // parts of pictures drawn since made
+    int rowMeasures() const { return m_rowMeasures; }    // rows measured since made
+    int reductionCount() const { return m_reductions.reductions(); }
+
+private:
+    friend PreviewPaint PaintPreview(QPainter &, QSize, const ItemRows &, double, double, double, double,
+                                     ItemBounds &, RenderCache *, PreviewCache *);
+    struct Row {
+        QString record, payload;  // the cells measured; held, so their buffers stay ours
+        bool measured = false;
+        bool recorded = false;    // whether drawing the row records bounds (its kind is known)
+        qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        QRectF ink;               // what drawing the row touches, in points from the label's corner
+    };
+    QVector<Row> m_rows;
+    double m_measuredWidth = 0, m_measuredUnit = 0;  // the geometry the rows were measured at
+    bool m_measured = false;
+
+    QImage m_picture;
+    ImageReductions m_reductions;  // pictures as small as the label shows them
+    double m_width = 0, m_height = 0, m_unit = 0, m_resolution = 0;
+    int m_pictureDraws = 0, m_partDraws = 0, m_rowMeasures = 0;
 };
 
 // Paints the label into `canvas`, whose visible area is `canvasSize` pixels, at `scale` canvas
-// pixels per point. The label is drawn into a fresh off-screen picture at ten pixels per point
-// (fewer for a label too large for the budget), framed with a one-pixel black outline, and
-// shown scaled with its top-left corner at the canvas's (0, 0); the label's edges are then
-// framed again one device pixel wide, so the outline stays visible at every scale. Only the
-// part of the label the canvas can show is drawn. Item bounds go to `bounds`, in the picture's
-// pixels. Nothing is drawn when the label's width, height or unitPixels is 0, or its picture
-// would be smaller than one pixel.
+// pixels per point. The label is drawn, with smoothing, into an off-screen picture at the
+// resolution the canvas shows it (the view scale times the device pixel ratio, at most ten
+// pixels per point, fewer for a label too large for the budget), framed with a one-pixel black
+// outline, and shown with its top-left corner at the canvas's (0, 0); the label's edges are
+// then framed again one device pixel wide, so the outline stays visible at every scale. Only
+// the part of the label the canvas can show is drawn. Item bounds go to `bounds`, at ten
+// pixels per point. Nothing is drawn when the label's width, height or unitPixels is 0, or its
+// ten-to-a-point picture would be smaller than one pixel. With a `previewCache` the picture
+// and the bounds are kept for the next paint.
 PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, double labelWidth,
                           double labelHeight, double unitPixels, double scale, ItemBounds &bounds,
-                          RenderCache *cache);
+                          RenderCache *cache, PreviewCache *previewCache = nullptr);
 
 // Whether a click at (x, y) and tick `now` is the second click of a double click after the
 // remembered click (all limits inclusive; the distance is up to 5 pixels on each axis).
