@@ -102,8 +102,8 @@ void ordinaryRow(Writer &w, qint64 i) {
     }
 }
 qint64 ordinaryRowBytes() {
-    return (1 + kLine.size()) + (2 + kText.size() + kTextPayload.size()) + (1 + kRect.size()) +
-           (1 + kCircle.size()) + (5 + kSerial.size());
+    return (1 + kLine.size()) + (2 + kText.size() + kTextPayload.size()) + (1 + kRect.size()) + (1 + kCircle.size()) +
+           (5 + kSerial.size());
 }
 
 // Rows whose record is empty: one byte each, the cheapest row a file can hold.
@@ -218,10 +218,16 @@ int main(int argc, char **argv) {
         return 0;
 
     const int timeoutSeconds = qEnvironmentVariableIntValue("BENCH_OPEN_TIMEOUT") > 0
-                                   ? qEnvironmentVariableIntValue("BENCH_OPEN_TIMEOUT") : 120;
+                                   ? qEnvironmentVariableIntValue("BENCH_OPEN_TIMEOUT")
+                                   : 120;
     QTextStream out(stdout);
     out << QString("%1 %2 %3 %4 %5 %6 %7\n")
-               .arg("file", -36).arg("MB", 6).arg("wall s", 8).arg("read s", 8).arg("peak MB", 8).arg("rows", 9)
+               .arg("file", -36)
+               .arg("MB", 6)
+               .arg("wall s", 8)
+               .arg("read s", 8)
+               .arg("peak MB", 8)
+               .arg("rows", 9)
                .arg("opened");
     for (const Case &c : cases) {
         QProcess child;
@@ -234,15 +240,21 @@ int main(int argc, char **argv) {
         const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
         const double fileMb = QFileInfo(c.file).size() / double(MB);
         if (!finished || f.size() < 6) {
-            out << QString("%1 %2 %3\n").arg(c.name, -36).arg(fileMb, 6, 'f', 1)
+            out << QString("%1 %2 %3\n")
+                       .arg(c.name, -36)
+                       .arg(fileMb, 6, 'f', 1)
                        .arg(finished ? QString("failed") : QString("> %1 s, stopped").arg(timeoutSeconds));
             out.flush();
             continue;
         }
         const QString opened = f[3] == "1" ? QString("whole") : f[4] != "0" ? QString("refused") : QString("partly");
         out << QString("%1 %2 %3 %4 %5 %6 %7\n")
-                   .arg(c.name, -36).arg(fileMb, 6, 'f', 1).arg(f[0].toDouble(), 8, 'f', 2)
-                   .arg(f.value(5).toDouble(), 8, 'f', 2).arg(f[1].toDouble() / 1024, 8, 'f', 1).arg(f[2], 9)
+                   .arg(c.name, -36)
+                   .arg(fileMb, 6, 'f', 1)
+                   .arg(f[0].toDouble(), 8, 'f', 2)
+                   .arg(f.value(5).toDouble(), 8, 'f', 2)
+                   .arg(f[1].toDouble() / 1024, 8, 'f', 1)
+                   .arg(f[2], 9)
                    .arg(opened);
         out.flush();
     }

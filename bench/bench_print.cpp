@@ -48,16 +48,17 @@ QString pictureCell() {
 
 void fillDesign(ItemRows &items) {
     const QString t("\t");
-    items.addRow(QStringList{"TEXT", "0.15", "0.3", "12", "DejaVu Sans", "0", "0", "0", "0.5019607843137255",
-                             "0", "1", "0", "0"}.join(t),
-                 QString(), QString(), "Quillet sample label");
+    items.addRow(
+        QStringList{"TEXT", "0.15", "0.3", "12", "DejaVu Sans", "0", "0", "0", "0.5019607843137255", "0", "1", "0", "0"}
+            .join(t),
+        QString(), QString(), "Quillet sample label");
     items.addRow(QStringList{"SERIAL", "0.15", "0.65", "14", "DejaVu Sans Mono", "0", "0.5", "0", "0", "0", "0", "0",
-                             "0", "0", "", "1000", "No. 00000"}.join(t));
+                             "0", "0", "", "1000", "No. 00000"}
+                     .join(t));
     items.addRow(QStringList{"RECTANGLE", "1.3125", "0.5", "2.5", "0.9", "1", "0", "0", "0", "0"}.join(t));
     items.addRow(QStringList{"CIRCLE", "1.6", "0.45", "0.3", "0.3", "1", "0.8", "0.2", "0.2", "1"}.join(t));
     items.addRow(QStringList{"LINE", "0.15", "0.75", "1.8", "0.75", "0.5", "0", "0", "1"}.join(t));
-    items.addRow(QStringList{"PICTURE", "2.2", "0.5", "0.6", "0.6", "0"}.join(t), QString(), QString(),
-                 pictureCell());
+    items.addRow(QStringList{"PICTURE", "2.2", "0.5", "0.6", "0.6", "0"}.join(t), QString(), QString(), pictureCell());
 }
 
 // A 6000 x 4000 picture of plain bands and a circle: as large as a camera's photo once

@@ -51,8 +51,8 @@ void addItem(ItemRows &rows, int kind, int n, double spread = 2.4, double spread
         break;
     case 4: rows.addRow(rec({"PICTURE", x, y, "0.6", "0.4", "0"}), QString(), QString(), picturePayload()); break;
     default:
-        rows.addRow(rec({"SERIAL", x, y, "10", "DEJAVU SANS", "0", "0", "0", "0", "0", "0", "0", "0", "0", "",
-                         "1000", "No. 00000"}));
+        rows.addRow(rec({"SERIAL", x, y, "10", "DEJAVU SANS", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "1000",
+                         "No. 00000"}));
     }
 }
 
@@ -126,8 +126,8 @@ void BM_PaintPreview(benchmark::State &state) {
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        last = PaintPreview(painter, canvas.size(), rows, square ? side : 2.675, square ? side : 1, 72, scale,
-                            bounds, &cache);
+        last = PaintPreview(painter, canvas.size(), rows, square ? side : 2.675, square ? side : 1, 72, scale, bounds,
+                            &cache);
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -160,8 +160,8 @@ void BM_PaintPreviewPhotos(benchmark::State &state) {
     ItemRows rows;
     const QRgb backgrounds[] = {qRgb(250, 240, 220), qRgb(220, 240, 250), qRgb(230, 250, 220)};
     for (int i = 0; i < 3; ++i)
-        rows.addRow(rec({"PICTURE", QString::number(0.45 + i * 0.86), "0.5", "0.8", "0.53", "0"}), QString(),
-                    QString(), photoPayload(backgrounds[i]));
+        rows.addRow(rec({"PICTURE", QString::number(0.45 + i * 0.86), "0.5", "0.8", "0.53", "0"}), QString(), QString(),
+                    photoPayload(backgrounds[i]));
     QImage canvas(640, 400, QImage::Format_ARGB32_Premultiplied);
     RenderCache cache;
     ItemBounds bounds;
@@ -217,9 +217,7 @@ void BM_PreviewRepaint(benchmark::State &state) {
     }
     state.counters["items"] = double(state.range(0));
 }
-BENCHMARK(BM_PreviewRepaint)
-    ->ArgsProduct({{20, 200, 2000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewRepaint)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The first paint of a design, with nothing kept from an earlier paint: every row measured,
 // the label drawn whole. Range as BM_PreviewRepaint.
@@ -239,9 +237,7 @@ void BM_PreviewFirstPaint(benchmark::State &state) {
     }
     state.counters["items"] = double(state.range(0));
 }
-BENCHMARK(BM_PreviewFirstPaint)
-    ->ArgsProduct({{20, 200, 2000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFirstPaint)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A repaint after the view scale moved by one step (100 % and 101 % in turn, as while the
 // slider is dragged): the label must be drawn anew. Range as BM_PreviewRepaint.
@@ -268,9 +264,7 @@ void BM_PreviewRescale(benchmark::State &state) {
     state.counters["draws"] = kept.pictureDraws();
     state.counters["reductions"] = kept.reductionCount();
 }
-BENCHMARK(BM_PreviewRescale)
-    ->ArgsProduct({{20, 200, 2000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewRescale)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A keystroke in a text editor of a design window: the key reaches the editor's text field,
 // the editor writes the row's cells, the item list updates and the preview repaints, all in
@@ -319,9 +313,7 @@ void BM_EditorKeystroke(benchmark::State &state) {
     window->dirty = false;
     state.counters["items"] = double(state.range(0));
 }
-BENCHMARK(BM_EditorKeystroke)
-    ->ArgsProduct({{20, 200, 2000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorKeystroke)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

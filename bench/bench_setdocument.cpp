@@ -27,7 +27,9 @@ SetDocument design(int rows, int pictureSide) {
     for (int i = 0; i < rows; ++i) {
         switch (i % 4) {
         case 0: doc.rows.append(SetDocument::Row{"LINE\t1\t2\t3\t4\t1\t0\t0\t0", ""}); break;
-        case 1: doc.rows.append(SetDocument::Row{"TEXT\t0.5\t0.5\t12\tDejaVu Sans\t0\t0\t0\t0\t1\t0\t0\t0", "Label text"}); break;
+        case 1:
+            doc.rows.append(SetDocument::Row{"TEXT\t0.5\t0.5\t12\tDejaVu Sans\t0\t0\t0\t0\t1\t0\t0\t0", "Label text"});
+            break;
         case 2: doc.rows.append(SetDocument::Row{"RECTANGLE\t1\t1\t2\t3\t1\t0\t0\t0\t0", ""}); break;
         case 3: doc.rows.append(SetDocument::Row{"PICTURE\t1\t1\t2\t2\t0", i == 3 ? picture : QString()}); break;
         }

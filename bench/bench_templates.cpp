@@ -111,8 +111,7 @@ int main(int argc, char **argv) {
             out << size << ": failed\n";
             return 1;
         }
-        const QString what = size == 0 ? QStringLiteral("200 templates")
-                                       : QStringLiteral("%1 line ends").arg(size);
+        const QString what = size == 0 ? QStringLiteral("200 templates") : QStringLiteral("%1 line ends").arg(size);
         out << QString("%1 %2 %3 %4 %5 %6  %7\n")
                    .arg(what, -22)
                    .arg(list[0].toDouble(), 9, 'f', 3)

@@ -40,8 +40,8 @@ void needGui();
 
 }  // namespace Fuzz
 
-#define FUZZ_CHECK(condition, detail)                                                               \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            Fuzz::fail(__FILE__, __LINE__, #condition, (detail));                                  \
+#define FUZZ_CHECK(condition, detail)                             \
+    do {                                                          \
+        if (!(condition))                                         \
+            Fuzz::fail(__FILE__, __LINE__, #condition, (detail)); \
     } while (false)

@@ -56,7 +56,9 @@ void checkEditorRoundTrip(const QString &record) {
     case Kind::Circle:
     case Kind::Rectangle: {
         const bool circle = KindOf(record) == Kind::Circle;
-        const auto write = [circle](const BoxItem &item) { return circle ? CircleRecord(item) : RectangleRecord(item); };
+        const auto write = [circle](const BoxItem &item) {
+            return circle ? CircleRecord(item) : RectangleRecord(item);
+        };
         const QString once = write(ReadBox(record));
         const BoxItem a = ReadBox(once), b = ReadBox(write(a));
         FUZZ_CHECK(a.startX == b.startX && a.startY == b.startY && a.width == b.width && a.height == b.height &&
@@ -86,8 +88,7 @@ void checkEditorRoundTrip(const QString &record) {
                    once);
         break;
     }
-    case Kind::Unknown:
-        break;
+    case Kind::Unknown: break;
     }
 }
 

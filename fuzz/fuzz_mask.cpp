@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     checkFormat(value, mask);
     checkFormat(-value, mask);
-    for (const double special : {0.0, -0.0, 0.5, -0.5, 1e-300, 4.9e-324, 9007199254740993.0,
-                                 double(std::numeric_limits<qint64>::max()), std::numeric_limits<double>::max(),
-                                 -std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
-                                 std::numeric_limits<double>::quiet_NaN()})
+    for (const double special :
+         {0.0, -0.0, 0.5, -0.5, 1e-300, 4.9e-324, 9007199254740993.0, double(std::numeric_limits<qint64>::max()),
+          std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
         checkFormat(special, mask);
 
     // A mask of whole-number places shows a whole number's digits.

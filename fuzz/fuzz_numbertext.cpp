@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QStringList parts;
     for (int n = 1; n <= count; ++n)
         parts << NumberText::NthField(fields, delimiter, n);
-    FUZZ_CHECK(parts.join(delimiter) == fields,
-               QStringLiteral("%1 fields split at \"%2\" join to \"%3\"").arg(count).arg(delimiter, parts.join(delimiter)));
+    FUZZ_CHECK(
+        parts.join(delimiter) == fields,
+        QStringLiteral("%1 fields split at \"%2\" join to \"%3\"").arg(count).arg(delimiter, parts.join(delimiter)));
     FUZZ_CHECK(NumberText::NthField(fields, delimiter, count + 1).isEmpty() &&
                    NumberText::NthField(fields, delimiter, 0).isEmpty(),
                fields);

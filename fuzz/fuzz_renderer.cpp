@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         DrawLabel(rows, g, place, &cached, &cache);
         DrawLabel(rows, g, place, &cached, &cache);
     }
-    FUZZ_CHECK(uncached.size() == cached.size(), QStringLiteral("%1 and %2 bounds").arg(uncached.size()).arg(cached.size()));
+    FUZZ_CHECK(uncached.size() == cached.size(),
+               QStringLiteral("%1 and %2 bounds").arg(uncached.size()).arg(cached.size()));
     for (int i = 0; i < uncached.size(); ++i)
         FUZZ_CHECK(uncached.x1[i] == cached.x1[i] && uncached.y1[i] == cached.y1[i] && uncached.x2[i] == cached.x2[i] &&
                        uncached.y2[i] == cached.y2[i],
@@ -130,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         page.fill(Qt::white);
         QPainter painter(&page);
         Graphics g(&painter);
-        const PrintOutcome outcome = DrawPrintRun(rows, g, layout, [] { return true; }, nullptr, &cache);
+        const PrintOutcome outcome = DrawPrintRun(
+            rows, g, layout, [] { return true; }, nullptr, &cache);
         FUZZ_CHECK(outcome.ok && double(outcome.labels) == LabelsAcross(layout.columns) * LabelsAcross(layout.rows),
                    QStringLiteral("%1 labels").arg(outcome.labels));
     }

@@ -30,10 +30,7 @@ QByteArray writeBytes(const SetDocument &doc) {
 }
 
 QString describe(const SetDocumentReadResult &r) {
-    return QStringLiteral("fieldsRead %1, marker %2, complete %3")
-        .arg(r.fieldsRead)
-        .arg(r.markerFound)
-        .arg(r.complete);
+    return QStringLiteral("fieldsRead %1, marker %2, complete %3").arg(r.fieldsRead).arg(r.markerFound).arg(r.complete);
 }
 
 }  // namespace

@@ -22,9 +22,7 @@
 
 namespace FifoTrap {
 
-inline bool make(const QString &path) {
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-}
+inline bool make(const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
 
 // Runs `read` here, on the calling thread (it may use windows). True when it came back by
 // itself; false when the watchdog had to open the pipe to let it go.

@@ -24,9 +24,9 @@ struct Word {
 };
 
 inline bool toolsAvailable() {
-    return !QStandardPaths::findExecutable("pdftotext").isEmpty()
-           && !QStandardPaths::findExecutable("pdftoppm").isEmpty()
-           && !QStandardPaths::findExecutable("pdfinfo").isEmpty();
+    return !QStandardPaths::findExecutable("pdftotext").isEmpty() &&
+           !QStandardPaths::findExecutable("pdftoppm").isEmpty() &&
+           !QStandardPaths::findExecutable("pdfinfo").isEmpty();
 }
 
 inline QByteArray run(const QString &program, const QStringList &args) {
@@ -67,8 +67,8 @@ inline QVector<Word> words(const QString &pdf, int *pageCount = nullptr) {
 
 // The MediaBox of page `page` (from 1) in points; empty when it cannot be read.
 inline QRectF mediaBox(const QString &pdf, int page) {
-    const QString info = QString::fromUtf8(
-        run("pdfinfo", {"-box", "-f", QString::number(page), "-l", QString::number(page), pdf}));
+    const QString info =
+        QString::fromUtf8(run("pdfinfo", {"-box", "-f", QString::number(page), "-l", QString::number(page), pdf}));
     static const QRegularExpression box(R"(Page\s+(\d+)\s+MediaBox:\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+))");
     auto it = box.globalMatch(info);
     while (it.hasNext()) {
@@ -84,8 +84,8 @@ inline QRectF mediaBox(const QString &pdf, int page) {
 inline QImage renderPage(const QString &pdf, int page, int dpi) {
     QTemporaryDir dir;
     const QString stem = dir.filePath("page");
-    run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l",
-                     QString::number(page), "-singlefile", "-png", pdf, stem});
+    run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
+                     "-singlefile", "-png", pdf, stem});
     return QImage(stem + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -93,10 +93,10 @@ inline QImage renderPage(const QString &pdf, int page, int dpi) {
 inline QImage renderArea(const QString &pdf, int page, int dpi, const QRect &area) {
     QTemporaryDir dir;
     const QString stem = dir.filePath("area");
-    run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
-                     "-x", QString::number(area.x()), "-y", QString::number(area.y()), "-W",
-                     QString::number(area.width()), "-H", QString::number(area.height()), "-singlefile", "-png",
-                     pdf, stem});
+    run("pdftoppm",
+        {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page), "-x",
+         QString::number(area.x()), "-y", QString::number(area.y()), "-W", QString::number(area.width()), "-H",
+         QString::number(area.height()), "-singlefile", "-png", pdf, stem});
     return QImage(stem + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
 

@@ -33,11 +33,20 @@ struct SetBytes {
         return lng(qint32(record.size())).raw(record);
     }
     // Fields 1 to 12 with the given sheet texts.
-    SetBytes &head(const QString &orientation, const QString &paper, const QString &units,
-                   const QString &top, const QString &left, const QString &colSpacing,
-                   const QString &rowSpacing, const QString &outputFile = QString()) {
-        return str("1.3.0").str(orientation).str(paper).str("0").str("0").str(units)
-            .str(top).str(left).str(colSpacing).str(rowSpacing).ref(outputFile);
+    SetBytes &head(const QString &orientation, const QString &paper, const QString &units, const QString &top,
+                   const QString &left, const QString &colSpacing, const QString &rowSpacing,
+                   const QString &outputFile = QString()) {
+        return str("1.3.0")
+            .str(orientation)
+            .str(paper)
+            .str("0")
+            .str("0")
+            .str(units)
+            .str(top)
+            .str(left)
+            .str(colSpacing)
+            .str(rowSpacing)
+            .ref(outputFile);
     }
     SetBytes &marker() { return str("DATA_FOLLOWS"); }
     // Fields 15 to 22.

@@ -29,7 +29,10 @@ private slots:
             s.WriteByte(0xAB);
             s.WriteDouble(0.1);
         });
-        QCOMPARE(bytes.toHex(), QByteArray("00000001" "fffffffe" "ab" "3fb999999999999a"));
+        QCOMPARE(bytes.toHex(), QByteArray("00000001"
+                                           "fffffffe"
+                                           "ab"
+                                           "3fb999999999999a"));
 
         QBuffer in;
         in.setData(bytes);
@@ -113,16 +116,14 @@ private slots:
         QTest::addColumn<QString>("readBack");
         QTest::newRow("empty") << QString() << 0 << QString();
         QTest::newRow("ascii") << "1.3.0" << 5 << "1.3.0";
-        QTest::newRow("non-ascii counts bytes") << QString::fromUtf8("Größe €") << 11
-                                                << QString::fromUtf8("Größe €");
+        QTest::newRow("non-ascii counts bytes") << QString::fromUtf8("Größe €") << 11 << QString::fromUtf8("Größe €");
         QTest::newRow("exactly 255 bytes") << QString(255, 'a') << 255 << QString(255, 'a');
         QTest::newRow("256 bytes cut to 255") << QString(256, 'a') << 255 << QString(255, 'a');
         // 127 two-byte letters are 254 bytes; the 128th would need 256: it is left out whole.
-        QTest::newRow("no split two-byte letter") << QString(130, QChar(0xE9)) << 254
-                                                  << QString(127, QChar(0xE9));
+        QTest::newRow("no split two-byte letter") << QString(130, QChar(0xE9)) << 254 << QString(127, QChar(0xE9));
         // 'a' then 85 euro signs (3 bytes each) = 256 bytes; the last sign does not fit.
-        QTest::newRow("no split three-byte letter") << QString("a") + QString(85, QChar(0x20AC)) << 253
-                                                    << QString("a") + QString(84, QChar(0x20AC));
+        QTest::newRow("no split three-byte letter")
+            << QString("a") + QString(85, QChar(0x20AC)) << 253 << QString("a") + QString(84, QChar(0x20AC));
         const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // 4 bytes, a surrogate pair
         QTest::newRow("no split surrogate pair") << QString(252, 'a') + emoji << 252 << QString(252, 'a');
     }
@@ -143,7 +144,9 @@ private slots:
 
     void countedStringLongerThanTheFile() {
         QBuffer in;
-        in.setData(QByteArray("\x10" "abc"));
+        in.setData(
+            QByteArray("\x10"
+                       "abc"));
         in.open(QIODevice::ReadOnly);
         BinaryStream s(&in);
         QCOMPARE(CountedString::read(s), QString());

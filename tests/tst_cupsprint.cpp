@@ -142,7 +142,7 @@ class TestCupsPrint : public QObject {
     // its own way (ANSI A for Letter, 11 x 14 which Qt has no name for), an envelope, and two
     // whose size the queue and Qt disagree on.
     inline static const QStringList PaperKeys = {"Letter", "Legal", "Ledger", "Tabloid", "AnsiA", "11x14",
-                                                 "A4", "A5", "ISOB5", "Env10", "RA4", "JISB5"};
+                                                 "A4",     "A5",    "ISOB5",  "Env10",   "RA4",   "JISB5"};
     QHash<QString, QString> m_paperJobs;  // data tag of papersThroughQueue: token of its job
 
     // The boxes of the paper test, in points from the page's top-left corner: 36 x 18, the
@@ -206,8 +206,9 @@ private slots:
 
     void init() {
         if (!queueReady())
-            QSKIP("CUPS cannot be started here or has no QuilletPDF queue (cups-pdf); "
-                  "run scripts/cups-queue.sh as root to print through a real queue");
+            QSKIP(
+                "CUPS cannot be started here or has no QuilletPDF queue (cups-pdf); "
+                "run scripts/cups-queue.sh as root to print through a real queue");
     }
 
     // The settings text of a real printer names it and reads back exactly.
@@ -253,8 +254,8 @@ private slots:
                 const QPageLayout page = PageAsPrinted(printer.pageLayout());
                 const QSizeF full = page.fullRect(QPageLayout::Point).size();
                 const QSizeF expected = orientedSize(paper, orientation);
-                if (printer.printerName() != Queue || page.pageSize().key() != paper.key()
-                    || qAbs(full.width() - expected.width()) > 0.01 || qAbs(full.height() - expected.height()) > 0.01)
+                if (printer.printerName() != Queue || page.pageSize().key() != paper.key() ||
+                    qAbs(full.width() - expected.width()) > 0.01 || qAbs(full.height() - expected.height()) > 0.01)
                     wrong << QString("%1 %2 comes out as %3 %4 x %5")
                                  .arg(paper.key(), orientation == QPageLayout::Landscape ? "landscape" : "portrait",
                                       page.pageSize().key())
@@ -278,9 +279,9 @@ private slots:
     void pageSetupKeepsPage() {
         QFETCH(QString, key);
         QFETCH(bool, landscape);
-        const QPageSize paper = key.isEmpty() ? QPageSize(QSizeF(300, 200), QPageSize::Point, QString(),
-                                                          QPageSize::ExactMatch)
-                                              : queuePaper(key);
+        const QPageSize paper = key.isEmpty()
+                                    ? QPageSize(QSizeF(300, 200), QPageSize::Point, QString(), QPageSize::ExactMatch)
+                                    : queuePaper(key);
         QVERIFY(paper.isValid());
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);
@@ -304,10 +305,13 @@ private slots:
         QVERIFY2(qAbs(full.width() - expected.width()) < 0.05 && qAbs(full.height() - expected.height()) < 0.05,
                  qPrintable(QString("page %1 x %2").arg(full.width()).arg(full.height())));
         const QMarginsF margins = got.margins(QPageLayout::Point);
-        QVERIFY2(qAbs(margins.left() - 10) < 0.05 && qAbs(margins.top() - 12) < 0.05
-                     && qAbs(margins.right() - 14) < 0.05 && qAbs(margins.bottom() - 16) < 0.05,
+        QVERIFY2(qAbs(margins.left() - 10) < 0.05 && qAbs(margins.top() - 12) < 0.05 &&
+                     qAbs(margins.right() - 14) < 0.05 && qAbs(margins.bottom() - 16) < 0.05,
                  qPrintable(QString("margins %1 %2 %3 %4")
-                                .arg(margins.left()).arg(margins.top()).arg(margins.right()).arg(margins.bottom())));
+                                .arg(margins.left())
+                                .arg(margins.top())
+                                .arg(margins.right())
+                                .arg(margins.bottom())));
     }
 
     // Papers of the queue printed through it in both orientations: a 2 x 2 sheet of black boxes
@@ -352,23 +356,32 @@ private slots:
         const QSizeF sheet = paper.sizePoints();
         QVERIFY2(qAbs(media.width() - sheet.width()) <= 1.5 && qAbs(media.height() - sheet.height()) <= 1.5,
                  qPrintable(QString("sheet %1 x %2, expected %3 x %4")
-                                .arg(media.width()).arg(media.height()).arg(sheet.width()).arg(sheet.height())));
+                                .arg(media.width())
+                                .arg(media.height())
+                                .arg(sheet.width())
+                                .arg(sheet.height())));
         const bool turned = (media.width() > media.height()) != (page.width() > page.height());
 
         for (const QRectF &box : boxesOf(page)) {
             // Where the box lies on the sheet: turned left, the page's (x, y) is at
             // (y, sheet height - x).
-            const QRectF expected = turned ? QRectF(box.top(), media.height() - box.right(), box.height(), box.width())
-                                           : box;
+            const QRectF expected =
+                turned ? QRectF(box.top(), media.height() - box.right(), box.height(), box.width()) : box;
             const QRectF found = darkBox(pdf, expected.adjusted(-6, -6, 6, 6));
-            QVERIFY2(!found.isEmpty() && qAbs(found.left() - expected.left()) <= 1
-                         && qAbs(found.top() - expected.top()) <= 1 && qAbs(found.right() - expected.right()) <= 1
-                         && qAbs(found.bottom() - expected.bottom()) <= 1,
+            QVERIFY2(!found.isEmpty() && qAbs(found.left() - expected.left()) <= 1 &&
+                         qAbs(found.top() - expected.top()) <= 1 && qAbs(found.right() - expected.right()) <= 1 &&
+                         qAbs(found.bottom() - expected.bottom()) <= 1,
                      qPrintable(QString("box at %1,%2 of the page: %3,%4 .. %5,%6 on the sheet, "
                                         "expected %7,%8 .. %9,%10")
-                                    .arg(box.left()).arg(box.top())
-                                    .arg(found.left()).arg(found.top()).arg(found.right()).arg(found.bottom())
-                                    .arg(expected.left()).arg(expected.top()).arg(expected.right())
+                                    .arg(box.left())
+                                    .arg(box.top())
+                                    .arg(found.left())
+                                    .arg(found.top())
+                                    .arg(found.right())
+                                    .arg(found.bottom())
+                                    .arg(expected.left())
+                                    .arg(expected.top())
+                                    .arg(expected.right())
                                     .arg(expected.bottom())));
         }
     }
@@ -425,25 +438,36 @@ private slots:
                 const double top = (0.5 + r) * 72;
                 // Across, five points below the label's top: three grey boxes at their places.
                 const int y = int((top + 5) * px);
-                const auto across = runs(img.width(), [&](int x) { return grey(x, y); }, 230);
+                const auto across = runs(
+                    img.width(), [&](int x) { return grey(x, y); }, 230);
                 QCOMPARE(across.size(), 3);
                 for (int c = 0; c < 3; ++c) {
                     const double left = (0.1875 + c * 2.75) * 72, right = left + 2.625 * 72;
                     QVERIFY2(qAbs(across[c].first / px - left) <= 0.5 && qAbs(across[c].second / px - right) <= 0.5,
                              qPrintable(QString("page %1 label %2,%3: %4..%5, expected %6..%7")
-                                            .arg(page).arg(r).arg(c).arg(across[c].first / px)
-                                            .arg(across[c].second / px).arg(left).arg(right)));
+                                            .arg(page)
+                                            .arg(r)
+                                            .arg(c)
+                                            .arg(across[c].first / px)
+                                            .arg(across[c].second / px)
+                                            .arg(left)
+                                            .arg(right)));
                 }
                 // Down the first column, right of the text: the box's top and bottom edges.
                 const int x = int((0.1875 * 72 + 170) * px);
                 const int y0 = int((top - 4) * px), y1 = int((top + 68) * px);
-                const auto down = runs(y1 - y0, [&](int i) { return grey(x, y0 + i); }, 230);
+                const auto down = runs(
+                    y1 - y0, [&](int i) { return grey(x, y0 + i); }, 230);
                 QCOMPARE(down.size(), 1);
-                QVERIFY2(qAbs((y0 + down[0].first) / px - top) <= 0.5
-                             && qAbs((y0 + down[0].second) / px - (top + 63)) <= 0.5,
+                QVERIFY2(qAbs((y0 + down[0].first) / px - top) <= 0.5 &&
+                             qAbs((y0 + down[0].second) / px - (top + 63)) <= 0.5,
                          qPrintable(QString("page %1 row %2: %3..%4, expected %5..%6")
-                                        .arg(page).arg(r).arg((y0 + down[0].first) / px)
-                                        .arg((y0 + down[0].second) / px).arg(top).arg(top + 63)));
+                                        .arg(page)
+                                        .arg(r)
+                                        .arg((y0 + down[0].first) / px)
+                                        .arg((y0 + down[0].second) / px)
+                                        .arg(top)
+                                        .arg(top + 63)));
             }
 
             // The 72-point "H" of the first label: its cap height is that of the font at 72
@@ -454,7 +478,8 @@ private slots:
             const double stemX = (0.1875 + 1.5) * 72 + 0.15 * 72;  // inside the left stem
             const int sx = int(stemX * px);
             const int ys = int(36 * px), ye = int(108 * px);
-            const auto stem = runs(ye - ys, [&](int i) { return grey(sx, ys + i); }, 100);
+            const auto stem = runs(
+                ye - ys, [&](int i) { return grey(sx, ys + i); }, 100);
             QCOMPARE(stem.size(), 1);
             const double glyphTop = (ys + stem[0].first) / px, baseline = (ys + stem[0].second) / px;
             QVERIFY2(qAbs(baseline - (0.5 + 0.9) * 72) <= 0.5, qPrintable(QString("baseline at %1").arg(baseline)));
@@ -495,7 +520,8 @@ private slots:
         // The box: 72..216 across and 144..216 down the landscape page.
         if (img.width() > img.height()) {
             QVERIFY(qAbs(img.width() - 595 * 2) <= 4 && qAbs(img.height() - 420 * 2) <= 4);
-            const auto across = runs(img.width(), [&](int x) { return grey(x, 2 * 180); }, 128);
+            const auto across = runs(
+                img.width(), [&](int x) { return grey(x, 2 * 180); }, 128);
             QCOMPARE(across.size(), 1);
             QVERIFY(qAbs(across[0].first / 2.0 - 72) <= 0.5 && qAbs(across[0].second / 2.0 - 216) <= 0.5);
         } else {
@@ -503,16 +529,20 @@ private slots:
             // landscape page's top runs down the sheet's left edge.
             QVERIFY(qAbs(img.width() - 420 * 2) <= 4 && qAbs(img.height() - 595 * 2) <= 4);
             const double sheetHeight = img.height() / 2.0;
-            const auto across = runs(img.width(), [&](int x) { return grey(x, int(2 * (sheetHeight - 144))); }, 128);
-            const auto down = runs(img.height(), [&](int y) { return grey(2 * 180, y); }, 128);
+            const auto across = runs(
+                img.width(), [&](int x) { return grey(x, int(2 * (sheetHeight - 144))); }, 128);
+            const auto down = runs(
+                img.height(), [&](int y) { return grey(2 * 180, y); }, 128);
             QCOMPARE(across.size(), 1);
             QCOMPARE(down.size(), 1);
-            QVERIFY2(qAbs(across[0].first / 2.0 - 144) <= 0.5 && qAbs(across[0].second / 2.0 - 216) <= 0.5
-                         && qAbs(down[0].first / 2.0 - (sheetHeight - 216)) <= 0.5
-                         && qAbs(down[0].second / 2.0 - (sheetHeight - 72)) <= 0.5,
+            QVERIFY2(qAbs(across[0].first / 2.0 - 144) <= 0.5 && qAbs(across[0].second / 2.0 - 216) <= 0.5 &&
+                         qAbs(down[0].first / 2.0 - (sheetHeight - 216)) <= 0.5 &&
+                         qAbs(down[0].second / 2.0 - (sheetHeight - 72)) <= 0.5,
                      qPrintable(QString("box at %1..%2 across, %3..%4 down")
-                                    .arg(across[0].first / 2.0).arg(across[0].second / 2.0)
-                                    .arg(down[0].first / 2.0).arg(down[0].second / 2.0)));
+                                    .arg(across[0].first / 2.0)
+                                    .arg(across[0].second / 2.0)
+                                    .arg(down[0].first / 2.0)
+                                    .arg(down[0].second / 2.0)));
         }
     }
 };

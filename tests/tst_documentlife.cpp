@@ -47,9 +47,7 @@ class TestDocumentLife : public QObject {
         image.fill(QColor(0, 128, 255));
         return PictureBytes::encode(image);
     }
-    static QStringList tail() {
-        return {"3", "10", "2.675", "1", "1", "1", "0.25", "0.5"};
-    }
+    static QStringList tail() { return {"3", "10", "2.675", "1", "1", "1", "0.25", "0.5"}; }
     static QString longText() {
         return QString(125, QChar(0xE9)) + "abcde";  // 255 bytes in UTF-8
     }
@@ -153,8 +151,7 @@ private slots:
         rows->addRow("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
         rows->addRow("TEXT\t0.5\t0.5\t12\tDejaVu Sans\t0\t0\t0\t0\t1\t0\t0\t0", "", "", longText());
         rows->addRow("PICTURE\t1\t1\t2\t2\t0", "", "", PictureBytes::toCell(png()));
-        rows->addRow("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t17\t000", "", "",
-                     serialFile);
+        rows->addRow("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t17\t000", "", "", serialFile);
         rows->addRow(" ");
         QString first = path("made.set");
         QVERIFY(w->SaveSettings(first));
@@ -176,32 +173,44 @@ private slots:
         QTest::addColumn<bool>("bound");
         const QStringList t = tail();
         QTest::newRow("no rows")
-            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").marker().lng(0).tail(t).bytes
-            << 0 << 0 << 0 << QString() << true;
+            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").marker().lng(0).tail(t).bytes << 0 << 0 << 0
+            << QString() << true;
         QTest::newRow("popup 1.9 selects 1")
-            << SetBytes().head("1.9", "7.99", "0", "0.5", "0.1", "2.75", "1").marker().lng(0).tail(t).bytes
-            << 1 << 7 << 0 << QString() << true;
+            << SetBytes().head("1.9", "7.99", "0", "0.5", "0.1", "2.75", "1").marker().lng(0).tail(t).bytes << 1 << 7
+            << 0 << QString() << true;
         QTest::newRow("popup indexes beyond the rows are clamped")
-            << SetBytes().head("5", "-4", "77", "0.5", "0.1", "2.75", "1").marker().lng(0).tail(t).bytes
-            << 1 << 0 << 0 << QString() << true;
-        QTest::newRow("picture of length 0")
-            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").marker().lng(1)
-                   .str("PICTURE\t1\t1\t1\t1\t0").lng(0).tail(t).bytes
-            << 0 << 0 << 1 << QString() << true;
+            << SetBytes().head("5", "-4", "77", "0.5", "0.1", "2.75", "1").marker().lng(0).tail(t).bytes << 1 << 0 << 0
+            << QString() << true;
+        QTest::newRow("picture of length 0") << SetBytes()
+                                                    .head("0", "0", "0", "0.5", "0.1", "2.75", "1")
+                                                    .marker()
+                                                    .lng(1)
+                                                    .str("PICTURE\t1\t1\t1\t1\t0")
+                                                    .lng(0)
+                                                    .tail(t)
+                                                    .bytes
+                                             << 0 << 0 << 1 << QString() << true;
         QTest::newRow("blank record")
-            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").marker().lng(1).str(" ").tail(t).bytes
-            << 0 << 0 << 1 << QString() << true;
-        QTest::newRow("extra strings before the marker")
-            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").str("x").str("y").marker().lng(1)
-                   .str("text\t1").str("lower").tail(t).bytes
-            << 0 << 0 << 1 << QString("lower") << true;
-        QTest::newRow("foreign file")
-            << QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n")
-            << 0 << 0 << 0 << QString() << false;
+            << SetBytes().head("0", "0", "0", "0.5", "0.1", "2.75", "1").marker().lng(1).str(" ").tail(t).bytes << 0
+            << 0 << 1 << QString() << true;
+        QTest::newRow("extra strings before the marker") << SetBytes()
+                                                                .head("0", "0", "0", "0.5", "0.1", "2.75", "1")
+                                                                .str("x")
+                                                                .str("y")
+                                                                .marker()
+                                                                .lng(1)
+                                                                .str("text\t1")
+                                                                .str("lower")
+                                                                .tail(t)
+                                                                .bytes
+                                                         << 0 << 0 << 1 << QString("lower") << true;
+        QTest::newRow("foreign file") << QByteArray(
+                                             "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n")
+                                      << 0 << 0 << 0 << QString() << false;
         QTest::newRow("empty file") << QByteArray() << 0 << 0 << 0 << QString() << false;
         QTest::newRow("truncated in the rows")
-            << SetBytes().head("1", "3", "0", "0.5", "0.1", "2.75", "1").marker().lng(3).str("LINE\t1").bytes
-            << 1 << 3 << 1 << QString() << false;
+            << SetBytes().head("1", "3", "0", "0.5", "0.1", "2.75", "1").marker().lng(3).str("LINE\t1").bytes << 1 << 3
+            << 1 << QString() << false;
     }
     void loadEdgeCases() {
         QFETCH(QByteArray, bytes);
@@ -243,18 +252,27 @@ private slots:
         for (int i = 0; i < 10001; ++i)
             manyStrings.str("unknown");
         QTest::newRow("10,001 strings before the marker")
-            << manyStrings.marker().lng(1).str("LINE\t1\t2\t3\t4\t1\t0\t0\t0").tail(tail()).bytes << 1
-            << QString();
-        QTest::newRow("exactly the most items")
-            << SetBytes().head("0", "0", "0", "0.9", "0.1", "2.75", "1").marker().lng(most)
-                   .raw(QByteArray(most, '\0')).tail(tail()).bytes
-            << most << QString();
+            << manyStrings.marker().lng(1).str("LINE\t1\t2\t3\t4\t1\t0\t0\t0").tail(tail()).bytes << 1 << QString();
+        QTest::newRow("exactly the most items") << SetBytes()
+                                                       .head("0", "0", "0", "0.9", "0.1", "2.75", "1")
+                                                       .marker()
+                                                       .lng(most)
+                                                       .raw(QByteArray(most, '\0'))
+                                                       .tail(tail())
+                                                       .bytes
+                                                << most << QString();
         QTest::newRow("one item too many")
-            << SetBytes().head("0", "0", "0", "0.9", "0.1", "2.75", "1").marker().lng(most + 1)
-                   .raw(QByteArray(most + 1, '\0')).tail(tail()).bytes
+            << SetBytes()
+                   .head("0", "0", "0", "0.9", "0.1", "2.75", "1")
+                   .marker()
+                   .lng(most + 1)
+                   .raw(QByteArray(most + 1, '\0'))
+                   .tail(tail())
+                   .bytes
             << 0
-            << QString("The design \"big.set\" was not read whole, because it lists 100,001 items, more than "
-                       "the 100,000 a design can hold.");
+            << QString(
+                   "The design \"big.set\" was not read whole, because it lists 100,001 items, more than "
+                   "the 100,000 a design can hold.");
     }
     void largeDesignsInWindows() {
         QFETCH(QByteArray, bytes);
@@ -310,26 +328,84 @@ private slots:
     void outsiderDocumentsOpenAndSaveAsWritten_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("written");
-        const QByteArray rows =
-            QByteArray("\x00\x00\x00\x04", 4) +                           // 13 numRows 4
-            "\x1c" "LINE\t0.1\t0.2\t2.5\t0.2\t2\t1\t0\t0" +               // 14 rows
-            "\x2c" "TEXT\t0.25\t0.5\t14\tDejaVu Sans\t0\t0\t0\t1\t0\t1\t0\t0" +
-            "\x09" "Caf\xc3\xa9 \xe2\x98\x95" +
-            "\x17" "PICTURE\t1\t0.5\t0.5\t0.5\t0" + QByteArray("\x00\x00\x00\x46", 4) +
-            QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd0000000d"
-                                "49444154789c636060f80f4400050201ffc12b969f0000000049454e44ae426082") +
-            "\x37" "SERIAL\t0.1\t0.9\t10\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t7\t0000" +
-            QByteArray("\x00\x00\x00\x00", 4) +                           // no serial file
-            "\x01" "3" "\x02" "10" "\x05" "2.675" "\x01" "1"               // 15-18
-            "\x03" "100" "\x03" "100" "\x03" "0.1" "\x04" "-0.2";          // 19-22
-        const QByteArray sheet = QByteArray("\x01" "0" "\x02" ".5" "\x04" ".125" "\x07" "2.78125" "\x01" "1") +
+        const QByteArray rows = QByteArray("\x00\x00\x00\x04", 4) +  // 13 numRows 4
+                                "\x1c"
+                                "LINE\t0.1\t0.2\t2.5\t0.2\t2\t1\t0\t0" +  // 14 rows
+                                "\x2c"
+                                "TEXT\t0.25\t0.5\t14\tDejaVu Sans\t0\t0\t0\t1\t0\t1\t0\t0" +
+                                "\x09"
+                                "Caf\xc3\xa9 \xe2\x98\x95" +
+                                "\x17"
+                                "PICTURE\t1\t0.5\t0.5\t0.5\t0" +
+                                QByteArray("\x00\x00\x00\x46", 4) +
+                                QByteArray::fromHex(
+                                    "89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd0000000d"
+                                    "49444154789c636060f80f4400050201ffc12b969f0000000049454e44ae426082") +
+                                "\x37"
+                                "SERIAL\t0.1\t0.9\t10\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t7\t0000" +
+                                QByteArray("\x00\x00\x00\x00", 4) +  // no serial file
+                                "\x01"
+                                "3"
+                                "\x02"
+                                "10"
+                                "\x05"
+                                "2.675"
+                                "\x01"
+                                "1"  // 15-18
+                                "\x03"
+                                "100"
+                                "\x03"
+                                "100"
+                                "\x03"
+                                "0.1"
+                                "\x04"
+                                "-0.2";  // 19-22
+        const QByteArray sheet = QByteArray(
+                                     "\x01"
+                                     "0"
+                                     "\x02"
+                                     ".5"
+                                     "\x04"
+                                     ".125"
+                                     "\x07"
+                                     "2.78125"
+                                     "\x01"
+                                     "1") +
                                  QByteArray("\x00\x00\x00\x00", 4);  // 6-10, 11 no output file
-        const QByteArray plain = QByteArray("\x05" "1.3.0" "\x01" "1" "\x01" "3" "\x01" "0" "\x01" "0") + sheet +
-                                 "\x0c" "DATA_FOLLOWS" + rows;
+        const QByteArray plain = QByteArray(
+                                     "\x05"
+                                     "1.3.0"
+                                     "\x01"
+                                     "1"
+                                     "\x01"
+                                     "3"
+                                     "\x01"
+                                     "0"
+                                     "\x01"
+                                     "0") +
+                                 sheet +
+                                 "\x0c"
+                                 "DATA_FOLLOWS" +
+                                 rows;
         QTest::newRow("plain") << plain << plain;
-        QTest::newRow("extra strings") << QByteArray("\x05" "1.3.0" "\x01" "1" "\x01" "3" "\x03" "8.5" "\x02" "11") +
-                                              sheet + "\x06" "future" + QByteArray(1, '\0') +
-                                              "\x0c" "DATA_FOLLOWS" + rows
+        QTest::newRow("extra strings") << QByteArray(
+                                              "\x05"
+                                              "1.3.0"
+                                              "\x01"
+                                              "1"
+                                              "\x01"
+                                              "3"
+                                              "\x03"
+                                              "8.5"
+                                              "\x02"
+                                              "11") +
+                                              sheet +
+                                              "\x06"
+                                              "future" +
+                                              QByteArray(1, '\0') +
+                                              "\x0c"
+                                              "DATA_FOLLOWS" +
+                                              rows
                                        << plain;
     }
     void outsiderDocumentsOpenAndSaveAsWritten() {
@@ -344,13 +420,13 @@ private slots:
         QCOMPARE(w->PopupOrientation()->currentIndex(), 1);
         QCOMPARE(w->PopupPaperSize()->currentIndex(), 3);
         QCOMPARE(w->PopupUnits()->currentIndex(), 0);
-        const QStringList fields{w->EditTopMargin()->text(), w->EditLeftMargin()->text(),
-                                 w->EditColumnSpacing()->text(), w->EditRowSpacing()->text(),
-                                 w->EditColumns()->text(), w->EditRows()->text(), w->EditLabelWidth()->text(),
-                                 w->EditLabelHeight()->text(), w->EditXScale()->text(), w->EditYScale()->text(),
-                                 w->EditPrinterLeft()->text(), w->EditPrinterTop()->text()};
-        QCOMPARE(fields, QStringList({".5", ".125", "2.78125", "1", "3", "10", "2.675", "1", "100", "100", "0.1",
-                                      "-0.2"}));
+        const QStringList fields{
+            w->EditTopMargin()->text(),  w->EditLeftMargin()->text(),  w->EditColumnSpacing()->text(),
+            w->EditRowSpacing()->text(), w->EditColumns()->text(),     w->EditRows()->text(),
+            w->EditLabelWidth()->text(), w->EditLabelHeight()->text(), w->EditXScale()->text(),
+            w->EditYScale()->text(),     w->EditPrinterLeft()->text(), w->EditPrinterTop()->text()};
+        QCOMPARE(fields,
+                 QStringList({".5", ".125", "2.78125", "1", "3", "10", "2.675", "1", "100", "100", "0.1", "-0.2"}));
         QCOMPARE(w->outputFile, QString());
         ItemRows *rows = w->itemRows();
         QCOMPARE(rows->count(), 4);
@@ -370,8 +446,8 @@ private slots:
 
     void serialFileDeletedAfterSaving() {
         MainWindow *w = application->NewDocument();
-        w->itemRows()->addRow("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t1\t0", QString(),
-                              QString(), serialFile);
+        w->itemRows()->addRow("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t1\t0", QString(), QString(),
+                              serialFile);
         QString file = path("serial.set");
         QVERIFY(w->SaveSettings(file));
         QVERIFY(QFile::remove(serialFile));
@@ -415,28 +491,28 @@ private slots:
     void closeRequest_data() {
         QTest::addColumn<bool>("dirty");
         QTest::addColumn<bool>("hasFile");
-        QTest::addColumn<int>("answer");       // prompt answer, -1 for none queued
-        QTest::addColumn<QString>("saveAs");   // save dialog answer; empty cancels
+        QTest::addColumn<int>("answer");      // prompt answer, -1 for none queued
+        QTest::addColumn<QString>("saveAs");  // save dialog answer; empty cancels
         QTest::addColumn<bool>("staysOpen");
         QTest::addColumn<int>("prompts");
         QTest::addColumn<int>("dialogs");
         QTest::addColumn<bool>("saved");
         QTest::newRow("clean, no file") << false << false << -1 << "" << false << 0 << 0 << false;
         QTest::newRow("clean, with file") << false << true << -1 << "" << false << 0 << 0 << false;
-        QTest::newRow("dirty, file, Save") << true << true << int(PlatformServices::ActionButton) << ""
-                                           << false << 1 << 0 << true;
-        QTest::newRow("dirty, file, Don't Save") << true << true << int(PlatformServices::AlternateButton)
-                                                 << "" << false << 1 << 0 << false;
-        QTest::newRow("dirty, file, Cancel") << true << true << int(PlatformServices::CancelButton) << ""
-                                             << true << 1 << 0 << false;
-        QTest::newRow("dirty, untitled, Save, named") << true << false << int(PlatformServices::ActionButton)
-                                                      << "Named.set" << false << 1 << 1 << true;
+        QTest::newRow("dirty, file, Save")
+            << true << true << int(PlatformServices::ActionButton) << "" << false << 1 << 0 << true;
+        QTest::newRow("dirty, file, Don't Save")
+            << true << true << int(PlatformServices::AlternateButton) << "" << false << 1 << 0 << false;
+        QTest::newRow("dirty, file, Cancel")
+            << true << true << int(PlatformServices::CancelButton) << "" << true << 1 << 0 << false;
+        QTest::newRow("dirty, untitled, Save, named")
+            << true << false << int(PlatformServices::ActionButton) << "Named.set" << false << 1 << 1 << true;
         QTest::newRow("dirty, untitled, Save, dialog cancelled")
             << true << false << int(PlatformServices::ActionButton) << "" << true << 1 << 1 << false;
-        QTest::newRow("dirty, untitled, Don't Save") << true << false << int(PlatformServices::AlternateButton)
-                                                     << "" << false << 1 << 0 << false;
-        QTest::newRow("dirty, untitled, Cancel") << true << false << int(PlatformServices::CancelButton) << ""
-                                                 << true << 1 << 0 << false;
+        QTest::newRow("dirty, untitled, Don't Save")
+            << true << false << int(PlatformServices::AlternateButton) << "" << false << 1 << 0 << false;
+        QTest::newRow("dirty, untitled, Cancel")
+            << true << false << int(PlatformServices::CancelButton) << "" << true << 1 << 0 << false;
     }
     void closeRequest() {
         QFETCH(bool, dirty);
@@ -516,7 +592,9 @@ private slots:
         w->EditRows()->setText("11");
         w->_FileSave_Action();
         QCOMPARE(sp->count("saveFileDialog"), 1);
-        QVERIFY(fileBytes(path("First.set")).contains("\x02" "11"));
+        QVERIFY(fileBytes(path("First.set"))
+                    .contains("\x02"
+                              "11"));
         // Save As proposes the file's name in the file's own folder, rebinds and retitles;
         // the old file stays.
         const QByteArray firstBytes = fileBytes(path("First.set"));
@@ -527,7 +605,9 @@ private slots:
         QCOMPARE(w->thisFile, path("Second.set"));
         QCOMPARE(w->windowTitle(), QString("Quillet - Second.set"));
         QCOMPARE(fileBytes(path("First.set")), firstBytes);
-        QVERIFY(fileBytes(path("Second.set")).contains("\x02" "12"));
+        QVERIFY(fileBytes(path("Second.set"))
+                    .contains("\x02"
+                              "12"));
         // Sunset keeps its name.
         sp->saveAnswers << path("Sunset");
         w->_FileSaveAs_Action();
@@ -554,7 +634,9 @@ private slots:
         sp->promptAnswers << PlatformServices::ActionButton;
         w->_FileSaveAs_Action();
         QCOMPARE(w->thisFile, path("my.labels.set"));
-        QVERIFY(fileBytes(path("my.labels.set")).startsWith("\x05" "1.3.0"));
+        QVERIFY(fileBytes(path("my.labels.set"))
+                    .startsWith("\x05"
+                                "1.3.0"));
     }
 
     void failedSaveKeepsEverything_data() {
@@ -630,7 +712,9 @@ private slots:
         QCOMPARE(fresh->itemRows()->count(), 0);
         fresh->_FileSave_Action();
         QCOMPARE(sp->count("saveFileDialog"), 0);
-        QVERIFY(fileBytes(path("New one.set")).startsWith("\x05" "1.3.0"));
+        QVERIFY(fileBytes(path("New one.set"))
+                    .startsWith("\x05"
+                                "1.3.0"));
     }
 
     // Every write of the changed flag that this window makes itself, and the changes that

@@ -78,7 +78,8 @@ private slots:
             << QStringLiteral("https://www.quillet.invalid/version.html?prog=quillet&version=1.5.0");
         QTest::newRow("host only") << QStringLiteral("https://labels.example.org")
                                    << QStringLiteral("https://labels.example.org/software/label_software.html")
-                                   << QStringLiteral("https://labels.example.org/version.html?prog=quillet&version=1.5.0");
+                                   << QStringLiteral(
+                                          "https://labels.example.org/version.html?prog=quillet&version=1.5.0");
         QTest::newRow("with a folder and a trailing slash")
             << QStringLiteral("http://127.0.0.1:8080/maker/")
             << QStringLiteral("http://127.0.0.1:8080/maker/software/label_software.html")
@@ -219,7 +220,8 @@ private slots:
 
     // The help document the build made from the manual.
     void theBuildMadeTheHelpDocument() {
-        const QString pdf = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources/QuilletDocs.pdf"));
+        const QString pdf =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Resources/QuilletDocs.pdf"));
         const QByteArray bytes = readFile(pdf);
         QVERIFY2(bytes.startsWith("%PDF-"), qPrintable(pdf));
         QVERIFY(bytes.size() > 20000);

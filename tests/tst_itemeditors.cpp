@@ -114,18 +114,21 @@ private slots:
         QTest::addColumn<QStringList>("hidden");
         // The note that tells what did not fit is hidden until something does not.
         const QString note = QStringLiteral("StaticLimitNote");
-        QTest::newRow("line") << "LINE" << "Edit Line" << QSize(453, 263) << "OK" << QStringList{note};
-        QTest::newRow("circle") << "CIRCLE" << "Edit Circle" << QSize(427, 263) << "OK"
-                                << QStringList{note};
-        QTest::newRow("rectangle") << "RECTANGLE" << "Edit Rectangle" << QSize(423, 263) << "OK"
-                                   << QStringList{note};
-        QTest::newRow("text") << "TEXT" << "Edit Text" << QSize(453, 295) << "Close"
+        QTest::newRow("line") << "LINE"
+                              << "Edit Line" << QSize(453, 263) << "OK" << QStringList{note};
+        QTest::newRow("circle") << "CIRCLE"
+                                << "Edit Circle" << QSize(427, 263) << "OK" << QStringList{note};
+        QTest::newRow("rectangle") << "RECTANGLE"
+                                   << "Edit Rectangle" << QSize(423, 263) << "OK" << QStringList{note};
+        QTest::newRow("text") << "TEXT"
+                              << "Edit Text" << QSize(453, 295) << "Close"
                               << QStringList{"EditRotation", "StaticText4", note};
-        QTest::newRow("serial") << "SERIAL" << "Edit Serial Number" << QSize(453, 360) << "OK"
-                                << QStringList{"EditRotation", "StaticText4", "StaticText7",
-                                               "PopupType", "ButtonFile", "StaticFile", note};
-        QTest::newRow("picture") << "PICTURE" << "Edit Picture" << QSize(500, 271) << "OK"
-                                 << QStringList{"CheckTransparent", note};
+        QTest::newRow("serial") << "SERIAL"
+                                << "Edit Serial Number" << QSize(453, 360) << "OK"
+                                << QStringList{"EditRotation", "StaticText4", "StaticText7", "PopupType",
+                                               "ButtonFile",   "StaticFile",  note};
+        QTest::newRow("picture") << "PICTURE"
+                                 << "Edit Picture" << QSize(500, 271) << "OK" << QStringList{"CheckTransparent", note};
     }
     void forms() {
         QFETCH(QString, kind);
@@ -155,9 +158,9 @@ private slots:
 
     void textEditorTabOrder() {
         ItemEditor *e = add(QStringLiteral("TEXT"));
-        const QStringList expected{"EditText",    "PopupFont",   "EditStartX",      "EditStartY",
-                                   "EditSize",    "CheckCentered", "CheckBold",     "CheckItalic",
-                                   "CheckUnderlined", "PushButton2", "PushButton1", "PushButtonRevert"};
+        const QStringList expected{"EditText",        "PopupFont",     "EditStartX",  "EditStartY",
+                                   "EditSize",        "CheckCentered", "CheckBold",   "CheckItalic",
+                                   "CheckUnderlined", "PushButton2",   "PushButton1", "PushButtonRevert"};
         QWidget *w = e->findChild<QWidget *>(QStringLiteral("EditText"));
         for (const QString &name : expected) {
             QCOMPARE(w->objectName(), name);
@@ -175,19 +178,24 @@ private slots:
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("colour");
         QTest::addColumn<QString>("payload");
-        QTest::newRow("line") << "LINE" << "LINE\t1\t\t\t\t1\t0\t0\t0" << "Line 1 ,  -  , "
-                              << black() << QString();
-        QTest::newRow("circle") << "CIRCLE" << "CIRCLE\t1\t\t\t\t1\t0\t0\t0\t0"
+        QTest::newRow("line") << "LINE"
+                              << "LINE\t1\t\t\t\t1\t0\t0\t0"
+                              << "Line 1 ,  -  , " << black() << QString();
+        QTest::newRow("circle") << "CIRCLE"
+                                << "CIRCLE\t1\t\t\t\t1\t0\t0\t0\t0"
                                 << "Circle 1 ,  Width  Height " << black() << QString();
-        QTest::newRow("rectangle") << "RECTANGLE" << "RECTANGLE\t1\t\t\t\t1\t0\t0\t0\t0"
+        QTest::newRow("rectangle") << "RECTANGLE"
+                                   << "RECTANGLE\t1\t\t\t\t1\t0\t0\t0\t0"
                                    << "Rectangle 1 ,  ,  , " << black() << QString();
-        QTest::newRow("text") << "TEXT" << "TEXT\t1\t\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0"
+        QTest::newRow("text") << "TEXT"
+                              << "TEXT\t1\t\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0"
                               << "Text 1 ,  " << black() << QString();
         QTest::newRow("serial") << "SERIAL"
                                 << "SERIAL\t1\t\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t"
                                 << "Serial 1 ,   , 0" << black() << QString();
-        QTest::newRow("picture") << "PICTURE" << "PICTURE\t1\t\t\t\t0" << "Picture 1 ,  ,  , "
-                                 << ItemRecords::ColourCell(QColor(255, 255, 255)) << QString();
+        QTest::newRow("picture") << "PICTURE"
+                                 << "PICTURE\t1\t\t\t\t0"
+                                 << "Picture 1 ,  ,  , " << ItemRecords::ColourCell(QColor(255, 255, 255)) << QString();
     }
     void newRowFirstChange() {
         QFETCH(QString, kind);
@@ -201,8 +209,9 @@ private slots:
         QCOMPARE(rows()->cell(0, 0), QStringLiteral(" "));
         QCOMPARE(rows()->cell(0, 2), QString());
         QVERIFY(!wind->dirty);
-        QCOMPARE(control<QLabel>(e, kind == "SERIAL" ? "StaticText10" : kind == "TEXT" ? "StaticText8"
-                                                                                     : "StaticText7")
+        QCOMPARE(control<QLabel>(e, kind == "SERIAL" ? "StaticText10"
+                                    : kind == "TEXT" ? "StaticText8"
+                                                     : "StaticText7")
                      ->text(),
                  QStringLiteral("inches"));
 
@@ -221,19 +230,25 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("typeInto");
         QTest::addColumn<QList<int>>("order");
-        QTest::newRow("line") << "LINE" << "LINE\t1\t2\t3\t4\t1\t0\t0\t0" << "EditStartX" << QList<int>{0, 2, 1};
-        QTest::newRow("circle") << "CIRCLE" << "CIRCLE\t1\t2\t3\t4\t1\t0\t0\t0\t0" << "EditStartX"
-                                << QList<int>{0, 2, 1};
-        QTest::newRow("rectangle") << "RECTANGLE" << "RECTANGLE\t1\t2\t3\t4\t1\t0\t0\t0\t0" << "EditStartX"
-                                   << QList<int>{0, 2, 1};
+        QTest::newRow("line") << "LINE"
+                              << "LINE\t1\t2\t3\t4\t1\t0\t0\t0"
+                              << "EditStartX" << QList<int>{0, 2, 1};
+        QTest::newRow("circle") << "CIRCLE"
+                                << "CIRCLE\t1\t2\t3\t4\t1\t0\t0\t0\t0"
+                                << "EditStartX" << QList<int>{0, 2, 1};
+        QTest::newRow("rectangle") << "RECTANGLE"
+                                   << "RECTANGLE\t1\t2\t3\t4\t1\t0\t0\t0\t0"
+                                   << "EditStartX" << QList<int>{0, 2, 1};
         // (Centered "2" is rewritten as "1", so the record changes too.)
-        QTest::newRow("text") << "TEXT" << "TEXT\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t2\t0\t0\t0"
+        QTest::newRow("text") << "TEXT"
+                              << "TEXT\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t2\t0\t0\t0"
                               << "EditText" << QList<int>{0, 2, 3, 1};
         QTest::newRow("serial") << "SERIAL"
                                 << "SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t1\t"
                                 << "EditStartX" << QList<int>{3, 0, 2, 1};
-        QTest::newRow("picture") << "PICTURE" << "PICTURE\t1\t2\t3\t4\t0" << "EditStartX"
-                                 << QList<int>{0, 2, 1, 3};
+        QTest::newRow("picture") << "PICTURE"
+                                 << "PICTURE\t1\t2\t3\t4\t0"
+                                 << "EditStartX" << QList<int>{0, 2, 1, 3};
     }
     void cellOrder() {
         QFETCH(QString, kind);
@@ -256,8 +271,8 @@ private slots:
     void loadExisting() {
         const int line = addExisting("LINE\t1\t2\t3\t4\t2\t1\t0\t0");
         const int rect = addExisting("RECTANGLE\t1.5\t2\t0.75\t0.5\t2\t0\t0\t1\t1");
-        const int text = addExisting("TEXT\t1\t2\t14\tdejavu serif\t0\t0.5\t1\t0\t2\t0\t-1\tx",
-                                     QStringLiteral("Hello"));
+        const int text =
+            addExisting("TEXT\t1\t2\t14\tdejavu serif\t0\t0.5\t1\t0\t2\t0\t-1\tx", QStringLiteral("Hello"));
         const int circle = addExisting("CIRCLE\t1\t2\t3\t4\t1\t0\t0\t0\t0.9");
         const int shortLine = addExisting("LINE\t7");
         wind->dirty = false;
@@ -278,11 +293,11 @@ private slots:
         QCOMPARE(edit(e, "EditText")->text(), QStringLiteral("Hello"));
         QCOMPARE(edit(e, "EditSize")->text(), QStringLiteral("14"));
         QCOMPARE(control<QComboBox>(e, "PopupFont")->currentText(), QStringLiteral("DejaVu Serif"));
-        QCOMPARE(e->lineColor(), QColor(127, 255, 0));  // 0.5 reads as 127.5, truncated
-        QVERIFY(control<QCheckBox>(e, "CheckCentered")->isChecked());   // "2"
-        QVERIFY(!control<QCheckBox>(e, "CheckBold")->isChecked());      // "0"
-        QVERIFY(control<QCheckBox>(e, "CheckItalic")->isChecked());     // "-1"
-        QVERIFY(!control<QCheckBox>(e, "CheckUnderlined")->isChecked()); // no number
+        QCOMPARE(e->lineColor(), QColor(127, 255, 0));                    // 0.5 reads as 127.5, truncated
+        QVERIFY(control<QCheckBox>(e, "CheckCentered")->isChecked());     // "2"
+        QVERIFY(!control<QCheckBox>(e, "CheckBold")->isChecked());        // "0"
+        QVERIFY(control<QCheckBox>(e, "CheckItalic")->isChecked());       // "-1"
+        QVERIFY(!control<QCheckBox>(e, "CheckUnderlined")->isChecked());  // no number
 
         e = open("CIRCLE", circle, false);
         QVERIFY(!control<QCheckBox>(e, "CheckFill")->isChecked());  // 0.9: integer part 0
@@ -343,25 +358,63 @@ private slots:
         QTest::addColumn<bool>("shift");
         QTest::addColumn<bool>("control");
         QTest::addColumn<QString>("result");
-        QTest::newRow("line plain") << "LINE" << "EditStartX" << "2" << 1 << false << false << "2.001";
-        QTest::newRow("line shift") << "LINE" << "EditEndY" << "2" << 1 << true << false << "2.01";
-        QTest::newRow("line control") << "LINE" << "EditStartY" << "2" << 1 << false << true << "2.1";
-        QTest::newRow("line both") << "LINE" << "EditEndX" << "2" << 1 << true << true << "3";
-        QTest::newRow("line down") << "LINE" << "EditStartX" << "2" << -1 << false << false << "1.999";
-        QTest::newRow("line empty") << "LINE" << "EditStartX" << "" << 1 << false << false << "0.001";
-        QTest::newRow("line weight") << "LINE" << "EditWeight" << "1" << 1 << false << false << "1.001";
-        QTest::newRow("circle height") << "CIRCLE" << "EditHeight" << "2" << 3 << false << false << "2.003";
-        QTest::newRow("circle weight") << "CIRCLE" << "EditWeight" << "1" << 1 << false << false << "1.001";
-        QTest::newRow("rect width") << "RECTANGLE" << "EditWidth" << "0.1" << 2 << false << false << "0.102";
-        QTest::newRow("text size") << "TEXT" << "EditSize" << "12" << 1 << false << false << "13";
-        QTest::newRow("text size shift") << "TEXT" << "EditSize" << "12" << -1 << true << false << "2";
-        QTest::newRow("text x") << "TEXT" << "EditStartX" << "0.3" << -3 << false << false << "0.297";
-        QTest::newRow("serial start") << "SERIAL" << "EditStarting" << "7" << 1 << false << false << "8";
-        QTest::newRow("serial start shift") << "SERIAL" << "EditStarting" << "7" << 1 << true << false << "17";
-        QTest::newRow("serial start control") << "SERIAL" << "EditStarting" << "7" << 1 << false << true << "107";
-        QTest::newRow("serial start both") << "SERIAL" << "EditStarting" << "7" << 1 << true << true << "1007";
-        QTest::newRow("serial y") << "SERIAL" << "EditStartY" << "1" << 1 << false << false << "1.001";
-        QTest::newRow("picture height") << "PICTURE" << "EditHeight" << "x" << 1 << false << false << "0.001";
+        QTest::newRow("line plain") << "LINE"
+                                    << "EditStartX"
+                                    << "2" << 1 << false << false << "2.001";
+        QTest::newRow("line shift") << "LINE"
+                                    << "EditEndY"
+                                    << "2" << 1 << true << false << "2.01";
+        QTest::newRow("line control") << "LINE"
+                                      << "EditStartY"
+                                      << "2" << 1 << false << true << "2.1";
+        QTest::newRow("line both") << "LINE"
+                                   << "EditEndX"
+                                   << "2" << 1 << true << true << "3";
+        QTest::newRow("line down") << "LINE"
+                                   << "EditStartX"
+                                   << "2" << -1 << false << false << "1.999";
+        QTest::newRow("line empty") << "LINE"
+                                    << "EditStartX"
+                                    << "" << 1 << false << false << "0.001";
+        QTest::newRow("line weight") << "LINE"
+                                     << "EditWeight"
+                                     << "1" << 1 << false << false << "1.001";
+        QTest::newRow("circle height") << "CIRCLE"
+                                       << "EditHeight"
+                                       << "2" << 3 << false << false << "2.003";
+        QTest::newRow("circle weight") << "CIRCLE"
+                                       << "EditWeight"
+                                       << "1" << 1 << false << false << "1.001";
+        QTest::newRow("rect width") << "RECTANGLE"
+                                    << "EditWidth"
+                                    << "0.1" << 2 << false << false << "0.102";
+        QTest::newRow("text size") << "TEXT"
+                                   << "EditSize"
+                                   << "12" << 1 << false << false << "13";
+        QTest::newRow("text size shift") << "TEXT"
+                                         << "EditSize"
+                                         << "12" << -1 << true << false << "2";
+        QTest::newRow("text x") << "TEXT"
+                                << "EditStartX"
+                                << "0.3" << -3 << false << false << "0.297";
+        QTest::newRow("serial start") << "SERIAL"
+                                      << "EditStarting"
+                                      << "7" << 1 << false << false << "8";
+        QTest::newRow("serial start shift") << "SERIAL"
+                                            << "EditStarting"
+                                            << "7" << 1 << true << false << "17";
+        QTest::newRow("serial start control") << "SERIAL"
+                                              << "EditStarting"
+                                              << "7" << 1 << false << true << "107";
+        QTest::newRow("serial start both") << "SERIAL"
+                                           << "EditStarting"
+                                           << "7" << 1 << true << true << "1007";
+        QTest::newRow("serial y") << "SERIAL"
+                                  << "EditStartY"
+                                  << "1" << 1 << false << false << "1.001";
+        QTest::newRow("picture height") << "PICTURE"
+                                        << "EditHeight"
+                                        << "x" << 1 << false << false << "0.001";
     }
     void wheel() {
         QFETCH(QString, kind);
@@ -378,8 +431,8 @@ private slots:
         sp->shift = shift;
         sp->control = control;
         // A real wheel event over the field: one notch is 120 eighths of a degree.
-        QWheelEvent ev(QPointF(5, 5), f->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120 * delta),
-                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent ev(QPointF(5, 5), f->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120 * delta), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(f, &ev);
         QCOMPARE(f->text(), result);
         QVERIFY(wind->dirty);
@@ -391,8 +444,8 @@ private slots:
         QLineEdit *f = edit(e, "EditStartX");
         f->setText("1");
         auto notch = [&](int angle) {
-            QWheelEvent ev(QPointF(5, 5), f->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, angle),
-                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent ev(QPointF(5, 5), f->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(f, &ev);
         };
         notch(60);
@@ -412,14 +465,27 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("field");
-        QTest::newRow("line weight") << "LINE" << "LINE\t1\t2\t3\t4\t1\t0\t0\t0" << "EditWeight";
-        QTest::newRow("line end") << "LINE" << "LINE\t1\t2\t3\t4\t1\t0\t0\t0" << "EditEndX";
-        QTest::newRow("circle height") << "CIRCLE" << "CIRCLE\t1\t2\t3\t4\t1\t0\t0\t0\t0" << "EditHeight";
-        QTest::newRow("rect weight") << "RECTANGLE" << "RECTANGLE\t1\t2\t3\t4\t1\t0\t0\t0\t0" << "EditWeight";
-        QTest::newRow("text size") << "TEXT" << "TEXT\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0" << "EditSize";
-        QTest::newRow("serial y") << "SERIAL" << "SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t"
+        QTest::newRow("line weight") << "LINE"
+                                     << "LINE\t1\t2\t3\t4\t1\t0\t0\t0"
+                                     << "EditWeight";
+        QTest::newRow("line end") << "LINE"
+                                  << "LINE\t1\t2\t3\t4\t1\t0\t0\t0"
+                                  << "EditEndX";
+        QTest::newRow("circle height") << "CIRCLE"
+                                       << "CIRCLE\t1\t2\t3\t4\t1\t0\t0\t0\t0"
+                                       << "EditHeight";
+        QTest::newRow("rect weight") << "RECTANGLE"
+                                     << "RECTANGLE\t1\t2\t3\t4\t1\t0\t0\t0\t0"
+                                     << "EditWeight";
+        QTest::newRow("text size") << "TEXT"
+                                   << "TEXT\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0"
+                                   << "EditSize";
+        QTest::newRow("serial y") << "SERIAL"
+                                  << "SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t"
                                   << "EditStartY";
-        QTest::newRow("picture width") << "PICTURE" << "PICTURE\t1\t2\t3\t4\t0" << "EditWidth";
+        QTest::newRow("picture width") << "PICTURE"
+                                       << "PICTURE\t1\t2\t3\t4\t0"
+                                       << "EditWidth";
     }
     void blankCheck() {
         QFETCH(QString, kind);
@@ -458,12 +524,18 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("record");
         QTest::addColumn<bool>("writes");
-        QTest::newRow("line") << "LINE" << "LINE\t1\t2\t3\t4\t1\t0\t0\t0" << true;
-        QTest::newRow("circle") << "CIRCLE" << "CIRCLE\t1\t2\t3\t4\t1\t0\t0\t0\t5" << false;
-        QTest::newRow("rectangle") << "RECTANGLE" << "RECTANGLE\t1\t2\t3\t4\t1\t0\t0\t0\t5" << true;
-        QTest::newRow("text") << "TEXT" << "TEXT\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0" << true;
-        QTest::newRow("serial") << "SERIAL" << "SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t" << false;
-        QTest::newRow("picture") << "PICTURE" << "PICTURE\t1\t2\t3\t4\t0" << false;
+        QTest::newRow("line") << "LINE"
+                              << "LINE\t1\t2\t3\t4\t1\t0\t0\t0" << true;
+        QTest::newRow("circle") << "CIRCLE"
+                                << "CIRCLE\t1\t2\t3\t4\t1\t0\t0\t0\t5" << false;
+        QTest::newRow("rectangle") << "RECTANGLE"
+                                   << "RECTANGLE\t1\t2\t3\t4\t1\t0\t0\t0\t5" << true;
+        QTest::newRow("text") << "TEXT"
+                              << "TEXT\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0" << true;
+        QTest::newRow("serial") << "SERIAL"
+                                << "SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t\t" << false;
+        QTest::newRow("picture") << "PICTURE"
+                                 << "PICTURE\t1\t2\t3\t4\t0" << false;
     }
     void okWriteBack() {
         QFETCH(QString, kind);
@@ -515,7 +587,8 @@ private slots:
         QVERIFY(!e->isVisible());
 
         // On an existing row Cancel only closes; the live changes stay.
-        const int r = addExisting(QString(kind == "PICTURE" ? "PICTURE\t1\t2\t3\t4\t0" : "LINE\t1\t2\t3\t4\t1\t0\t0\t0"));
+        const int r =
+            addExisting(QString(kind == "PICTURE" ? "PICTURE\t1\t2\t3\t4\t0" : "LINE\t1\t2\t3\t4\t1\t0\t0\t0"));
         e = open(kind == "PICTURE" ? kind : "LINE", r, false);
         type(edit(e, "EditStartX"), "9");
         control<QPushButton>(e, "PushButton2")->click();
@@ -559,9 +632,12 @@ private slots:
     void revertShapes_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("record");
-        QTest::newRow("line") << "LINE" << "LINE\t1\t2\t3\t4\t2\t1\t0\t0";
-        QTest::newRow("circle") << "CIRCLE" << "CIRCLE\t1\t2\t3\t4\t2\t1\t0\t0\t0";
-        QTest::newRow("rectangle") << "RECTANGLE" << "RECTANGLE\t1\t2\t3\t4\t2\t1\t0\t0\t0";
+        QTest::newRow("line") << "LINE"
+                              << "LINE\t1\t2\t3\t4\t2\t1\t0\t0";
+        QTest::newRow("circle") << "CIRCLE"
+                                << "CIRCLE\t1\t2\t3\t4\t2\t1\t0\t0\t0";
+        QTest::newRow("rectangle") << "RECTANGLE"
+                                   << "RECTANGLE\t1\t2\t3\t4\t2\t1\t0\t0\t0";
     }
     void revertShapes() {
         QFETCH(QString, kind);
@@ -724,15 +800,13 @@ private slots:
 
     void serialTypeAndFileCarried() {
         const QString path = sp->root() + "/numbers.txt";
-        const int r = addExisting("SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t1\t/old/path\t5\t000",
-                                  path);
+        const int r = addExisting("SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t1\t/old/path\t5\t000", path);
         auto *e = qobject_cast<EditSerialNumberWindow *>(open("SERIAL", r, false));
         QCOMPARE(control<QComboBox>(e, "PopupType")->currentIndex(), 1);
         QVERIFY(control<QPushButton>(e, "ButtonFile")->isEnabled());
         QCOMPARE(control<QLabel>(e, "StaticFile")->text(), QStringLiteral("numbers.txt"));
         type(edit(e, "EditStarting"), "0");
-        QCOMPARE(rows()->cell(r, 0),
-                 "SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t1\t" + path + "\t50\t000");
+        QCOMPARE(rows()->cell(r, 0), "SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t1\t" + path + "\t50\t000");
         QCOMPARE(rows()->cell(r, 3), path);
 
         // The hidden file button: the choice reaches the row with the next write-back only.
@@ -813,8 +887,7 @@ private slots:
 
         // Reopened: the stored picture is shown and carried through unchanged.
         auto *again = qobject_cast<EditPictureWindow *>(open("PICTURE", 0, false));
-        QCOMPARE(control<QLabel>(again, "StaticPictureInfo")->text(),
-                 control<QLabel>(e, "StaticPictureInfo")->text());
+        QCOMPARE(control<QLabel>(again, "StaticPictureInfo")->text(), control<QLabel>(e, "StaticPictureInfo")->text());
         type(edit(again, "EditHeight"), "1");
         QCOMPARE(PictureBytes::fromCell(rows()->cell(0, 3)), bytes);
     }
@@ -846,7 +919,7 @@ private slots:
 
     void editorFollowsItsItem() {
         const int first = addExisting("LINE\t0\t0\t0\t0\t1\t0\t0\t0");
-        ItemEditor *cancelled = add("CIRCLE");  // row 1
+        ItemEditor *cancelled = add("CIRCLE");                                 // row 1
         const int mine = addExisting("RECTANGLE\t1\t2\t3\t4\t1\t0\t0\t0\t0");  // row 2
         const int last = addExisting("LINE\t9\t9\t9\t9\t1\t0\t0\t0");
         Q_UNUSED(last);
@@ -943,10 +1016,8 @@ private slots:
     }
 
     void unknownKind() {
-        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral(" ")), 0, false),
-                 nullptr);
-        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral("BARCODE")), 0, false),
-                 nullptr);
+        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral(" ")), 0, false), nullptr);
+        QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral("BARCODE")), 0, false), nullptr);
     }
 
     // ---- Stored-size limits -----------------------------------------------------------------
@@ -957,19 +1028,29 @@ private slots:
     void pasteKeepsWhatFits_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("before");     // the field's text, the cursor after `cursor`
+        QTest::addColumn<QString>("before");  // the field's text, the cursor after `cursor`
         QTest::addColumn<int>("cursor");
-        QTest::addColumn<QString>("piece");       // pasted `count` times
+        QTest::addColumn<QString>("piece");  // pasted `count` times
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("kept");            // pieces that fit
-        const QString e = QString(QChar(0x00e9));                       // 2 bytes
-        const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");    // 4 bytes, a surrogate pair
-        const QString accent = QStringLiteral("e") + QChar(0x0301);     // 1 + 2 bytes, one character
-        QTest::newRow("ascii into empty text") << "TEXT" << "EditText" << "" << 0 << "x" << 300 << 255;
-        QTest::newRow("two-byte at the cut") << "TEXT" << "EditText" << "ab" << 2 << e << 200 << 126;
-        QTest::newRow("emoji at the cut") << "TEXT" << "EditText" << "ab" << 2 << emoji << 100 << 63;
-        QTest::newRow("accent at the cut") << "TEXT" << "EditText" << "a" << 1 << accent << 100 << 84;
-        QTest::newRow("into the middle") << "TEXT" << "EditText" << "start end" << 6 << "x" << 300 << 246;
+        QTest::addColumn<int>("kept");                                // pieces that fit
+        const QString e = QString(QChar(0x00e9));                     // 2 bytes
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");  // 4 bytes, a surrogate pair
+        const QString accent = QStringLiteral("e") + QChar(0x0301);   // 1 + 2 bytes, one character
+        QTest::newRow("ascii into empty text") << "TEXT"
+                                               << "EditText"
+                                               << "" << 0 << "x" << 300 << 255;
+        QTest::newRow("two-byte at the cut") << "TEXT"
+                                             << "EditText"
+                                             << "ab" << 2 << e << 200 << 126;
+        QTest::newRow("emoji at the cut") << "TEXT"
+                                          << "EditText"
+                                          << "ab" << 2 << emoji << 100 << 63;
+        QTest::newRow("accent at the cut") << "TEXT"
+                                           << "EditText"
+                                           << "a" << 1 << accent << 100 << 84;
+        QTest::newRow("into the middle") << "TEXT"
+                                         << "EditText"
+                                         << "start end" << 6 << "x" << 300 << 246;
     }
     void pasteKeepsWhatFits() {
         QFETCH(QString, kind);
@@ -994,8 +1075,8 @@ private slots:
         QVERIFY(expected.toUtf8().size() <= ItemEditor::MaxStoredBytes);
         QVERIFY((expected + piece).toUtf8().size() > ItemEditor::MaxStoredBytes);
         QVERIFY(!note->isHidden());
-        QCOMPARE(note->text(), QStringLiteral("Only %1 of %2 pasted characters fit; the rest was left out.")
-                                   .arg(kept).arg(count));
+        QCOMPARE(note->text(),
+                 QStringLiteral("Only %1 of %2 pasted characters fit; the rest was left out.").arg(kept).arg(count));
 
         // The next edit that is taken whole puts the note away.
         QTest::keyClick(f, Qt::Key_Backspace);

@@ -77,8 +77,9 @@ private slots:
         w = application->NewDocument();
         QVERIFY(w);
         requests.clear();
-        connect(w, &MainWindow::itemEditorRequested, this,
-                [this](const QString &kind, int row, bool newRow) { requests.append({kind, row, newRow}); });
+        connect(w, &MainWindow::itemEditorRequested, this, [this](const QString &kind, int row, bool newRow) {
+            requests.append({kind, row, newRow});
+        });
     }
     void cleanup() {
         // The add buttons open editor windows of their own, which outlive the design window
@@ -194,7 +195,8 @@ private slots:
     // list shows more than a handful of rows.
     void listKeepsItsSwatchesInSight() {
         for (int i = 0; i < 12; ++i)
-            rows().addRow(kRedBox, "1\t0\t0", QStringLiteral("Rectangle %1 with a display text too long for the list").arg(i));
+            rows().addRow(kRedBox, "1\t0\t0",
+                          QStringLiteral("Rectangle %1 with a display text too long for the list").arg(i));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QTableView *list = w->ListBox1();
@@ -297,7 +299,7 @@ private slots:
         QCOMPARE(w->previewBounds.x1[0], qint64(540));
         QCOMPARE(w->previewBounds.y2[0], qint64(450));
         QCOMPARE(QColor(img.pixel(144, 72)), QColor(Qt::red));
-        QCOMPARE(QColor(img.pixel(60, 72)), QColor(Qt::white));      // the label's inside
+        QCOMPARE(QColor(img.pixel(60, 72)), QColor(Qt::white));        // the label's inside
         QCOMPARE(QColor(img.pixel(540, 100)), QColor(200, 200, 200));  // past 2.675 in x 200 %
 
         // Without a label width nothing is drawn, and the bounds stay.
@@ -318,8 +320,8 @@ private slots:
         w->EditLabelWidth()->setText("1");
         w->EditLabelHeight()->setText("0.5");
         const QImage img = paintCanvas();
-        QCOMPARE(QColor(img.pixel(60, 30)), QColor(Qt::white));        // the label's inside
-        QCOMPARE(QColor(img.pixel(300, 30)), QColor(200, 200, 200));   // past 1 in x 200 %
+        QCOMPARE(QColor(img.pixel(60, 30)), QColor(Qt::white));       // the label's inside
+        QCOMPARE(QColor(img.pixel(300, 30)), QColor(200, 200, 200));  // past 1 in x 200 %
         QCOMPARE(w->labelWidth, 2.675);
         QCOMPARE(w->labelHeight, 1.0);
         w->ReadGUIValues();

@@ -42,52 +42,70 @@ void TestItemRecords::buildRecord_data() {
     QTest::addColumn<QString>("expected");
 
     LineItem line;
-    line.startX = "1"; line.startY = "2"; line.endX = "3"; line.endY = "4";
+    line.startX = "1";
+    line.startY = "2";
+    line.endX = "3";
+    line.endY = "4";
     QTest::newRow("line, default weight, black")
         << LineRecord(line) << rec({"LINE", "1", "2", "3", "4", "1", "0", "0", "0"});
 
     LineItem typed;
-    typed.startX = "0.50"; typed.startY = ""; typed.endX = "abc"; typed.endY = "-1";
-    typed.weight = "2.5"; typed.colour = QColor(255, 128, 0);
+    typed.startX = "0.50";
+    typed.startY = "";
+    typed.endX = "abc";
+    typed.endY = "-1";
+    typed.weight = "2.5";
+    typed.colour = QColor(255, 128, 0);
     QTest::newRow("line keeps texts as typed")
         << LineRecord(typed) << rec({"LINE", "0.50", "", "abc", "-1", "2.5", W, Half, "0"});
 
     BoxItem box;
-    box.startX = "1"; box.startY = "1"; box.width = "2"; box.height = "3"; box.fill = true;
+    box.startX = "1";
+    box.startY = "1";
+    box.width = "2";
+    box.height = "3";
+    box.fill = true;
     box.colour = Qt::white;
-    QTest::newRow("circle") << CircleRecord(box)
-                            << rec({"CIRCLE", "1", "1", "2", "3", "1", W, W, W, "1"});
+    QTest::newRow("circle") << CircleRecord(box) << rec({"CIRCLE", "1", "1", "2", "3", "1", W, W, W, "1"});
     box.fill = false;
     box.weight = "0.25";
-    QTest::newRow("rectangle") << RectangleRecord(box)
-                               << rec({"RECTANGLE", "1", "1", "2", "3", "0.25", W, W, W, "0"});
+    QTest::newRow("rectangle") << RectangleRecord(box) << rec({"RECTANGLE", "1", "1", "2", "3", "0.25", W, W, W, "0"});
 
     PictureItem pic;
-    pic.startX = "1.5"; pic.startY = "0.5"; pic.width = "1"; pic.height = "0.75";
+    pic.startX = "1.5";
+    pic.startY = "0.5";
+    pic.width = "1";
+    pic.height = "0.75";
     QTest::newRow("picture") << PictureRecord(pic) << rec({"PICTURE", "1.5", "0.5", "1", "0.75", "0"});
     pic.transparent = true;
-    QTest::newRow("picture transparent") << PictureRecord(pic)
-                                         << rec({"PICTURE", "1.5", "0.5", "1", "0.75", "1"});
+    QTest::newRow("picture transparent") << PictureRecord(pic) << rec({"PICTURE", "1.5", "0.5", "1", "0.75", "1"});
 
     TextItem text;
-    text.startX = "0.2"; text.startY = "0.4"; text.font = "DejaVu Sans"; text.colour = Qt::white;
-    text.bold = true; text.underlined = true;
+    text.startX = "0.2";
+    text.startY = "0.4";
+    text.font = "DejaVu Sans";
+    text.colour = Qt::white;
+    text.bold = true;
+    text.underlined = true;
     QTest::newRow("text") << TextRecord(text)
                           << rec({"TEXT", "0.2", "0.4", "12", "DejaVu Sans", "0", W, W, W, "0", "1", "0", "1"});
 
     SerialItem serial;
-    serial.startX = "2"; serial.startY = "3"; serial.font = "Serif"; serial.centered = true;
-    serial.italic = true; serial.starting = "17"; serial.formatMask = "No. 000";
-    QTest::newRow("serial numeric")
-        << SerialRecord(serial)
-        << rec({"SERIAL", "2", "3", "12", "Serif", "0", "0", "0", "0", "1", "0", "1", "0", "0", "",
-                "17", "No. 000"});
+    serial.startX = "2";
+    serial.startY = "3";
+    serial.font = "Serif";
+    serial.centered = true;
+    serial.italic = true;
+    serial.starting = "17";
+    serial.formatMask = "No. 000";
+    QTest::newRow("serial numeric") << SerialRecord(serial)
+                                    << rec({"SERIAL", "2", "3", "12", "Serif", "0", "0", "0", "0", "1", "0", "1", "0",
+                                            "0", "", "17", "No. 000"});
     serial.serialType = 1;
     serial.serialFile = "/home/u/numbers.txt";
-    QTest::newRow("serial from file")
-        << SerialRecord(serial)
-        << rec({"SERIAL", "2", "3", "12", "Serif", "0", "0", "0", "0", "1", "0", "1", "0", "1",
-                "/home/u/numbers.txt", "17", "No. 000"});
+    QTest::newRow("serial from file") << SerialRecord(serial)
+                                      << rec({"SERIAL", "2", "3", "12", "Serif", "0", "0", "0", "0", "1", "0", "1", "0",
+                                              "1", "/home/u/numbers.txt", "17", "No. 000"});
 }
 
 void TestItemRecords::buildRecord() {
@@ -99,36 +117,53 @@ void TestItemRecords::buildRecord() {
 
 void TestItemRecords::readBackEveryKind() {
     LineItem line;
-    line.startX = "1"; line.startY = "2"; line.endX = "3.25"; line.endY = "4"; line.weight = "3";
+    line.startX = "1";
+    line.startY = "2";
+    line.endX = "3.25";
+    line.endY = "4";
+    line.weight = "3";
     line.colour = QColor(12, 200, 255);
     const LineItem l = ReadLine(LineRecord(line));
-    QCOMPARE(QStringList({l.startX, l.startY, l.endX, l.endY, l.weight}),
-             QStringList({"1", "2", "3.25", "4", "3"}));
+    QCOMPARE(QStringList({l.startX, l.startY, l.endX, l.endY, l.weight}), QStringList({"1", "2", "3.25", "4", "3"}));
     QCOMPARE(l.colour, line.colour);
 
     BoxItem box;
-    box.startX = "a"; box.startY = ""; box.width = "2"; box.height = "3"; box.fill = true;
+    box.startX = "a";
+    box.startY = "";
+    box.width = "2";
+    box.height = "3";
+    box.fill = true;
     box.colour = QColor(1, 2, 3);
     const BoxItem b = ReadBox(CircleRecord(box));
-    QCOMPARE(QStringList({b.startX, b.startY, b.width, b.height, b.weight}),
-             QStringList({"a", "", "2", "3", "1"}));
+    QCOMPARE(QStringList({b.startX, b.startY, b.width, b.height, b.weight}), QStringList({"a", "", "2", "3", "1"}));
     QCOMPARE(b.colour, box.colour);
     QVERIFY(b.fill);
 
     PictureItem pic;
-    pic.startX = "1"; pic.startY = "2"; pic.width = "3"; pic.height = "4"; pic.transparent = true;
+    pic.startX = "1";
+    pic.startY = "2";
+    pic.width = "3";
+    pic.height = "4";
+    pic.transparent = true;
     const PictureItem p = ReadPicture(PictureRecord(pic));
     QCOMPARE(QStringList({p.startX, p.startY, p.width, p.height}), QStringList({"1", "2", "3", "4"}));
     QVERIFY(p.transparent);
 
     SerialItem serial;
-    serial.startX = "2"; serial.startY = "3"; serial.size = "18"; serial.font = "Serif";
-    serial.rotation = "0"; serial.colour = QColor(254, 1, 128); serial.bold = true;
-    serial.underlined = true; serial.serialType = 1; serial.serialFile = "/tmp/x";
-    serial.starting = "7.9"; serial.formatMask = "#,##0";
+    serial.startX = "2";
+    serial.startY = "3";
+    serial.size = "18";
+    serial.font = "Serif";
+    serial.rotation = "0";
+    serial.colour = QColor(254, 1, 128);
+    serial.bold = true;
+    serial.underlined = true;
+    serial.serialType = 1;
+    serial.serialFile = "/tmp/x";
+    serial.starting = "7.9";
+    serial.formatMask = "#,##0";
     const SerialItem s = ReadSerial(SerialRecord(serial));
-    QCOMPARE(QStringList({s.startX, s.startY, s.size, s.font, s.rotation, s.serialFile, s.starting,
-                          s.formatMask}),
+    QCOMPARE(QStringList({s.startX, s.startY, s.size, s.font, s.rotation, s.serialFile, s.starting, s.formatMask}),
              QStringList({"2", "3", "18", "Serif", "0", "/tmp/x", "7.9", "#,##0"}));
     QCOMPARE(s.colour, serial.colour);
     QCOMPARE(QList<bool>({s.centered, s.bold, s.italic, s.underlined}), QList<bool>({false, true, false, true}));
@@ -199,8 +234,8 @@ void TestItemRecords::tabsStayOutOfFields() {
 }
 
 void TestItemRecords::withField() {
-    const QString r = rec({"serial", "2", "3", "12", "f", "0", "0", "0", "0", "0", "0", "0", "0",
-                           "0", "", "17", "no. 000"});
+    const QString r =
+        rec({"serial", "2", "3", "12", "f", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "17", "no. 000"});
     const ItemRecord advanced(ItemRecord(r).withField(SerialField::Starting, "47"));
     QCOMPARE(advanced.field(SerialField::Starting), QStringLiteral("47"));
     QCOMPARE(advanced.field(SerialField::FormatMask), QStringLiteral("no. 000"));
@@ -292,43 +327,62 @@ void TestItemRecords::displayText_data() {
     QTest::addColumn<QString>("listForm");
 
     QTest::newRow("line") << rec({"LINE", "1", "2", "3", "4", "1", "0", "0", "0"}) << ""
-                          << "Line 1 , 2 - 3 , 4" << "Line 1 , 2 - 3 , 4";
-    QTest::newRow("line as typed vs normalised")
-        << rec({"LINE", "0.50", "", "1e1", " 7", "1", "0", "0", "0"}) << ""
-        << "Line 0.50 ,  - 1e1 ,  7" << "Line 0.5 , 0 - 10 , 7";
+                          << "Line 1 , 2 - 3 , 4"
+                          << "Line 1 , 2 - 3 , 4";
+    QTest::newRow("line as typed vs normalised") << rec({"LINE", "0.50", "", "1e1", " 7", "1", "0", "0", "0"}) << ""
+                                                 << "Line 0.50 ,  - 1e1 ,  7"
+                                                 << "Line 0.5 , 0 - 10 , 7";
     QTest::newRow("circle") << rec({"CIRCLE", "1", "1", "2", "3", "1", "0", "0", "0", "0"}) << ""
-                            << "Circle 1 , 1 Width 2 Height 3" << "Circle 1 , 1 Width 2 Height 3";
-    QTest::newRow("circle typed decimals")
-        << rec({"CIRCLE", "1.0", "1.", "2.000", "x", "1", "0", "0", "0", "0"}) << ""
-        << "Circle 1.0 , 1. Width 2.000 Height x" << "Circle 1 , 1 Width 2 Height 0";
+                            << "Circle 1 , 1 Width 2 Height 3"
+                            << "Circle 1 , 1 Width 2 Height 3";
+    QTest::newRow("circle typed decimals") << rec({"CIRCLE", "1.0", "1.", "2.000", "x", "1", "0", "0", "0", "0"}) << ""
+                                           << "Circle 1.0 , 1. Width 2.000 Height x"
+                                           << "Circle 1 , 1 Width 2 Height 0";
     QTest::newRow("rectangle") << rec({"RECTANGLE", "1", "2", "3", "4", "1", "0", "0", "0", "1"}) << ""
-                               << "Rectangle 1 , 2 , 3 , 4" << "Rectangle 1 , 2 , 3 , 4";
+                               << "Rectangle 1 , 2 , 3 , 4"
+                               << "Rectangle 1 , 2 , 3 , 4";
     QTest::newRow("picture") << rec({"PICTURE", "1.5", "2", "0.75", "1", "0"}) << "\x89PNG"
-                             << "Picture 1.5 , 2 , 0.75 , 1" << "Picture 1.5 , 2 , 0.75 , 1";
-    QTest::newRow("text keeps its case")
-        << rec({"TEXT", "0.2", "0.4", "12", "Serif", "0", "0", "0", "0", "0", "0", "0", "0"})
-        << "Hello, World" << "Text 0.2 , 0.4 Hello, World" << "Text 0.2 , 0.4 Hello, World";
-    QTest::newRow("text empty")
-        << rec({"TEXT", "1", "2", "12", "Serif", "0", "0", "0", "0", "0", "0", "0", "0"}) << ""
-        << "Text 1 , 2 " << "Text 1 , 2 ";
+                             << "Picture 1.5 , 2 , 0.75 , 1"
+                             << "Picture 1.5 , 2 , 0.75 , 1";
+    QTest::newRow("text keeps its case") << rec({"TEXT", "0.2", "0.4", "12", "Serif", "0", "0", "0", "0", "0", "0", "0",
+                                                 "0"})
+                                         << "Hello, World"
+                                         << "Text 0.2 , 0.4 Hello, World"
+                                         << "Text 0.2 , 0.4 Hello, World";
+    QTest::newRow("text empty") << rec({"TEXT", "1", "2", "12", "Serif", "0", "0", "0", "0", "0", "0", "0", "0"}) << ""
+                                << "Text 1 , 2 "
+                                << "Text 1 , 2 ";
     QTest::newRow("serial: two blanks while edited, one when listed")
-        << rec({"SERIAL", "2", "3", "12", "F", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "17", "000"})
-        << "" << "Serial 2 , 3  , 017" << "Serial 2 , 3 017";
+        << rec({"SERIAL", "2", "3", "12", "F", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "17", "000"}) << ""
+        << "Serial 2 , 3  , 017"
+        << "Serial 2 , 3 017";
     QTest::newRow("serial mask upper-cased when listed")
         << rec({"SERIAL", "2.0", "3", "12", "F", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "17", "no. 000"})
-        << "" << "Serial 2.0 , 3  , no. 017" << "Serial 2 , 3 NO. 017";
+        << ""
+        << "Serial 2.0 , 3  , no. 017"
+        << "Serial 2 , 3 NO. 017";
     QTest::newRow("serial not truncated, empty mask")
-        << rec({"SERIAL", "1", "1", "12", "F", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "7.9", ""})
-        << "" << "Serial 1 , 1  , 7.9" << "Serial 1 , 1 7.9";
+        << rec({"SERIAL", "1", "1", "12", "F", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "7.9", ""}) << ""
+        << "Serial 1 , 1  , 7.9"
+        << "Serial 1 , 1 7.9";
     QTest::newRow("serial start not a number")
-        << rec({"SERIAL", "1", "1", "12", "F", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "abc", "00"})
-        << "" << "Serial 1 , 1  , 00" << "Serial 1 , 1 00";
+        << rec({"SERIAL", "1", "1", "12", "F", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "abc", "00"}) << ""
+        << "Serial 1 , 1  , 00"
+        << "Serial 1 , 1 00";
     QTest::newRow("lower-case kind") << rec({"line", "1", "2", "3", "4"}) << ""
-                                     << "Line 1 , 2 - 3 , 4" << "Line 1 , 2 - 3 , 4";
-    QTest::newRow("short record") << "RECTANGLE\t5" << "" << "Rectangle 5 ,  ,  , "
+                                     << "Line 1 , 2 - 3 , 4"
+                                     << "Line 1 , 2 - 3 , 4";
+    QTest::newRow("short record") << "RECTANGLE\t5"
+                                  << ""
+                                  << "Rectangle 5 ,  ,  , "
                                   << "Rectangle 5 , 0 , 0 , 0";
-    QTest::newRow("blank record") << BlankRecord() << "" << "" << "";
-    QTest::newRow("unknown kind") << "ARC\t1\t2" << "" << "" << "";
+    QTest::newRow("blank record") << BlankRecord() << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("unknown kind") << "ARC\t1\t2"
+                                  << ""
+                                  << ""
+                                  << "";
 }
 
 void TestItemRecords::displayText() {
@@ -359,18 +413,15 @@ void TestItemRecords::colourCellOfRecord_data() {
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QColor>("swatch");
-    QTest::newRow("white text") << rec({"TEXT", "1", "1", "12", "F", "0", W, W, W}) << "1\t1\t1"
-                                << QColor(Qt::white);
-    QTest::newRow("line half red")
-        << rec({"LINE", "1", "1", "2", "2", "1", Half, "0", "0"}) << Half + "\t0\t0" << QColor(128, 0, 0);
-    QTest::newRow("picture is white") << rec({"PICTURE", "1", "1", "1", "1", "0"}) << "1\t1\t1"
-                                      << QColor(Qt::white);
+    QTest::newRow("white text") << rec({"TEXT", "1", "1", "12", "F", "0", W, W, W}) << "1\t1\t1" << QColor(Qt::white);
+    QTest::newRow("line half red") << rec({"LINE", "1", "1", "2", "2", "1", Half, "0", "0"}) << Half + "\t0\t0"
+                                   << QColor(128, 0, 0);
+    QTest::newRow("picture is white") << rec({"PICTURE", "1", "1", "1", "1", "0"}) << "1\t1\t1" << QColor(Qt::white);
     QTest::newRow("blank is black") << BlankRecord() << "0\t0\t0" << QColor(Qt::black);
-    QTest::newRow("unknown is black") << rec({"ARC", "1", "1", "1", "1", "1", "1", "1", "1"})
-                                      << "0\t0\t0" << QColor(Qt::black);
-    QTest::newRow("lower-case serial")
-        << rec({"serial", "1", "1", "12", "f", "0", "0.5", "1e-3", "0"}) << "0.5\t0.001\t0"
-        << QColor(127, 0, 0);
+    QTest::newRow("unknown is black") << rec({"ARC", "1", "1", "1", "1", "1", "1", "1", "1"}) << "0\t0\t0"
+                                      << QColor(Qt::black);
+    QTest::newRow("lower-case serial") << rec({"serial", "1", "1", "12", "f", "0", "0.5", "1e-3", "0"})
+                                       << "0.5\t0.001\t0" << QColor(127, 0, 0);
     QTest::newRow("typed as 0.50") << rec({"CIRCLE", "", "", "", "", "", "0.50", "", "x"}) << "0.5\t0\t0"
                                    << QColor(127, 0, 0);
 }

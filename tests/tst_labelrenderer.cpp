@@ -124,22 +124,17 @@ void TestLabelRenderer::bounds_data() {
     QTest::addColumn<QVector<qint64>>("expected");
 
     const QString line = rec({"LINE", "1", "1", "2", "1", "1", "0", "0", "0"});
-    QTest::newRow("line in the preview") << line << QString() << preview()
-                                         << QVector<qint64>{720, 720, 1440, 720};
-    QTest::newRow("line printed at an origin") << line << QString() << paper(0.125, 0.5)
-                                               << QVector<qint64>{81, 108, 153, 108};
-    QTest::newRow("reversed line keeps its order")
-        << rec({"LINE", "2", "1", "1", "1", "1", "0", "0", "0"}) << QString() << preview()
-        << QVector<qint64>{1440, 720, 720, 720};
-    QTest::newRow("lower-case kind")
-        << rec({"line", "1", "1", "2", "1", "1", "0", "0", "0"}) << QString() << preview()
-        << QVector<qint64>{720, 720, 1440, 720};
-    QTest::newRow("rectangle by its centre")
-        << rec({"RECTANGLE", "1", "1", "1", "0.5", "1", "0", "0", "0", "0"}) << QString() << paper()
-        << QVector<qint64>{36, 54, 108, 90};
-    QTest::newRow("circle by its corner")
-        << rec({"CIRCLE", "1", "1", "1", "0.5", "1", "0", "0", "0", "0"}) << QString() << paper()
-        << QVector<qint64>{72, 72, 144, 108};
+    QTest::newRow("line in the preview") << line << QString() << preview() << QVector<qint64>{720, 720, 1440, 720};
+    QTest::newRow("line printed at an origin")
+        << line << QString() << paper(0.125, 0.5) << QVector<qint64>{81, 108, 153, 108};
+    QTest::newRow("reversed line keeps its order") << rec({"LINE", "2", "1", "1", "1", "1", "0", "0", "0"}) << QString()
+                                                   << preview() << QVector<qint64>{1440, 720, 720, 720};
+    QTest::newRow("lower-case kind") << rec({"line", "1", "1", "2", "1", "1", "0", "0", "0"}) << QString() << preview()
+                                     << QVector<qint64>{720, 720, 1440, 720};
+    QTest::newRow("rectangle by its centre") << rec({"RECTANGLE", "1", "1", "1", "0.5", "1", "0", "0", "0", "0"})
+                                             << QString() << paper() << QVector<qint64>{36, 54, 108, 90};
+    QTest::newRow("circle by its corner") << rec({"CIRCLE", "1", "1", "1", "0.5", "1", "0", "0", "0", "0"}) << QString()
+                                          << paper() << QVector<qint64>{72, 72, 144, 108};
     QTest::newRow("circle in centimetres, cut toward zero")
         << rec({"CIRCLE", "1", "1", "1", "1", "1", "0", "0", "0", "1"}) << QString() << preview(28.346457)
         << QVector<qint64>{283, 283, 566, 566};
@@ -147,16 +142,14 @@ void TestLabelRenderer::bounds_data() {
         << rec({"RECTANGLE", "1", "0.5", "0.5", "0.25", "1", "0", "0", "0", "0"}) << QString() << preview()
         << QVector<qint64>{540, 270, 900, 450};
     QTest::newRow("picture without payload still has its box")
-        << rec({"PICTURE", "1", "1", "1", "0.5", "0"}) << QString() << paper()
-        << QVector<qint64>{36, 54, 108, 90};
+        << rec({"PICTURE", "1", "1", "1", "0.5", "0"}) << QString() << paper() << QVector<qint64>{36, 54, 108, 90};
     QTest::newRow("picture with bytes that are no picture")
         << rec({"PICTURE", "1", "1", "1", "0.5", "0"}) << QStringLiteral("not a png") << paper()
         << QVector<qint64>{36, 54, 108, 90};
     QTest::newRow("missing fields read as 0")
         << rec({"RECTANGLE", "1", "1"}) << QString() << paper() << QVector<qint64>{72, 72, 72, 72};
     QTest::newRow("negative coordinates cut toward zero")
-        << rec({"LINE", "-0.01", "-0.01", "0.01", "0.01", "1"}) << QString() << paper()
-        << QVector<qint64>{0, 0, 0, 0};
+        << rec({"LINE", "-0.01", "-0.01", "0.01", "0.01", "1"}) << QString() << paper() << QVector<qint64>{0, 0, 0, 0};
 }
 
 void TestLabelRenderer::bounds() {
@@ -294,19 +287,19 @@ void TestLabelRenderer::fill() {
 
 void TestLabelRenderer::drawsItemsWherePlaced() {
     ItemRows rows;
-    rows.addRow(rec({"LINE", "0.1", "0.2", "0.9", "0.2", "2", "0", "0", "1"}));               // blue
-    rows.addRow(rec({"RECTANGLE", "0.5", "0.6", "0.4", "0.2", "1", "0", "1", "0", "1"}));     // green
-    rows.addRow(rec({"CIRCLE", "1.2", "0.1", "0.5", "0.5", "1", "1", "0", "0", "0"}));       // red ring
-    rows.addRow(rec({"TEXT", "1.1", "0.95", "20", kFont, "0", "0", "0", "0", "0", "1", "0", "0"}),
-                QString(), QString(), QStringLiteral("HH"));
+    rows.addRow(rec({"LINE", "0.1", "0.2", "0.9", "0.2", "2", "0", "0", "1"}));            // blue
+    rows.addRow(rec({"RECTANGLE", "0.5", "0.6", "0.4", "0.2", "1", "0", "1", "0", "1"}));  // green
+    rows.addRow(rec({"CIRCLE", "1.2", "0.1", "0.5", "0.5", "1", "1", "0", "0", "0"}));     // red ring
+    rows.addRow(rec({"TEXT", "1.1", "0.95", "20", kFont, "0", "0", "0", "0", "0", "1", "0", "0"}), QString(), QString(),
+                QStringLiteral("HH"));
     ItemBounds b;
     const QImage img = render(rows, paper(), QSize(200, 80), &b);
-    QCOMPARE(QColor(img.pixel(36, 14)), QColor(Qt::blue));     // on the line
-    QCOMPARE(QColor(img.pixel(36, 20)), QColor(Qt::white));    // below its 2-point pen
-    QCOMPARE(QColor(img.pixel(36, 43)), QColor(Qt::green));    // inside the filled rectangle
-    QCOMPARE(QColor(img.pixel(18, 43)), QColor(Qt::white));    // left of it
-    QCOMPARE(QColor(img.pixel(86, 25)), QColor(Qt::red));      // left edge of the ring
-    QCOMPARE(QColor(img.pixel(104, 25)), QColor(Qt::white));   // its hole
+    QCOMPARE(QColor(img.pixel(36, 14)), QColor(Qt::blue));    // on the line
+    QCOMPARE(QColor(img.pixel(36, 20)), QColor(Qt::white));   // below its 2-point pen
+    QCOMPARE(QColor(img.pixel(36, 43)), QColor(Qt::green));   // inside the filled rectangle
+    QCOMPARE(QColor(img.pixel(18, 43)), QColor(Qt::white));   // left of it
+    QCOMPARE(QColor(img.pixel(86, 25)), QColor(Qt::red));     // left edge of the ring
+    QCOMPARE(QColor(img.pixel(104, 25)), QColor(Qt::white));  // its hole
     // The text sits on its baseline at y 68.4, inside its recorded box.
     const QRect textBox(int(b.x1[3]), int(b.y1[3]), int(b.x2[3] - b.x1[3]), int(b.y2[3] - b.y1[3]));
     int ink = 0;
@@ -332,15 +325,15 @@ void TestLabelRenderer::centredText() {
     const double x = ((2.625 * 72 - tw) / 2) / 72;
     for (const char *startX : {"0", "1.7"}) {
         ItemRows rows;
-        rows.addRow(rec({"TEXT", startX, "0.5", "12", kFont, "0", "0", "0", "0", "1", "0", "0", "0"}),
-                    QString(), QString(), text);
+        rows.addRow(rec({"TEXT", startX, "0.5", "12", kFont, "0", "0", "0", "0", "1", "0", "0", "0"}), QString(),
+                    QString(), text);
         ItemBounds pb, bb;
         render(rows, preview(), QSize(20, 20), &pb);
         render(rows, paper(), QSize(20, 20), &bb);
         QCOMPARE(pb.x1[0], NumberText::ToInt64(x * 72 * 10));
         QCOMPARE(bb.x1[0], NumberText::ToInt64(x * 72));
         QVERIFY(qAbs(pb.x2[0] - pb.x1[0] - 10 * tw) <= 0.02 * 10 * tw + 1);  // unhinted: scales by ten
-        QCOMPARE(pb.y2[0], qint64(360));  // the box ends at the baseline
+        QCOMPARE(pb.y2[0], qint64(360));                                     // the box ends at the baseline
     }
     // 100 points of text on a 2.625-inch label starts 44.5 points in.
     QCOMPARE(((2.625 * 72 - 100) / 2), 44.5);
@@ -435,7 +428,8 @@ void TestLabelRenderer::underlineSpansTheText() {
              qPrintable(QString::number(right / pixelsPerPoint)));
     // DejaVu Sans draws its underline about 0.044 em thick, just under the baseline.
     const double thickness = (bottom - top) / pixelsPerPoint;
-    QVERIFY2(thickness > 0.044 * size - 0.15 && thickness < 0.044 * size + 0.15, qPrintable(QString::number(thickness)));
+    QVERIFY2(thickness > 0.044 * size - 0.15 && thickness < 0.044 * size + 0.15,
+             qPrintable(QString::number(thickness)));
     QVERIFY2(top / pixelsPerPoint - baseline < 0.1 * size, qPrintable(QString::number(top / pixelsPerPoint)));
 }
 
@@ -458,13 +452,20 @@ void TestLabelRenderer::fontsOnlyFromTheListHanded_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("found");
     const QStringList two{"DejaVu Sans", "DejaVu Serif"};
-    QTest::newRow("upper-cased") << two << "DEJAVU SERIF" << "DejaVu Serif";
-    QTest::newRow("blanks around") << two << "  dejavu sans " << "DejaVu Sans";
-    QTest::newRow("installed but not listed") << two << "DEJAVU SANS MONO" << "";
-    QTest::newRow("listed, not installed") << QStringList{"Alpha Sans"} << "ALPHA SANS" << "Alpha Sans";
-    QTest::newRow("first of names differing in case") << QStringList{"Alpha", "ALPHA"} << "alpha" << "Alpha";
-    QTest::newRow("empty list") << QStringList() << "DEJAVU SANS" << "";
-    QTest::newRow("empty name") << two << "" << "";
+    QTest::newRow("upper-cased") << two << "DEJAVU SERIF"
+                                 << "DejaVu Serif";
+    QTest::newRow("blanks around") << two << "  dejavu sans "
+                                   << "DejaVu Sans";
+    QTest::newRow("installed but not listed") << two << "DEJAVU SANS MONO"
+                                              << "";
+    QTest::newRow("listed, not installed") << QStringList{"Alpha Sans"} << "ALPHA SANS"
+                                           << "Alpha Sans";
+    QTest::newRow("first of names differing in case") << QStringList{"Alpha", "ALPHA"} << "alpha"
+                                                      << "Alpha";
+    QTest::newRow("empty list") << QStringList() << "DEJAVU SANS"
+                                << "";
+    QTest::newRow("empty name") << two << ""
+                                << "";
 }
 
 // A context finds a family only in the list it was handed (the one the font menus offer);
@@ -485,8 +486,8 @@ void TestLabelRenderer::fontsOnlyFromTheListHanded() {
 
 void TestLabelRenderer::capitalsReachFontAndMask() {
     ItemRows rows;
-    rows.addRow(rec({"TEXT", "0", "0.5", "12", "DejaVu Serif", "90", "0", "0", "0", "0", "0", "0", "0"}),
-                QString(), QString(), QStringLiteral("Mixed Case"));
+    rows.addRow(rec({"TEXT", "0", "0.5", "12", "DejaVu Serif", "90", "0", "0", "0", "0", "0", "0", "0"}), QString(),
+                QString(), QStringLiteral("Mixed Case"));
     QImage img = blank(10, 10);
     QPainter painter(&img);
     Graphics g(&painter, installedFonts());
@@ -499,13 +500,13 @@ void TestLabelRenderer::capitalsReachFontAndMask() {
 
     // The mask reaches the formatter in capitals: a serial draws exactly as the text
     // NumberText::Format gives for the upper-cased mask.
-    const QString serial = rec({"SERIAL", "0.1", "0.5", "12", kFont, "0", "0", "0", "0", "0", "0", "0", "0",
-                                "0", "", "17", "No. 000"});
+    const QString serial =
+        rec({"SERIAL", "0.1", "0.5", "12", kFont, "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "17", "No. 000"});
     const QString expected = NumberText::Format(17, QStringLiteral("NO. 000"));
     ItemRows serialRows, textRows;
     serialRows.addRow(serial);
-    textRows.addRow(rec({"TEXT", "0.1", "0.5", "12", kFont, "0", "0", "0", "0", "0", "0", "0", "0"}),
-                    QString(), QString(), expected);
+    textRows.addRow(rec({"TEXT", "0.1", "0.5", "12", kFont, "0", "0", "0", "0", "0", "0", "0", "0"}), QString(),
+                    QString(), expected);
     QCOMPARE(render(serialRows, paper(), QSize(200, 72)), render(textRows, paper(), QSize(200, 72)));
 }
 
@@ -543,8 +544,8 @@ void TestLabelRenderer::serialNumbers() {
 
 void TestLabelRenderer::serialFromFileDrawsNothing() {
     ItemRows rows;
-    rows.addRow(rec({"SERIAL", "0.2", "0.6", "14", kFont, "0", "0", "0", "0", "0", "1", "0", "0", "1",
-                     "/tmp/x", "5", ""}));
+    rows.addRow(
+        rec({"SERIAL", "0.2", "0.6", "14", kFont, "0", "0", "0", "0", "0", "1", "0", "0", "1", "/tmp/x", "5", ""}));
     ItemBounds b;
     QCOMPARE(render(rows, preview(), QSize(400, 400), &b), blank(400, 400));
     const qint64 px = NumberText::ToInt64(0.2 * 72 * 10), py = NumberText::ToInt64(0.6 * 72 * 10);
@@ -609,8 +610,8 @@ void TestLabelRenderer::largePicturesDecodedOncePerRun() {
     ItemRows rows;
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
     for (int i = 0; i < 3; ++i)
-        rows.addRow(rec({"PICTURE", QString::number(0.25 + i * 0.5), "0.25", "0.5", "0.5", "0"}), QString(),
-                    QString(), pngPayload(colours[i], QSize(300, 200)));
+        rows.addRow(rec({"PICTURE", QString::number(0.25 + i * 0.5), "0.25", "0.5", "0.5", "0"}), QString(), QString(),
+                    pngPayload(colours[i], QSize(300, 200)));
     RenderCache cache(500'000);
     PrintLayout layout;
     layout.geometry.unitPixels = 72;
@@ -625,11 +626,14 @@ void TestLabelRenderer::largePicturesDecodedOncePerRun() {
     QPainter painter(&page);
     Graphics g(&painter, installedFonts());
     int pages = 1;
-    const PrintOutcome outcome = DrawPrintRun(rows, g, layout, [&] {
-        ++pages;
-        page.fill(Qt::white);
-        return true;
-    }, nullptr, &cache);
+    const PrintOutcome outcome = DrawPrintRun(
+        rows, g, layout,
+        [&] {
+            ++pages;
+            page.fill(Qt::white);
+            return true;
+        },
+        nullptr, &cache);
     painter.end();
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.labels, qint64(200));
@@ -677,8 +681,8 @@ void TestLabelRenderer::keptFontsDrawAsFreshOnes() {
                     QString(), QStringLiteral("Text"));
     };
     text("0.1", "0.3", "12", "DEJAVU SERIF", "1", "0", "1");
-    rows.addRow(rec({"SERIAL", "0.1", "0.7", "12", "dejavu serif", "0", "0", "0", "0", "0", "1", "1", "1",
-                     "0", "", "5", "000"}));
+    rows.addRow(rec(
+        {"SERIAL", "0.1", "0.7", "12", "dejavu serif", "0", "0", "0", "0", "0", "1", "1", "1", "0", "", "5", "000"}));
     text("1", "0.3", "12", "DEJAVU SERIF", "0", "0", "1");
     text("1", "0.7", "12", "DEJAVU SERIF", "1", "0", "0");
     text("2", "0.3", "9", "DEJAVU SERIF", "1", "0", "1");
@@ -712,8 +716,8 @@ void TestLabelRenderer::keptFontsDrawAsFreshOnes() {
 // The renderer sets only what each item uses and restores nothing.
 void TestLabelRenderer::contextKeepsLastSettings() {
     ItemRows rows;
-    rows.addRow(rec({"TEXT", "0", "0.5", "9", kFont, "0", "0", "1", "0", "0", "1", "1", "0"}),
-                QString(), QString(), QStringLiteral("x"));
+    rows.addRow(rec({"TEXT", "0", "0.5", "9", kFont, "0", "0", "1", "0", "0", "1", "1", "0"}), QString(), QString(),
+                QStringLiteral("x"));
     rows.addRow(rec({"LINE", "0", "0", "1", "1", "3", "1", "0", "0"}));
     QImage img = blank(100, 100);
     QPainter painter(&img);
@@ -734,13 +738,13 @@ void TestLabelRenderer::absurdNumbersDoNotFail_data() {
     QTest::newRow("huge pen") << rec({"LINE", "0", "0", "1", "1", "1e300"});
     QTest::newRow("huge pen on a circle") << rec({"CIRCLE", "0", "0", "1", "1", "1e12"});
     QTest::newRow("huge rectangle") << rec({"RECTANGLE", "0", "0", "1e300", "1e300", "1", "0", "0", "0", "1"});
-    QTest::newRow("infinite text size")
-        << rec({"TEXT", "0", "1", "1e300", kFont, "0", "0", "0", "0", "1", "1", "1", "1"});
+    QTest::newRow("infinite text size") << rec(
+        {"TEXT", "0", "1", "1e300", kFont, "0", "0", "0", "0", "1", "1", "1", "1"});
     QTest::newRow("zero text size") << rec({"TEXT", "0", "1", "0", kFont, "0", "0", "0", "0", "1"});
     QTest::newRow("negative text size") << rec({"TEXT", "0", "1", "-12", kFont, "0", "0", "0", "0", "1"});
     QTest::newRow("huge colours") << rec({"LINE", "0", "0", "1", "1", "1", "1e300", "-1e300", "nan"});
-    QTest::newRow("huge fill and type")
-        << rec({"SERIAL", "0", "1", "12", kFont, "0", "0", "0", "0", "0", "0", "0", "0", "1e300", "", "1e300", ""});
+    QTest::newRow("huge fill and type") << rec(
+        {"SERIAL", "0", "1", "12", kFont, "0", "0", "0", "0", "0", "0", "0", "0", "1e300", "", "1e300", ""});
     QTest::newRow("picture huge box") << rec({"PICTURE", "1e300", "1e300", "1e300", "-1e300", "1"});
 }
 
@@ -748,8 +752,7 @@ void TestLabelRenderer::absurdNumbersDoNotFail() {
     QFETCH(QString, record);
     ItemRows rows;
     rows.addRow(record, QString(), QString(), QStringLiteral("Some text"));
-    rows.addRow(rec({"PICTURE", "1e300", "1e300", "1e300", "-1e300", "1"}), QString(), QString(),
-                pngPayload(Qt::red));
+    rows.addRow(rec({"PICTURE", "1e300", "1e300", "1e300", "-1e300", "1"}), QString(), QString(), pngPayload(Qt::red));
     ItemBounds b;
     render(rows, preview(), QSize(500, 500), &b);
     render(rows, paper(3e200, -1e300), QSize(500, 500), &b);

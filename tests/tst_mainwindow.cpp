@@ -183,34 +183,59 @@ private slots:
     void accessorsInCreationOrder() {
         MainWindow *w = newWindow();
         const QList<QPair<QString, QWidget *>> controls = {
-            {"TabPanel1", w->TabPanel1()},         {"EditCustomWidth", w->EditCustomWidth()},
-            {"EditCustomHeight", w->EditCustomHeight()}, {"EditXScale", w->EditXScale()},
-            {"EditYScale", w->EditYScale()},       {"EditColumns", w->EditColumns()},
-            {"EditRows", w->EditRows()},           {"EditColumnSpacing", w->EditColumnSpacing()},
-            {"EditRowSpacing", w->EditRowSpacing()}, {"EditLabelWidth", w->EditLabelWidth()},
-            {"EditLabelHeight", w->EditLabelHeight()}, {"EditLeftMargin", w->EditLeftMargin()},
-            {"EditTopMargin", w->EditTopMargin()}, {"EditPrinterLeft", w->EditPrinterLeft()},
-            {"EditPrinterTop", w->EditPrinterTop()}, {"StaticText1", w->StaticText1()},
-            {"StaticText2", w->StaticText2()},     {"StaticText3", w->StaticText3()},
-            {"StaticText4", w->StaticText4()},     {"StaticText5", w->StaticText5()},
-            {"StaticText6", w->StaticText6()},     {"BevelButton1", w->BevelButton1()},
-            {"BevelButton2", w->BevelButton2()},   {"BevelButton3", w->BevelButton3()},
-            {"BevelButton4", w->BevelButton4()},   {"PopupPaperSize", w->PopupPaperSize()},
-            {"StaticTextUnits", w->StaticTextUnits()}, {"PopupOrientation", w->PopupOrientation()},
-            {"StaticBy", w->StaticBy()},           {"StaticText8", w->StaticText8()},
-            {"StaticText9", w->StaticText9()},     {"StaticText10", w->StaticText10()},
-            {"PopupUnits", w->PopupUnits()},       {"StaticText11", w->StaticText11()},
-            {"StaticText12", w->StaticText12()},   {"StaticText13", w->StaticText13()},
-            {"StaticText14", w->StaticText14()},   {"BevelButton5", w->BevelButton5()},
-            {"BevelButton6", w->BevelButton6()},   {"StaticText15", w->StaticText15()},
-            {"StaticText16", w->StaticText16()},   {"Canvas1", w->Canvas1()},
-            {"ListBox1", w->ListBox1()},           {"StaticText17", w->StaticText17()},
-            {"PrintButton", w->PrintButton()},     {"StaticText18", w->StaticText18()},
-            {"EditViewScale", w->EditViewScale()}, {"PushButton1", w->PushButton1()},
+            {"TabPanel1", w->TabPanel1()},
+            {"EditCustomWidth", w->EditCustomWidth()},
+            {"EditCustomHeight", w->EditCustomHeight()},
+            {"EditXScale", w->EditXScale()},
+            {"EditYScale", w->EditYScale()},
+            {"EditColumns", w->EditColumns()},
+            {"EditRows", w->EditRows()},
+            {"EditColumnSpacing", w->EditColumnSpacing()},
+            {"EditRowSpacing", w->EditRowSpacing()},
+            {"EditLabelWidth", w->EditLabelWidth()},
+            {"EditLabelHeight", w->EditLabelHeight()},
+            {"EditLeftMargin", w->EditLeftMargin()},
+            {"EditTopMargin", w->EditTopMargin()},
+            {"EditPrinterLeft", w->EditPrinterLeft()},
+            {"EditPrinterTop", w->EditPrinterTop()},
+            {"StaticText1", w->StaticText1()},
+            {"StaticText2", w->StaticText2()},
+            {"StaticText3", w->StaticText3()},
+            {"StaticText4", w->StaticText4()},
+            {"StaticText5", w->StaticText5()},
+            {"StaticText6", w->StaticText6()},
+            {"BevelButton1", w->BevelButton1()},
+            {"BevelButton2", w->BevelButton2()},
+            {"BevelButton3", w->BevelButton3()},
+            {"BevelButton4", w->BevelButton4()},
+            {"PopupPaperSize", w->PopupPaperSize()},
+            {"StaticTextUnits", w->StaticTextUnits()},
+            {"PopupOrientation", w->PopupOrientation()},
+            {"StaticBy", w->StaticBy()},
+            {"StaticText8", w->StaticText8()},
+            {"StaticText9", w->StaticText9()},
+            {"StaticText10", w->StaticText10()},
+            {"PopupUnits", w->PopupUnits()},
+            {"StaticText11", w->StaticText11()},
+            {"StaticText12", w->StaticText12()},
+            {"StaticText13", w->StaticText13()},
+            {"StaticText14", w->StaticText14()},
+            {"BevelButton5", w->BevelButton5()},
+            {"BevelButton6", w->BevelButton6()},
+            {"StaticText15", w->StaticText15()},
+            {"StaticText16", w->StaticText16()},
+            {"Canvas1", w->Canvas1()},
+            {"ListBox1", w->ListBox1()},
+            {"StaticText17", w->StaticText17()},
+            {"PrintButton", w->PrintButton()},
+            {"StaticText18", w->StaticText18()},
+            {"EditViewScale", w->EditViewScale()},
+            {"PushButton1", w->PushButton1()},
             {"PrintLabelsButton", w->PrintLabelsButton()},
             {"NumLabelsToPrintTextField", w->NumLabelsToPrintTextField()},
             {"IncrementSerialCheckbox", w->IncrementSerialCheckbox()},
-            {"CheckBoxPrintMarkers", w->CheckBoxPrintMarkers()}, {"Label1", w->Label1()},
+            {"CheckBoxPrintMarkers", w->CheckBoxPrintMarkers()},
+            {"Label1", w->Label1()},
             {"Slider1", w->Slider1()},
         };
         QCOMPARE(controls.size(), 54);
@@ -237,16 +262,15 @@ private slots:
         QCOMPARE(placeInContent(w, w->TabPanel1()), QRect(21, 6, 601, 432));
 
         QCOMPARE(rowsOf(w->PopupPaperSize()), PaperSizes::Captions());
-        QCOMPARE(rowsOf(w->PopupPaperSize()),
-                 QStringList({"Letter", "Legal", "Ledger", "A0", "A1", "A2", "A3", "A4", "A5", "A6", "B5",
-                              "B (USA)", "Custom"}));
+        QCOMPARE(rowsOf(w->PopupPaperSize()), QStringList({"Letter", "Legal", "Ledger", "A0", "A1", "A2", "A3", "A4",
+                                                           "A5", "A6", "B5", "B (USA)", "Custom"}));
         QCOMPARE(rowsOf(w->PopupOrientation()), QStringList({"Portrait", "Landscape"}));
         QCOMPARE(rowsOf(w->PopupUnits()), QStringList({"inches", "cm"}));
         for (QComboBox *popup : {w->PopupPaperSize(), w->PopupOrientation(), w->PopupUnits()})
             QCOMPARE(popup->currentIndex(), 0);
-        for (QWidget *small : std::initializer_list<QWidget *>{
-                 w->EditCustomWidth(), w->EditCustomHeight(), w->EditXScale(), w->EditYScale(),
-                 w->PopupPaperSize(), w->PopupOrientation(), w->PopupUnits(), w->StaticBy()})
+        for (QWidget *small : std::initializer_list<QWidget *>{w->EditCustomWidth(), w->EditCustomHeight(),
+                                                               w->EditXScale(), w->EditYScale(), w->PopupPaperSize(),
+                                                               w->PopupOrientation(), w->PopupUnits(), w->StaticBy()})
             QCOMPARE(small->font().pixelSize(), 12);
 
         QVERIFY(!w->IncrementSerialCheckbox()->isChecked());
@@ -342,20 +366,27 @@ private slots:
         QTest::addColumn<qint64>("paperWidth");
         QTest::addColumn<qint64>("paperHeight");
         QTest::addColumn<double>("unitPixels");
-        QTest::newRow("Letter") << 0 << 0 << 0 << "8.5" << "11" << qint64(612) << qint64(792) << 72.0;
-        QTest::newRow("Letter landscape") << 0 << 1 << 0 << "8.5" << "11" << qint64(792) << qint64(612) << 72.0;
-        QTest::newRow("Ledger landscape") << 2 << 1 << 0 << "" << "" << qint64(792) << qint64(1224) << 72.0;
-        QTest::newRow("A4 cm") << 7 << 0 << 1 << "" << "" << qint64(595) << qint64(842) << 28.346457;
-        QTest::newRow("B (USA)") << 11 << 0 << 0 << "" << "" << qint64(1224) << qint64(792) << 72.0;
-        QTest::newRow("Custom cm truncates") << 12 << 0 << 1 << "21" << "29.7" << qint64(595) << qint64(841)
-                                             << 28.346457;
-        QTest::newRow("Custom in") << 12 << 0 << 0 << "8.5" << "11" << qint64(612) << qint64(792) << 72.0;
-        QTest::newRow("Custom landscape") << 12 << 1 << 0 << "4" << "6" << qint64(432) << qint64(288) << 72.0;
-        QTest::newRow("Custom not a number") << 12 << 0 << 0 << "wide" << "-2" << qint64(0) << qint64(-144)
-                                             << 72.0;
-        QTest::newRow("Custom huge saturates") << 12 << 0 << 0 << "1e300" << "-1e300"
-                                               << std::numeric_limits<qint64>::max()
-                                               << std::numeric_limits<qint64>::min() << 72.0;
+        QTest::newRow("Letter") << 0 << 0 << 0 << "8.5"
+                                << "11" << qint64(612) << qint64(792) << 72.0;
+        QTest::newRow("Letter landscape") << 0 << 1 << 0 << "8.5"
+                                          << "11" << qint64(792) << qint64(612) << 72.0;
+        QTest::newRow("Ledger landscape") << 2 << 1 << 0 << ""
+                                          << "" << qint64(792) << qint64(1224) << 72.0;
+        QTest::newRow("A4 cm") << 7 << 0 << 1 << ""
+                               << "" << qint64(595) << qint64(842) << 28.346457;
+        QTest::newRow("B (USA)") << 11 << 0 << 0 << ""
+                                 << "" << qint64(1224) << qint64(792) << 72.0;
+        QTest::newRow("Custom cm truncates") << 12 << 0 << 1 << "21"
+                                             << "29.7" << qint64(595) << qint64(841) << 28.346457;
+        QTest::newRow("Custom in") << 12 << 0 << 0 << "8.5"
+                                   << "11" << qint64(612) << qint64(792) << 72.0;
+        QTest::newRow("Custom landscape") << 12 << 1 << 0 << "4"
+                                          << "6" << qint64(432) << qint64(288) << 72.0;
+        QTest::newRow("Custom not a number") << 12 << 0 << 0 << "wide"
+                                             << "-2" << qint64(0) << qint64(-144) << 72.0;
+        QTest::newRow("Custom huge saturates")
+            << 12 << 0 << 0 << "1e300"
+            << "-1e300" << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::min() << 72.0;
     }
 
     void readGuiValues() {
@@ -629,9 +660,8 @@ private slots:
         QCOMPARE(menus.size(), 2);
         QCOMPARE(menus[0]->text(), QString("&File"));
         QCOMPARE(menus[1]->text(), QString("&Edit"));
-        QCOMPARE(actionTexts(menus[0]->menu()),
-                 QStringList({"New", "Open\u2026", "Save\u2026", "Save As\u2026", "-", "Page Setup\u2026",
-                              "Print\u2026", "&Quit"}));
+        QCOMPARE(actionTexts(menus[0]->menu()), QStringList({"New", "Open\u2026", "Save\u2026", "Save As\u2026", "-",
+                                                             "Page Setup\u2026", "Print\u2026", "&Quit"}));
         QCOMPARE(actionTexts(menus[1]->menu()),
                  QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-", "Select &All",
                               "About Quillet...", "Visit Website", "Check For Latest Version", "Help"}));
@@ -664,9 +694,18 @@ private slots:
         QFETCH(bool, withWindow);
         QFETCH(bool, selectRow);
         QFETCH(bool, focusOnList);
-        QSet<QString> expected{"FileMenu", "FileNew", "FileOpen", "UntitledSeparator", "FileQuit",
-                               "EditMenu", "UntitledMenu1", "UntitledMenu0", "EditAboutBrindle",
-                               "EditVisitWebsite", "EditCheckForLatestVersion", "EditHelp"};
+        QSet<QString> expected{"FileMenu",
+                               "FileNew",
+                               "FileOpen",
+                               "UntitledSeparator",
+                               "FileQuit",
+                               "EditMenu",
+                               "UntitledMenu1",
+                               "UntitledMenu0",
+                               "EditAboutBrindle",
+                               "EditVisitWebsite",
+                               "EditCheckForLatestVersion",
+                               "EditHelp"};
         MainWindow *w = nullptr;
         if (withWindow) {
             expected += QSet<QString>{"FileSave", "FileSaveAs", "FilePageSetup", "FilePrint"};
@@ -778,8 +817,7 @@ private slots:
 
     void launchWithoutFilesOpensOneWindow() {
         // The Open event reads the preferences before the first window copies the offsets.
-        QVERIFY(PreferencesFile::write(QDir(m_platform->preferences).filePath(PreferencesFile::FileName),
-                                       {0.3, 0.4}));
+        QVERIFY(PreferencesFile::write(QDir(m_platform->preferences).filePath(PreferencesFile::FileName), {0.3, 0.4}));
         m_app->Launched({});
         const QList<MainWindow *> windows = m_app->windows();
         QCOMPARE(windows.size(), 1);
@@ -843,7 +881,7 @@ private slots:
         QSignalSpy closed(m_app.get(), &App::closed);
         MainWindow *changed = newWindow();
         MainWindow *clean = newWindow();  // in front of the changed one, so closed first
-        changed->dirty = true;  // the save prompt gets no answer: cancelled, the window stays
+        changed->dirty = true;            // the save prompt gets no answer: cancelled, the window stays
         QSignalSpy cleanClosed(clean, &MainWindow::windowClosed);
         QVERIFY(!m_app->Quit());
         QCOMPARE(cleanClosed.count(), 1);
@@ -884,8 +922,7 @@ private slots:
         QVERIFY(m_app->Quit());
 
         // The windows are gone by now: they are told apart by their names.
-        const QHash<const QWidget *, QString> names{
-            {d1, "d1"}, {clean, "clean"}, {d2, "d2"}, {untitled, "untitled"}};
+        const QHash<const QWidget *, QString> names{{d1, "d1"}, {clean, "clean"}, {d2, "d2"}, {untitled, "untitled"}};
         QStringList parents, inFront;
         for (const ScriptedPlatform::Asked &prompt : m_platform->askedOf("prompt")) {
             parents << names.value(prompt.parent, "?");

@@ -84,7 +84,8 @@ void TestNumberText::val_data() {
         << "123.5e9223372036854775806" << std::numeric_limits<double>::max();
     QTest::newRow("exponent of the smallest integer") << "5e-9223372036854775808" << 0.0;
     QTest::newRow("small mantissa, exponent of the smallest integer") << "0.001e-9223372036854775807" << 0.0;
-    QTest::newRow("exponent beyond any integer") << "1e" + QString(40, QLatin1Char('9')) << std::numeric_limits<double>::max();
+    QTest::newRow("exponent beyond any integer")
+        << "1e" + QString(40, QLatin1Char('9')) << std::numeric_limits<double>::max();
 }
 
 void TestNumberText::val() {
@@ -169,12 +170,18 @@ void TestNumberText::nthField_data() {
     QTest::newRow("past the end") << rec << "\t" << 6 << "";
     QTest::newRow("zero") << rec << "\t" << 0 << "";
     QTest::newRow("negative") << rec << "\t" << -1 << "";
-    QTest::newRow("no delimiter in text") << "abc" << "\t" << 1 << "abc";
-    QTest::newRow("empty text") << "" << "\t" << 1 << "";
-    QTest::newRow("long delimiter") << "a::b::c" << "::" << 2 << "b";
-    QTest::newRow("empty delimiter") << "a,b" << "" << 1 << "a,b";
-    QTest::newRow("empty delimiter field 2") << "a,b" << "" << 2 << "";
-    QTest::newRow("trailing delimiter") << "a\t" << "\t" << 2 << "";
+    QTest::newRow("no delimiter in text") << "abc"
+                                          << "\t" << 1 << "abc";
+    QTest::newRow("empty text") << ""
+                                << "\t" << 1 << "";
+    QTest::newRow("long delimiter") << "a::b::c"
+                                    << "::" << 2 << "b";
+    QTest::newRow("empty delimiter") << "a,b"
+                                     << "" << 1 << "a,b";
+    QTest::newRow("empty delimiter field 2") << "a,b"
+                                             << "" << 2 << "";
+    QTest::newRow("trailing delimiter") << "a\t"
+                                        << "\t" << 2 << "";
 }
 
 void TestNumberText::nthField() {
@@ -189,15 +196,23 @@ void TestNumberText::countFields_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<int>("expected");
-    QTest::newRow("empty") << "" << "\t" << 1;
-    QTest::newRow("one") << "LINE" << "\t" << 1;
-    QTest::newRow("nine") << "LINE\t1\t2\t3\t4\t1\t0\t0\t0" << "\t" << 9;
-    QTest::newRow("trailing") << "a\t" << "\t" << 2;
-    QTest::newRow("long delimiter") << "a::b::c" << "::" << 3;
+    QTest::newRow("empty") << ""
+                           << "\t" << 1;
+    QTest::newRow("one") << "LINE"
+                         << "\t" << 1;
+    QTest::newRow("nine") << "LINE\t1\t2\t3\t4\t1\t0\t0\t0"
+                          << "\t" << 9;
+    QTest::newRow("trailing") << "a\t"
+                              << "\t" << 2;
+    QTest::newRow("long delimiter") << "a::b::c"
+                                    << "::" << 3;
     // Counted as NthField splits: "aaa" at "aa" is "" and "a".
-    QTest::newRow("overlapping delimiter") << "aaa" << "aa" << 2;
-    QTest::newRow("overlapping run") << "a:::::b" << "::" << 3;
-    QTest::newRow("empty delimiter") << "a" << "" << 1;
+    QTest::newRow("overlapping delimiter") << "aaa"
+                                           << "aa" << 2;
+    QTest::newRow("overlapping run") << "a:::::b"
+                                     << "::" << 3;
+    QTest::newRow("empty delimiter") << "a"
+                                     << "" << 1;
 }
 
 void TestNumberText::countFields() {
@@ -220,8 +235,7 @@ void TestNumberText::toInt64_data() {
     QTest::newRow("-inf") << -std::numeric_limits<double>::infinity() << minI;
     QTest::newRow("2^63") << 9223372036854775808.0 << maxI;
     QTest::newRow("-2^63") << -9223372036854775808.0 << minI;
-    QTest::newRow("largest below 2^63") << std::nextafter(9223372036854775808.0, 0.0)
-                                         << qint64(9223372036854774784LL);
+    QTest::newRow("largest below 2^63") << std::nextafter(9223372036854775808.0, 0.0) << qint64(9223372036854774784LL);
     QTest::newRow("huge") << 1e300 << maxI;
     QTest::newRow("-huge") << -1e300 << minI;
 }
@@ -236,50 +250,94 @@ void TestNumberText::format_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("No. 000") << 17.0 << "No. 000" << "No. 017";
-    QTest::newRow("upper-cased mask") << 17.0 << "NO. 000" << "NO. 017";
-    QTest::newRow("thousands") << 1234567.0 << "#,##0" << "1,234,567";
-    QTest::newRow("thousands small") << 12.0 << "#,##0" << "12";
-    QTest::newRow("thousands zero") << 0.0 << "#,##0" << "0";
-    QTest::newRow("thousands decimals") << 1234.5 << "#,##0.00" << "1,234.50";
-    QTest::newRow("thousands zero-filled") << 5.0 << "0,000" << "0,005";
-    QTest::newRow("comma outside places is literal") << 5.0 << "0," << "5,";
-    QTest::newRow("picture size") << 2.5 << "##.##" << "2.5";
-    QTest::newRow("picture size rounds") << 8.3333333 << "##.##" << "8.33";
-    QTest::newRow("picture size whole") << 3.0 << "##.##" << "3";
-    QTest::newRow("picture size below one") << 0.5 << "##.##" << ".5";
-    QTest::newRow("picture size large") << 123.456 << "##.##" << "123.46";
-    QTest::newRow("picture size zero") << 0.0 << "##.##" << "0";
-    QTest::newRow("zero fraction kept") << 3.0 << "0.00" << "3.00";
-    QTest::newRow("fraction mix") << 3.1 << "0.0#" << "3.1";
-    QTest::newRow("more digits than places") << 123456.0 << "0000" << "123456";
-    QTest::newRow("more digits, hash") << 123456.0 << "#" << "123456";
-    QTest::newRow("rounds to places") << 7.9 << "000" << "008";
-    QTest::newRow("escaped hash") << 17.0 << "\\#000" << "#017";
-    QTest::newRow("escaped zero") << 5.0 << "\\00" << "05";
-    QTest::newRow("escaped point") << 5.0 << "0\\.0" << "0.5";
-    QTest::newRow("final backslash") << 5.0 << "0\\" << "5";
-    QTest::newRow("empty mask") << 7.9 << "" << "7.9";
-    QTest::newRow("empty mask whole") << 42.0 << "" << "42";
-    QTest::newRow("negative") << -17.0 << "000" << "-017";
-    QTest::newRow("negative after literal") << -17.0 << "No. 000" << "No. -017";
-    QTest::newRow("negative grouped") << -1234567.0 << "#,##0" << "-1,234,567";
-    QTest::newRow("negative fraction only") << -0.5 << "#.##" << "-.5";
-    QTest::newRow("negative rounds to zero") << -0.001 << "0.00" << "0.00";
-    QTest::newRow("negative empty mask") << -3.5 << "" << "-3.5";
-    QTest::newRow("point then blank is literal") << 17.0 << "No. 0" << "No. 17";
-    QTest::newRow("trailing point is literal") << 3.0 << "0." << "3.";
-    QTest::newRow("point then letter is literal") << 3.0 << "0.x" << "3.x";
-    QTest::newRow("literal suffix") << 3.0 << "0 pcs" << "3 pcs";
-    QTest::newRow("no places") << 3.0 << "abc" << "abc";
-    QTest::newRow("only fraction places") << 17.25 << ".00" << "17.25";
-    QTest::newRow("hash zero") << 0.0 << "#" << "0";
-    QTest::newRow("hash before zero") << 5.0 << "#0#" << "05";
-    QTest::newRow("literal between places") << 1234567.0 << "000-0000" << "123-4567";
-    QTest::newRow("literal between places short") << 42.0 << "###-##0" << "-42";
-    QTest::newRow("huge value") << 1e21 << "0" << "1000000000000000000000";
-    QTest::newRow("nan") << std::nan("") << "000" << "nan";
-    QTest::newRow("semicolon is literal") << 5.0 << "0;0" << "0;5";
+    QTest::newRow("No. 000") << 17.0 << "No. 000"
+                             << "No. 017";
+    QTest::newRow("upper-cased mask") << 17.0 << "NO. 000"
+                                      << "NO. 017";
+    QTest::newRow("thousands") << 1234567.0 << "#,##0"
+                               << "1,234,567";
+    QTest::newRow("thousands small") << 12.0 << "#,##0"
+                                     << "12";
+    QTest::newRow("thousands zero") << 0.0 << "#,##0"
+                                    << "0";
+    QTest::newRow("thousands decimals") << 1234.5 << "#,##0.00"
+                                        << "1,234.50";
+    QTest::newRow("thousands zero-filled") << 5.0 << "0,000"
+                                           << "0,005";
+    QTest::newRow("comma outside places is literal") << 5.0 << "0,"
+                                                     << "5,";
+    QTest::newRow("picture size") << 2.5 << "##.##"
+                                  << "2.5";
+    QTest::newRow("picture size rounds") << 8.3333333 << "##.##"
+                                         << "8.33";
+    QTest::newRow("picture size whole") << 3.0 << "##.##"
+                                        << "3";
+    QTest::newRow("picture size below one") << 0.5 << "##.##"
+                                            << ".5";
+    QTest::newRow("picture size large") << 123.456 << "##.##"
+                                        << "123.46";
+    QTest::newRow("picture size zero") << 0.0 << "##.##"
+                                       << "0";
+    QTest::newRow("zero fraction kept") << 3.0 << "0.00"
+                                        << "3.00";
+    QTest::newRow("fraction mix") << 3.1 << "0.0#"
+                                  << "3.1";
+    QTest::newRow("more digits than places") << 123456.0 << "0000"
+                                             << "123456";
+    QTest::newRow("more digits, hash") << 123456.0 << "#"
+                                       << "123456";
+    QTest::newRow("rounds to places") << 7.9 << "000"
+                                      << "008";
+    QTest::newRow("escaped hash") << 17.0 << "\\#000"
+                                  << "#017";
+    QTest::newRow("escaped zero") << 5.0 << "\\00"
+                                  << "05";
+    QTest::newRow("escaped point") << 5.0 << "0\\.0"
+                                   << "0.5";
+    QTest::newRow("final backslash") << 5.0 << "0\\"
+                                     << "5";
+    QTest::newRow("empty mask") << 7.9 << ""
+                                << "7.9";
+    QTest::newRow("empty mask whole") << 42.0 << ""
+                                      << "42";
+    QTest::newRow("negative") << -17.0 << "000"
+                              << "-017";
+    QTest::newRow("negative after literal") << -17.0 << "No. 000"
+                                            << "No. -017";
+    QTest::newRow("negative grouped") << -1234567.0 << "#,##0"
+                                      << "-1,234,567";
+    QTest::newRow("negative fraction only") << -0.5 << "#.##"
+                                            << "-.5";
+    QTest::newRow("negative rounds to zero") << -0.001 << "0.00"
+                                             << "0.00";
+    QTest::newRow("negative empty mask") << -3.5 << ""
+                                         << "-3.5";
+    QTest::newRow("point then blank is literal") << 17.0 << "No. 0"
+                                                 << "No. 17";
+    QTest::newRow("trailing point is literal") << 3.0 << "0."
+                                               << "3.";
+    QTest::newRow("point then letter is literal") << 3.0 << "0.x"
+                                                  << "3.x";
+    QTest::newRow("literal suffix") << 3.0 << "0 pcs"
+                                    << "3 pcs";
+    QTest::newRow("no places") << 3.0 << "abc"
+                               << "abc";
+    QTest::newRow("only fraction places") << 17.25 << ".00"
+                                          << "17.25";
+    QTest::newRow("hash zero") << 0.0 << "#"
+                               << "0";
+    QTest::newRow("hash before zero") << 5.0 << "#0#"
+                                      << "05";
+    QTest::newRow("literal between places") << 1234567.0 << "000-0000"
+                                            << "123-4567";
+    QTest::newRow("literal between places short") << 42.0 << "###-##0"
+                                                  << "-42";
+    QTest::newRow("huge value") << 1e21 << "0"
+                                << "1000000000000000000000";
+    QTest::newRow("nan") << std::nan("") << "000"
+                         << "nan";
+    QTest::newRow("semicolon is literal") << 5.0 << "0;0"
+                                          << "0;5";
 }
 
 void TestNumberText::format() {

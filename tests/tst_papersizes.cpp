@@ -20,10 +20,12 @@ void TestPaperSizes::table_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<qint64>("width");
     QTest::addColumn<qint64>("height");
-    const struct { const char *c; qint64 w, h; } rows[] = {
-        {"Letter", 612, 792}, {"Legal", 612, 1008}, {"Ledger", 1224, 792}, {"A0", 2380, 3368},
-        {"A1", 1684, 2380},   {"A2", 1190, 1684},   {"A3", 842, 1190},     {"A4", 595, 842},
-        {"A5", 421, 595},     {"A6", 297, 421},     {"B5", 501, 709},      {"B (USA)", 1224, 792}};
+    const struct {
+        const char *c;
+        qint64 w, h;
+    } rows[] = {{"Letter", 612, 792}, {"Legal", 612, 1008}, {"Ledger", 1224, 792}, {"A0", 2380, 3368},
+                {"A1", 1684, 2380},   {"A2", 1190, 1684},   {"A3", 842, 1190},     {"A4", 595, 842},
+                {"A5", 421, 595},     {"A6", 297, 421},     {"B5", 501, 709},      {"B (USA)", 1224, 792}};
     for (int i = 0; i < 12; ++i)
         QTest::newRow(rows[i].c) << i << QString(rows[i].c) << rows[i].w << rows[i].h;
 }

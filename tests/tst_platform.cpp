@@ -89,7 +89,10 @@ void TestPlatform::scriptedAnswersInOrderAndRecords() {
     sp.promptAnswers << PlatformServices::AlternateButton << PlatformServices::ActionButton;
     sp.saveAnswers << "/x/a.set";
     sp.colourAnswers << QColor(1, 2, 3) << QColor();
-    sp.printAnswers << [](QPrinter &p) { p.setOutputFileName("/x/out.pdf"); return true; };
+    sp.printAnswers << [](QPrinter &p) {
+        p.setOutputFileName("/x/out.pdf");
+        return true;
+    };
     sp.messageBox(nullptr, "Hello");
     QCOMPARE(sp.prompt(nullptr, "Save changes?", "", "Save", "Cancel", "Don't Save"),
              PlatformServices::AlternateButton);
@@ -116,8 +119,8 @@ void TestPlatform::scriptedFoldersAreInsideItsDirectory() {
     {
         ScriptedPlatform sp;
         root = sp.root();
-        for (const QString &f : {sp.documentsFolder(), sp.preferencesFolder(), sp.temporaryFolder(),
-                                 sp.executableFolder()}) {
+        for (const QString &f :
+             {sp.documentsFolder(), sp.preferencesFolder(), sp.temporaryFolder(), sp.executableFolder()}) {
             QVERIFY(f.startsWith(root + "/"));
             QVERIFY(QFileInfo(f).isDir());
         }
@@ -145,7 +148,10 @@ void TestPlatform::scriptedHttpHeldUntilReleased() {
     ScriptedPlatform sp;
     int calls = 0;
     HttpReply answer;
-    sp.httpGet(QUrl("http://127.0.0.1/a"), [&](const HttpReply &r) { ++calls; answer = r; });
+    sp.httpGet(QUrl("http://127.0.0.1/a"), [&](const HttpReply &r) {
+        ++calls;
+        answer = r;
+    });
     QCoreApplication::processEvents();
     QCOMPARE(calls, 0);
     QCOMPARE(sp.pendingHttp.size(), 1);
@@ -166,8 +172,8 @@ void TestPlatform::qtTemporaryFolderIsPrivateAndOutlivesTheRun() {
     const QString cache = home.filePath(QStringLiteral("cache"));
     const QByteArray previousCache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
-    const QFile::Permissions othersBits = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions othersBits =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QString folder, copy;
     {
         QtPlatform qt;
@@ -187,9 +193,8 @@ void TestPlatform::qtTemporaryFolderIsPrivateAndOutlivesTheRun() {
     QVERIFY(QFile::exists(copy));  // the end of the run deleted nothing
 
     // The next run uses the same folder; looser permissions than its own are taken back.
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                              QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     {
         QtPlatform next;
         QCOMPARE(next.temporaryFolder(), folder);
@@ -232,13 +237,17 @@ void TestPlatform::qtClockAndSystem() {
 }
 
 void TestPlatform::qtHttpGet() {
-    TinyServer server("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n"
-                      "Connection: close\r\n\r\nLATEST");
+    TinyServer server(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n"
+        "Connection: close\r\n\r\nLATEST");
     QVERIFY(server.isListening());
     QtPlatform qt;
     bool done = false;
     HttpReply got;
-    qt.httpGet(server.url("/check?q=1"), [&](const HttpReply &r) { got = r; done = true; });
+    qt.httpGet(server.url("/check?q=1"), [&](const HttpReply &r) {
+        got = r;
+        done = true;
+    });
     QVERIFY(!done);
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QCOMPARE(got.status, 200);
@@ -251,25 +260,29 @@ void TestPlatform::qtHttpReadsTheAnswer_data() {
     QTest::addColumn<QByteArray>("response");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                           "4\r\nLATE\r\n2;name=value\r\nST\r\n0\r\n\r\n")
+    QTest::newRow("chunked") << QByteArray(
+                                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                    "4\r\nLATE\r\n2;name=value\r\nST\r\n0\r\n\r\n")
                              << 200 << QByteArray("LATEST");
     QTest::newRow("body up to the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nLATEST") << 200 << QByteArray("LATEST");
     QTest::newRow("lines ending in LF") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 6\n\nLATEST") << 200
                                         << QByteArray("LATEST");
-    QTest::newRow("interim answer first") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n"
-                                                        "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nLATEST")
+    QTest::newRow("interim answer first") << QByteArray(
+                                                 "HTTP/1.1 100 Continue\r\n\r\n"
+                                                 "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nLATEST")
                                           << 200 << QByteArray("LATEST");
-    QTest::newRow("error page") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found")
-                                << 404 << QByteArray("Not Found");
+    QTest::newRow("error page") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found") << 404
+                                << QByteArray("Not Found");
     QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << 204 << QByteArray();
     QTest::newRow("cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nLATEST") << 0
                                << QByteArray();
-    QTest::newRow("chunks cut short") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                                    "6\r\nLATEST\r\n")
+    QTest::newRow("chunks cut short") << QByteArray(
+                                             "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                             "6\r\nLATEST\r\n")
                                       << 0 << QByteArray();
-    QTest::newRow("bad chunk size") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                                  "6x\r\nLATEST\r\n0\r\n\r\n")
+    QTest::newRow("bad chunk size") << QByteArray(
+                                           "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                           "6x\r\nLATEST\r\n0\r\n\r\n")
                                     << 0 << QByteArray();
     QTest::newRow("chunk beyond the largest answer")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\nLATEST") << 0
@@ -292,7 +305,10 @@ void TestPlatform::qtHttpReadsTheAnswer() {
     QtPlatform qt;
     bool done = false;
     HttpReply got;
-    qt.httpGet(server.url("/v"), [&](const HttpReply &r) { got = r; done = true; });
+    qt.httpGet(server.url("/v"), [&](const HttpReply &r) {
+        got = r;
+        done = true;
+    });
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QCOMPARE(got.status, status);
     QCOMPARE(got.body, body);
@@ -309,17 +325,23 @@ void TestPlatform::qtHttpFollowsRedirects() {
     QtPlatform qt;
     bool done = false;
     HttpReply got;
-    qt.httpGet(redirect.url("/here"), [&](const HttpReply &r) { got = r; done = true; });
+    qt.httpGet(redirect.url("/here"), [&](const HttpReply &r) {
+        got = r;
+        done = true;
+    });
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QCOMPARE(got.status, 200);
     QCOMPARE(got.body, QByteArray("LATEST"));
     QCOMPARE(got.url, redirect.url("/here"));
-    QVERIFY(target.requests.value(0).startsWith("GET /there HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                                QByteArray::number(target.serverPort()) + "\r\n"));
+    QVERIFY(target.requests.value(0).startsWith(
+        "GET /there HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(target.serverPort()) + "\r\n"));
 
     TinyServer loop("HTTP/1.1 301 Moved\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
     done = false;
-    qt.httpGet(loop.url("/"), [&](const HttpReply &r) { got = r; done = true; });
+    qt.httpGet(loop.url("/"), [&](const HttpReply &r) {
+        got = r;
+        done = true;
+    });
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QCOMPARE(got.status, 0);
     QCOMPARE(loop.requests.size(), 11);
@@ -332,7 +354,10 @@ void TestPlatform::qtHttpRefusesOversizedBody() {
     QtPlatform qt;
     bool done = false;
     HttpReply got;
-    qt.httpGet(server.url("/big"), [&](const HttpReply &r) { got = r; done = true; });
+    qt.httpGet(server.url("/big"), [&](const HttpReply &r) {
+        got = r;
+        done = true;
+    });
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QCOMPARE(got.status, 0);
     QVERIFY(got.body.isEmpty());
@@ -360,8 +385,7 @@ void TestPlatform::qtSaveDialogOpensInTheProposedFolder() {
         });
     };
     look();
-    QVERIFY(qt.saveFileDialog(nullptr, "Save", folder + "/Labels.set", "Quillet designs (*.set)", QString())
-                .isEmpty());
+    QVERIFY(qt.saveFileDialog(nullptr, "Save", folder + "/Labels.set", "Quillet designs (*.set)", QString()).isEmpty());
     QVERIFY(dialogShown);
     QCOMPARE(shownFolder, folder);
     QCOMPARE(shownName, QString("Labels.set"));
@@ -379,7 +403,7 @@ Q_DECLARE_METATYPE(RegularFile::Status)
 
 void TestPlatform::regularFileReading_data() {
     using S = RegularFile::Status;
-    QTest::addColumn<QString>("what");   // what stands under the name (made in the test)
+    QTest::addColumn<QString>("what");  // what stands under the name (made in the test)
     QTest::addColumn<qint64>("maxBytes");
     QTest::addColumn<RegularFile::Status>("status");
     QTest::addColumn<QByteArray>("bytes");
@@ -470,11 +494,14 @@ void TestPlatform::regularFileNeverWaitsOnAPipe() {
     QCOMPARE(opened, RegularFile::Status::NotRegular);
 
     // The trap itself: a plain open waits, and the watchdog is what lets it go.
-    QVERIFY(!FifoTrap::returnsOnItsOwn(pipe, [&] {
-        QFile file(pipe);
-        if (file.open(QIODevice::ReadOnly))
-            file.readAll();
-    }, 100));
+    QVERIFY(!FifoTrap::returnsOnItsOwn(
+        pipe,
+        [&] {
+            QFile file(pipe);
+            if (file.open(QIODevice::ReadOnly))
+                file.readAll();
+        },
+        100));
 }
 
 QTEST_MAIN(TestPlatform)

@@ -79,8 +79,7 @@ private slots:
     void missingAndUnwritable() {
         QTemporaryDir dir;
         PreferencesFile::Offsets offsets;
-        QCOMPARE(PreferencesFile::read(dir.filePath("QuilletPrefs"), offsets),
-                 PreferencesFile::ReadStatus::Missing);
+        QCOMPARE(PreferencesFile::read(dir.filePath("QuilletPrefs"), offsets), PreferencesFile::ReadStatus::Missing);
         QVERIFY(!PreferencesFile::write(dir.filePath("no-such-folder/QuilletPrefs"), offsets));
         // A write that cannot finish leaves the old file whole. A name of 255 bytes leaves no
         // room for the temporary file beside it, which fails even for root.

@@ -31,8 +31,8 @@ Painted paintPreview(const ItemRows &rows, double w, double h, double unitPixels
     out.canvas = QImage(canvasSize, QImage::Format_ARGB32_Premultiplied);
     out.canvas.fill(kBackdrop);
     QPainter painter(&out.canvas);
-    out.paint = PaintPreview(painter, canvasSize, rows, w, h, unitPixels, ViewScale::Factor(scaleText), bounds,
-                             nullptr);
+    out.paint =
+        PaintPreview(painter, canvasSize, rows, w, h, unitPixels, ViewScale::Factor(scaleText), bounds, nullptr);
     return out;
 }
 
@@ -134,8 +134,8 @@ int largestDifference(const QImage &a, const QImage &b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
+            largest = std::max(
+                {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return largest;
 }
@@ -146,8 +146,8 @@ QVector<int> edgeStrength(const QImage &img) {
     for (int y = 0; y + 1 < img.height(); ++y)
         for (int x = 0; x + 1 < img.width(); ++x) {
             const int g = qGray(img.pixel(x, y));
-            e[y * img.width() + x] = std::max(std::abs(g - qGray(img.pixel(x + 1, y))),
-                                              std::abs(g - qGray(img.pixel(x, y + 1))));
+            e[y * img.width() + x] =
+                std::max(std::abs(g - qGray(img.pixel(x + 1, y))), std::abs(g - qGray(img.pixel(x, y + 1))));
         }
     return e;
 }
@@ -447,9 +447,12 @@ void TestPreview::looksAsTheTenTimesPicture() {
     QVERIFY2(mean <= 2.0, qPrintable(QString::number(mean)));
     QPoint where;
     const int lost = edgesMissing(reference, p.canvas, &where);
-    QVERIFY2(lost == 0, qPrintable(QStringLiteral("%1 edges moved, the first at %2, %3").arg(lost).arg(where.x()).arg(where.y())));
+    QVERIFY2(lost == 0,
+             qPrintable(QStringLiteral("%1 edges moved, the first at %2, %3").arg(lost).arg(where.x()).arg(where.y())));
     const int added = edgesMissing(p.canvas, reference, &where);
-    QVERIFY2(added == 0, qPrintable(QStringLiteral("%1 edges added, the first at %2, %3").arg(added).arg(where.x()).arg(where.y())));
+    QVERIFY2(
+        added == 0,
+        qPrintable(QStringLiteral("%1 edges added, the first at %2, %3").arg(added).arg(where.x()).arg(where.y())));
 }
 
 void TestPreview::keptPictureFollowsTheDesign_data() {
@@ -474,25 +477,38 @@ void TestPreview::keptPictureFollowsTheDesign() {
     const QString big = rec({"TEXT", "1.3", "0.3", "20", "DEJAVU SANS", "0", "0.6", "0", "0", "0", "1", "0", "0"});
     const QVector<Step> steps = {
         {"no change", [](ItemRows &) {}, 2.675, Step::Nothing},
-        {"a text's words", [](ItemRows &r) { r.setCell(6, ItemRows::PayloadCell, QStringLiteral("Quillet label tex")); },
-         2.675, Step::Part},
+        {"a text's words",
+         [](ItemRows &r) { r.setCell(6, ItemRows::PayloadCell, QStringLiteral("Quillet label tex")); }, 2.675,
+         Step::Part},
         {"a text's colour only in the list", [](ItemRows &r) { r.setCell(6, ItemRows::ColourCell, "1\t0\t0"); }, 2.675,
          Step::Nothing},
         {"a text moved and made larger",
-         [&big](ItemRows &r) { r.setCell(8, ItemRows::RecordCell, QString(big).replace("\t20\t", "\t26\t").replace("1.3", "1.25")); },
+         [&big](ItemRows &r) {
+             r.setCell(8, ItemRows::RecordCell, QString(big).replace("\t20\t", "\t26\t").replace("1.3", "1.25"));
+         },
          2.675, Step::Part},
         {"a shape recoloured",
-         [](ItemRows &r) { r.setCell(5, ItemRows::RecordCell, rec({"RECTANGLE", "2.3", "0.75", "0.5", "0.3", "1", "0", "0.5", "1", "1"})); },
+         [](ItemRows &r) {
+             r.setCell(5, ItemRows::RecordCell,
+                       rec({"RECTANGLE", "2.3", "0.75", "0.5", "0.3", "1", "0", "0.5", "1", "1"}));
+         },
          2.675, Step::Part},
         {"a line drawn across the label",
-         [](ItemRows &r) { r.setCell(0, ItemRows::RecordCell, rec({"LINE", "0.1", "0.1", "2.5", "0.9", "3", "0", "0", "1"})); },
+         [](ItemRows &r) {
+             r.setCell(0, ItemRows::RecordCell, rec({"LINE", "0.1", "0.1", "2.5", "0.9", "3", "0", "0", "1"}));
+         },
          2.675, Step::Whole},
         {"a row of no known kind", [](ItemRows &r) { r.setCell(3, ItemRows::RecordCell, QStringLiteral(" ")); }, 2.675,
          Step::Part},
-        {"the serial number's start", [](ItemRows &r) {
-             r.setCell(10, ItemRows::RecordCell, r.cell(10, ItemRows::RecordCell).replace("1017", "2024")); },
+        {"the serial number's start",
+         [](ItemRows &r) {
+             r.setCell(10, ItemRows::RecordCell, r.cell(10, ItemRows::RecordCell).replace("1017", "2024"));
+         },
          2.675, Step::Part},
-        {"a row added", [](ItemRows &r) { r.addRow(rec({"CIRCLE", "0.2", "0.2", "0.2", "0.2", "1", "0", "0", "0", "1"})); },
+        {"a row added",
+         [](ItemRows &r) {
+             r.addRow(rec({"CIRCLE", "0.2", "0.2", "0.2", "0.2", "1", "0", "0", "0", "1"}));
+         },
          2.675, Step::Whole},
         {"a row removed", [](ItemRows &r) { r.removeRowAt(2); }, 2.675, Step::Whole},
         {"the label narrower", [](ItemRows &) {}, 2.5, Step::Whole},
@@ -507,7 +523,8 @@ void TestPreview::keptPictureFollowsTheDesign() {
         QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(kBackdrop);
         QPainter painter(&canvas);
-        const PreviewPaint done = PaintPreview(painter, canvasSize, r, w, 1, 72, s, bounds, k ? &renderCache : nullptr, k);
+        const PreviewPaint done =
+            PaintPreview(painter, canvasSize, r, w, 1, 72, s, bounds, k ? &renderCache : nullptr, k);
         if (out)
             *out = done;
         return canvas;

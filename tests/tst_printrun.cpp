@@ -22,8 +22,8 @@ class TestPrintRun : public QObject {
 
     // A numeric serial number at (x, y) in sheet units, 12 points, starting at `start`.
     static QString serialRecord(const QString &x, const QString &y, const QString &start) {
-        return QStringList{"SERIAL", x, y, "12", "DejaVu Sans", "0", "0", "0", "0", "0", "0", "0", "0",
-                           "0", "", start, ""}
+        return QStringList{"SERIAL", x,   y,   "12", "DejaVu Sans", "0", "0",   "0", "0",
+                           "0",      "0", "0", "0",  "0",           "",  start, ""}
             .join('\t');
     }
 
@@ -77,19 +77,42 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::addColumn<qint64>("perSheet");
         QTest::addColumn<qint64>("sheets");
-        QTest::newRow("30 on 3x10") << "30" << "3" << "10" << qint64(30) << qint64(1);
-        QTest::newRow("31 on 3x10") << "31" << "3" << "10" << qint64(30) << qint64(2);
-        QTest::newRow("30.5 on 3x10") << "30.5" << "3" << "10" << qint64(30) << qint64(2);
-        QTest::newRow("0 on 3x10") << "0" << "3" << "10" << qint64(30) << qint64(0);
-        QTest::newRow("empty on 3x10") << "" << "3" << "10" << qint64(30) << qint64(0);
-        QTest::newRow("not a number") << "many" << "3" << "10" << qint64(30) << qint64(0);
-        QTest::newRow("rows 0") << "30" << "3" << "0" << qint64(0) << qint64(0);
-        QTest::newRow("rows empty") << "30" << "3" << "" << qint64(0) << qint64(0);
-        QTest::newRow("2.5 columns, 14") << "14" << "2.5" << "3" << qint64(7) << qint64(2);
-        QTest::newRow("2.5 columns, 15") << "15" << "2.5" << "3" << qint64(7) << qint64(3);
-        QTest::newRow("negative labels") << "-31" << "3" << "10" << qint64(30) << qint64(-1);
-        QTest::newRow("absurd count saturates") << "1e300" << "3" << "10" << qint64(30)
-                                                << std::numeric_limits<qint64>::max();
+        QTest::newRow("30 on 3x10") << "30"
+                                    << "3"
+                                    << "10" << qint64(30) << qint64(1);
+        QTest::newRow("31 on 3x10") << "31"
+                                    << "3"
+                                    << "10" << qint64(30) << qint64(2);
+        QTest::newRow("30.5 on 3x10") << "30.5"
+                                      << "3"
+                                      << "10" << qint64(30) << qint64(2);
+        QTest::newRow("0 on 3x10") << "0"
+                                   << "3"
+                                   << "10" << qint64(30) << qint64(0);
+        QTest::newRow("empty on 3x10") << ""
+                                       << "3"
+                                       << "10" << qint64(30) << qint64(0);
+        QTest::newRow("not a number") << "many"
+                                      << "3"
+                                      << "10" << qint64(30) << qint64(0);
+        QTest::newRow("rows 0") << "30"
+                                << "3"
+                                << "0" << qint64(0) << qint64(0);
+        QTest::newRow("rows empty") << "30"
+                                    << "3"
+                                    << "" << qint64(0) << qint64(0);
+        QTest::newRow("2.5 columns, 14") << "14"
+                                         << "2.5"
+                                         << "3" << qint64(7) << qint64(2);
+        QTest::newRow("2.5 columns, 15") << "15"
+                                         << "2.5"
+                                         << "3" << qint64(7) << qint64(3);
+        QTest::newRow("negative labels") << "-31"
+                                         << "3"
+                                         << "10" << qint64(30) << qint64(-1);
+        QTest::newRow("absurd count saturates") << "1e300"
+                                                << "3"
+                                                << "10" << qint64(30) << std::numeric_limits<qint64>::max();
     }
     void sheetsForLabels() {
         QFETCH(QString, labels);
@@ -143,15 +166,15 @@ private slots:
         QTest::newRow("100 + 30") << head + "100\tNo. 000" << qint64(30) << head + "130\tNo. 000" << true;
         QTest::newRow("12.7 + 30") << head + "12.7\t" << qint64(30) << head + "42\t" << true;
         QTest::newRow("-3.5 + 0") << head + "-3.5\t#" << qint64(0) << head + "-3\t#" << true;
-        QTest::newRow("kind in lower case") << "serial" + head.mid(6) + "7\tx" << qint64(60)
-                                            << "serial" + head.mid(6) + "67\tx" << true;
+        QTest::newRow("kind in lower case")
+            << "serial" + head.mid(6) + "7\tx" << qint64(60) << "serial" + head.mid(6) + "67\tx" << true;
         QTest::newRow("16 fields: start becomes n") << head + "100" << qint64(30) << head + "30" << true;
-        QTest::newRow("short record padded") << "SERIAL\t1" << qint64(5)
-                                             << "SERIAL\t1" + QString(13, '\t') + "\t5" << true;
-        QTest::newRow("saturates") << head + "9223372036854775800\t" << qint64(60)
-                                   << head + "9223372036854775807\t" << true;
-        QTest::newRow("text row untouched") << "TEXT\t1\t1\t12\tCourier" << qint64(30)
-                                            << "TEXT\t1\t1\t12\tCourier" << false;
+        QTest::newRow("short record padded")
+            << "SERIAL\t1" << qint64(5) << "SERIAL\t1" + QString(13, '\t') + "\t5" << true;
+        QTest::newRow("saturates") << head + "9223372036854775800\t" << qint64(60) << head + "9223372036854775807\t"
+                                   << true;
+        QTest::newRow("text row untouched")
+            << "TEXT\t1\t1\t12\tCourier" << qint64(30) << "TEXT\t1\t1\t12\tCourier" << false;
         QTest::newRow("blank row untouched") << " " << qint64(30) << " " << false;
     }
     void advanceSerialRecord() {
@@ -187,8 +210,8 @@ private slots:
             const double x = (0.125 - 0.25 + c * 2.78125 + 0.25) * 72;
             const double baseline = (0.5 - 0.125 + r * 1.0 + 0.5) * 72;
             QCOMPARE(words[i].text, QString::number(100 + i));
-            QVERIFY2(qAbs(words[i].xMin - x) < 0.5, qPrintable(QString("label %1 at x %2, not %3")
-                                                                   .arg(i).arg(words[i].xMin).arg(x)));
+            QVERIFY2(qAbs(words[i].xMin - x) < 0.5,
+                     qPrintable(QString("label %1 at x %2, not %3").arg(i).arg(words[i].xMin).arg(x)));
             QVERIFY(words[i].yMin < baseline && words[i].yMax > baseline - 2);
         }
         QVERIFY(qAbs(words[2].xMin - (5.4375 + 0.25) * 72) < 0.01);
@@ -371,12 +394,12 @@ private slots:
         QTest::addColumn<int>("units");
         QTest::newRow("letter portrait") << int(QPageSize::Letter) << QSizeF() << false << QMarginsF(0, 0, 0, 0)
                                          << int(QPageLayout::Point);
-        QTest::newRow("a4 landscape mm") << int(QPageSize::A4) << QSizeF() << true
-                                         << QMarginsF(3.5, 4.25, 5, 6.125) << int(QPageLayout::Millimeter);
+        QTest::newRow("a4 landscape mm") << int(QPageSize::A4) << QSizeF() << true << QMarginsF(3.5, 4.25, 5, 6.125)
+                                         << int(QPageLayout::Millimeter);
         QTest::newRow("custom points") << int(QPageSize::Custom) << QSizeF(200.5, 300.25) << false
                                        << QMarginsF(0.1, 0.2, 0.3, 0.4) << int(QPageLayout::Inch);
-        QTest::newRow("ledger landscape") << int(QPageSize::Ledger) << QSizeF() << true
-                                          << QMarginsF(18, 18, 18, 18) << int(QPageLayout::Point);
+        QTest::newRow("ledger landscape")
+            << int(QPageSize::Ledger) << QSizeF() << true << QMarginsF(18, 18, 18, 18) << int(QPageLayout::Point);
     }
     void settingsTextRoundTrip() {
         QFETCH(int, paper);
@@ -456,8 +479,8 @@ private slots:
         QCOMPARE(img.size(), page.toSize());
         auto dark = [&](double x, double y) { return qGray(img.pixel(int(x), int(y))) < 128; };
         for (const QPointF &corner : {QPointF(10, 20), QPointF(page.width() - 36, page.height() - 18)}) {
-            QVERIFY2(dark(corner.x() + 1, corner.y() + 1) && dark(corner.x() + 35, corner.y() + 17)
-                         && !dark(corner.x() - 1, corner.y() + 9) && !dark(corner.x() + 18, corner.y() - 1),
+            QVERIFY2(dark(corner.x() + 1, corner.y() + 1) && dark(corner.x() + 35, corner.y() + 17) &&
+                         !dark(corner.x() - 1, corner.y() + 9) && !dark(corner.x() + 18, corner.y() - 1),
                      qPrintable(QString("no box at %1, %2").arg(corner.x()).arg(corner.y())));
         }
     }
@@ -481,9 +504,8 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setFullPage(true);
-        QVERIFY(PrinterSettingsText::Apply("Quillet page setup 1\nprinter=\npaper=" + paper
-                                               + "\norientation=landscape\nmargins=0 0 0 0 pt",
-                                           printer));
+        QVERIFY(PrinterSettingsText::Apply(
+            "Quillet page setup 1\nprinter=\npaper=" + paper + "\norientation=landscape\nmargins=0 0 0 0 pt", printer));
         const QPageLayout got = printer.pageLayout();
         QCOMPARE(int(got.pageSize().id()), id);
         QCOMPARE(QSizeF(got.pageSize().sizePoints()), points);
@@ -500,11 +522,12 @@ private slots:
         QVERIFY(!PrinterSettingsText::Apply("", printer));
         QVERIFY(!PrinterSettingsText::Apply("paper=A4", printer));
         QCOMPARE(PrinterSettingsText::Of(printer), before);
-        QVERIFY(PrinterSettingsText::Apply("Quillet page setup 1\nprinter=No Such Printer\npaper=Nonsense\n"
-                                           "paper=AnsiA 8.5 -11 in\npaper=AnsiA 8.5 11\n"
-                                           "paper=custom -5 nan pt\norientation=sideways\nmargins=1 2 3\n"
-                                           "margins=1 2 3 -4 pt",
-                                           printer));
+        QVERIFY(
+            PrinterSettingsText::Apply("Quillet page setup 1\nprinter=No Such Printer\npaper=Nonsense\n"
+                                       "paper=AnsiA 8.5 -11 in\npaper=AnsiA 8.5 11\n"
+                                       "paper=custom -5 nan pt\norientation=sideways\nmargins=1 2 3\n"
+                                       "margins=1 2 3 -4 pt",
+                                       printer));
         QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A5);
         QVERIFY(PrinterSettingsText::Apply("Quillet page setup 1\norientation=landscape", printer));
         QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);

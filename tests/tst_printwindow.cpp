@@ -21,8 +21,10 @@ class TestPrintWindow : public QObject {
     int m_file = 0;
 
     static QString serialRecord(const QString &start) {
-        return QStringList{"SERIAL", "0.25", "0.5", "12", "Courier", "0", "0", "0", "0", "0", "0", "0", "0",
-                           "0", "/home/me/Numbers.txt", start, "No. 000"}
+        return QStringList{"SERIAL", "0.25",   "0.5", "12", "Courier",
+                           "0",      "0",      "0",   "0",  "0",
+                           "0",      "0",      "0",   "0",  "/home/me/Numbers.txt",
+                           start,    "No. 000"}
             .join('\t');
     }
 
@@ -79,13 +81,27 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::addColumn<int>("pages");
         QTest::addColumn<QString>("newStart");
-        QTest::newRow("30 labels") << "30" << "3" << "10" << 1 << "130";
-        QTest::newRow("31 labels") << "31" << "3" << "10" << 2 << "160";
-        QTest::newRow("30.5 labels") << "30.5" << "3" << "10" << 2 << "160";
-        QTest::newRow("0 labels") << "0" << "3" << "10" << 0 << "100";
-        QTest::newRow("empty field") << "" << "3" << "10" << 0 << "100";
-        QTest::newRow("rows 0") << "30" << "3" << "0" << 0 << "100";
-        QTest::newRow("2.5 columns, 14 labels") << "14" << "2.5" << "3" << 2 << "112";
+        QTest::newRow("30 labels") << "30"
+                                   << "3"
+                                   << "10" << 1 << "130";
+        QTest::newRow("31 labels") << "31"
+                                   << "3"
+                                   << "10" << 2 << "160";
+        QTest::newRow("30.5 labels") << "30.5"
+                                     << "3"
+                                     << "10" << 2 << "160";
+        QTest::newRow("0 labels") << "0"
+                                  << "3"
+                                  << "10" << 0 << "100";
+        QTest::newRow("empty field") << ""
+                                     << "3"
+                                     << "10" << 0 << "100";
+        QTest::newRow("rows 0") << "30"
+                                << "3"
+                                << "0" << 0 << "100";
+        QTest::newRow("2.5 columns, 14 labels") << "14"
+                                                << "2.5"
+                                                << "3" << 2 << "112";
     }
     void printLabels() {
         QFETCH(QString, labels);
@@ -181,8 +197,8 @@ private slots:
         MainWindow w;
         setUp(w, "1");
         sp.pageSetupAnswers << [](QPrinter &printer) {
-            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
-                                              QMarginsF(5, 6, 7, 8), QPageLayout::Millimeter));
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(5, 6, 7, 8),
+                                              QPageLayout::Millimeter));
             return true;
         };
         QCOMPARE(w._FilePageSetup_Action(), false);
@@ -226,10 +242,18 @@ private slots:
         QTest::addColumn<QString>("labels");
         QTest::addColumn<bool>("unwritable");
         QTest::addColumn<int>("dialogs");
-        QTest::newRow("101 x 100 per sheet") << "101" << "100" << "1" << false << 0;
-        QTest::newRow("1e300 labels") << "3" << "10" << "1e300" << false << 0;
-        QTest::newRow("two million labels") << "3" << "10" << "2000000" << false << 0;
-        QTest::newRow("unwritable file") << "3" << "10" << "30" << true << 2;
+        QTest::newRow("101 x 100 per sheet") << "101"
+                                             << "100"
+                                             << "1" << false << 0;
+        QTest::newRow("1e300 labels") << "3"
+                                      << "10"
+                                      << "1e300" << false << 0;
+        QTest::newRow("two million labels") << "3"
+                                            << "10"
+                                            << "2000000" << false << 0;
+        QTest::newRow("unwritable file") << "3"
+                                         << "10"
+                                         << "30" << true << 2;
     }
     void refusedAndFailedRuns() {
         QFETCH(QString, columns);
@@ -293,8 +317,8 @@ private slots:
         sp.fonts = fonts;
         MainWindow w;
         setUp(w, "100");
-        w.itemRows()->addRow("TEXT\t0.25\t0.5\t12\tDEJAVU SERIF\t0\t0\t0\t0\t0\t0\t0\t0", QString(),
-                             QString(), "Serif");
+        w.itemRows()->addRow("TEXT\t0.25\t0.5\t12\tDEJAVU SERIF\t0\t0\t0\t0\t0\t0\t0\t0", QString(), QString(),
+                             "Serif");
         const QString pdf = nextPdf();
         sp.pageSetupAnswers << ScriptedPlatform::accept();
         sp.printAnswers << toPdf(pdf);

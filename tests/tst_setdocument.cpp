@@ -31,9 +31,7 @@ class TestSetDocument : public QObject {
         Q_UNUSED(ok);
         return bytes;
     }
-    static QStringList tailTexts() {
-        return {"3", "10", "2.675", "1", "1", "1", "0.25", QString::fromUtf8("0,5é")};
-    }
+    static QStringList tailTexts() { return {"3", "10", "2.675", "1", "1", "1", "0.25", QString::fromUtf8("0,5é")}; }
     static QByteArray pngBytes() {
         QImage image(4, 3, QImage::Format_ARGB32);
         image.fill(Qt::red);
@@ -88,8 +86,8 @@ private slots:
         QCOMPARE(doc.rows[4].record, QString(" "));
         QCOMPARE(doc.rows[4].payload, QString());
         QCOMPARE(doc.rows[6].payload, QString("lower-case kind"));
-        const QStringList tail{doc.columns, doc.rowCount, doc.labelWidth, doc.labelHeight,
-                               doc.xScale, doc.yScale, doc.printerLeft, doc.printerTop};
+        const QStringList tail{doc.columns, doc.rowCount, doc.labelWidth,  doc.labelHeight,
+                               doc.xScale,  doc.yScale,   doc.printerLeft, doc.printerTop};
         QCOMPARE(tail, tailTexts());
     }
 
@@ -106,35 +104,62 @@ private slots:
         QTest::addColumn<bool>("complete");
         const QStringList tail = tailTexts();
         QTest::newRow("no rows")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(0).tail(tail).bytes
-            << 0 << QString() << true;
-        QTest::newRow("picture of length 0")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
-                   .str("PICTURE\t1\t1\t1\t1\t0").lng(0).tail(tail).bytes
-            << 1 << QString() << true;
-        QTest::newRow("serial file gone")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
-                   .str("SERIAL\t1").ref(m_dir.filePath("deleted.txt")).tail(tail).bytes
-            << 1 << QString() << true;
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(0).tail(tail).bytes << 0
+            << QString() << true;
+        QTest::newRow("picture of length 0") << SetBytes()
+                                                    .head("0", "0", "0", "0.5", "0.125", "2.75", "1")
+                                                    .marker()
+                                                    .lng(1)
+                                                    .str("PICTURE\t1\t1\t1\t1\t0")
+                                                    .lng(0)
+                                                    .tail(tail)
+                                                    .bytes
+                                             << 1 << QString() << true;
+        QTest::newRow("serial file gone") << SetBytes()
+                                                 .head("0", "0", "0", "0.5", "0.125", "2.75", "1")
+                                                 .marker()
+                                                 .lng(1)
+                                                 .str("SERIAL\t1")
+                                                 .ref(m_dir.filePath("deleted.txt"))
+                                                 .tail(tail)
+                                                 .bytes
+                                          << 1 << QString() << true;
         QTest::newRow("blank record")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
-                   .str(" ").tail(tail).bytes
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1).str(" ").tail(tail).bytes
             << 1 << QString() << true;
-        QTest::newRow("extra strings before the marker")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").str("future").str("")
-                   .str(QString(255, 'x')).marker().lng(1).str("TEXT\t1").str("hi").tail(tail).bytes
-            << 1 << QString("hi") << true;
+        QTest::newRow("extra strings before the marker") << SetBytes()
+                                                                .head("0", "0", "0", "0.5", "0.125", "2.75", "1")
+                                                                .str("future")
+                                                                .str("")
+                                                                .str(QString(255, 'x'))
+                                                                .marker()
+                                                                .lng(1)
+                                                                .str("TEXT\t1")
+                                                                .str("hi")
+                                                                .tail(tail)
+                                                                .bytes
+                                                         << 1 << QString("hi") << true;
         QTest::newRow("no marker")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").str("a").str("b").bytes
-            << 0 << QString() << false;
-        QTest::newRow("picture length of 2 GB in a short file")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
-                   .str("PICTURE\t1").lng(0x7FFFFFFF).raw(QByteArray(100, 'p')).bytes
-            << 1 << QString() << false;
-        QTest::newRow("negative picture length")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(1)
-                   .str("PICTURE\t1").lng(-4).tail(tail).bytes
-            << 1 << QString() << false;
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").str("a").str("b").bytes << 0 << QString()
+            << false;
+        QTest::newRow("picture length of 2 GB in a short file") << SetBytes()
+                                                                       .head("0", "0", "0", "0.5", "0.125", "2.75", "1")
+                                                                       .marker()
+                                                                       .lng(1)
+                                                                       .str("PICTURE\t1")
+                                                                       .lng(0x7FFFFFFF)
+                                                                       .raw(QByteArray(100, 'p'))
+                                                                       .bytes
+                                                                << 1 << QString() << false;
+        QTest::newRow("negative picture length") << SetBytes()
+                                                        .head("0", "0", "0", "0.5", "0.125", "2.75", "1")
+                                                        .marker()
+                                                        .lng(1)
+                                                        .str("PICTURE\t1")
+                                                        .lng(-4)
+                                                        .tail(tail)
+                                                        .bytes
+                                                 << 1 << QString() << false;
         // Any number of strings may stand before the marker: the search ends only at the
         // marker or at the end of the file.
         SetBytes manyStrings;
@@ -142,30 +167,58 @@ private slots:
         for (int i = 0; i < 10001; ++i)
             manyStrings.str(i % 2 ? QString("later field %1").arg(i) : QString());
         QTest::newRow("10,001 strings before the marker")
-            << manyStrings.marker().lng(1).str("TEXT\t1").str("found").tail(tail).bytes
-            << 1 << QString("found") << true;
+            << manyStrings.marker().lng(1).str("TEXT\t1").str("found").tail(tail).bytes << 1 << QString("found")
+            << true;
         QTest::newRow("a megabyte of empty strings before the marker")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").raw(QByteArray(1 << 20, 0)).marker()
-                   .lng(0).tail(tail).bytes
+            << SetBytes()
+                   .head("0", "0", "0", "0.5", "0.125", "2.75", "1")
+                   .raw(QByteArray(1 << 20, 0))
+                   .marker()
+                   .lng(0)
+                   .tail(tail)
+                   .bytes
             << 0 << QString() << true;
         QTest::newRow("a megabyte of empty strings and no marker")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").raw(QByteArray(1 << 20, 0)).bytes
-            << 0 << QString() << false;
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").raw(QByteArray(1 << 20, 0)).bytes << 0
+            << QString() << false;
         QTest::newRow("2 billion rows")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(0x7FFFFFFF)
-                   .str("LINE").bytes
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(0x7FFFFFFF).str("LINE").bytes
             << 0 << QString() << false;
         QTest::newRow("negative row count")
-            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(-1).tail(tail).bytes
-            << 0 << QString() << false;
-        QTest::newRow("negative alias length")
-            << SetBytes().str("1.3.0").str("0").str("0").str("0").str("0").str("0").str("a").str("b")
-                   .str("c").str("d").lng(-100).bytes
-            << 0 << QString() << false;
-        QTest::newRow("foreign alias record")
-            << SetBytes().str("1.3.0").str("0").str("0").str("0").str("0").str("0").str("a").str("b")
-                   .str("c").str("d").lng(6).raw("alias!").marker().lng(0).tail(tail).bytes
-            << 0 << QString() << true;
+            << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").marker().lng(-1).tail(tail).bytes << 0
+            << QString() << false;
+        QTest::newRow("negative alias length") << SetBytes()
+                                                      .str("1.3.0")
+                                                      .str("0")
+                                                      .str("0")
+                                                      .str("0")
+                                                      .str("0")
+                                                      .str("0")
+                                                      .str("a")
+                                                      .str("b")
+                                                      .str("c")
+                                                      .str("d")
+                                                      .lng(-100)
+                                                      .bytes
+                                               << 0 << QString() << false;
+        QTest::newRow("foreign alias record") << SetBytes()
+                                                     .str("1.3.0")
+                                                     .str("0")
+                                                     .str("0")
+                                                     .str("0")
+                                                     .str("0")
+                                                     .str("0")
+                                                     .str("a")
+                                                     .str("b")
+                                                     .str("c")
+                                                     .str("d")
+                                                     .lng(6)
+                                                     .raw("alias!")
+                                                     .marker()
+                                                     .lng(0)
+                                                     .tail(tail)
+                                                     .bytes
+                                              << 0 << QString() << true;
     }
     void edgeCases() {
         QFETCH(QByteArray, bytes);
@@ -232,8 +285,18 @@ private slots:
         SetDocument doc;
         doc.printerTop = "unchanged";
         doc.leftMargin = "unchanged";
-        const QByteArray bytes = SetBytes().str("1.3.0").str("1").str("3").str("0").str("0").str("1")
-                                     .str("0.9").raw("\x09" "abc").bytes;
+        const QByteArray bytes = SetBytes()
+                                     .str("1.3.0")
+                                     .str("1")
+                                     .str("3")
+                                     .str("0")
+                                     .str("0")
+                                     .str("1")
+                                     .str("0.9")
+                                     .raw(
+                                         "\x09"
+                                         "abc")
+                                     .bytes;
         const SetDocumentReadResult r = readBytes(bytes, doc);
         QVERIFY(!r.complete);
         QCOMPARE(r.fieldsRead, int(SetDocument::TopMarginField));
@@ -292,10 +355,10 @@ private slots:
     void overlongRecords() {
         const QString longPath = "/" + QString(230, QChar(0xFC));  // 461 bytes in UTF-8
         SetDocument doc;
-        doc.rows = {{"SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t" + longPath + "\t41\tNo. 000",
-                     m_serialFile},
-                    {"TEXT\t1\t1\t12\t" + QString(300, QChar(0xE9)), "payload"},
-                    {"SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t5\t000", QString()}};
+        doc.rows = {
+            {"SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t" + longPath + "\t41\tNo. 000", m_serialFile},
+            {"TEXT\t1\t1\t12\t" + QString(300, QChar(0xE9)), "payload"},
+            {"SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t5\t000", QString()}};
         doc.printerTop = "end";
         SetDocument back;
         QVERIFY(readBytes(writeBytes(doc), back).complete);
@@ -358,12 +421,18 @@ private slots:
     void saveNames_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("plain name") << "/d/Labels" << "/d/Labels.set";
-        QTest::newRow("already .set") << "/d/Labels.set" << "/d/Labels.set";
-        QTest::newRow("Sunset keeps its name") << "/d/Sunset" << "/d/Sunset";
-        QTest::newRow("upper case") << "/d/LABELS.SET" << "/d/LABELS.SET";
-        QTest::newRow("other extension") << "/d/my.labels" << "/d/my.labels.set";
-        QTest::newRow("folder named set") << "/set/a" << "/set/a.set";
+        QTest::newRow("plain name") << "/d/Labels"
+                                    << "/d/Labels.set";
+        QTest::newRow("already .set") << "/d/Labels.set"
+                                      << "/d/Labels.set";
+        QTest::newRow("Sunset keeps its name") << "/d/Sunset"
+                                               << "/d/Sunset";
+        QTest::newRow("upper case") << "/d/LABELS.SET"
+                                    << "/d/LABELS.SET";
+        QTest::newRow("other extension") << "/d/my.labels"
+                                         << "/d/my.labels.set";
+        QTest::newRow("folder named set") << "/set/a"
+                                          << "/set/a.set";
     }
     void saveNames() {
         QFETCH(QString, chosen);

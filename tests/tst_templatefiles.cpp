@@ -22,12 +22,22 @@ void writeBytes(const QString &path, const QByteArray &bytes) {
 }
 // A standard line with the read fields filled and the others holding noise.
 QByteArray standardLine(const QByteArray &key, const QByteArray &desc, const QByteArray &paperW,
-                        const QByteArray &paperH, const QByteArray &w, const QByteArray &h,
-                        const QByteArray &cols, const QByteArray &rows, const QByteArray &left,
-                        const QByteArray &top, const QByteArray &hPitch, const QByteArray &vPitch) {
+                        const QByteArray &paperH, const QByteArray &w, const QByteArray &h, const QByteArray &cols,
+                        const QByteArray &rows, const QByteArray &left, const QByteArray &top, const QByteArray &hPitch,
+                        const QByteArray &vPitch) {
     QList<QByteArray> f(27, QByteArray("99"));
-    f[0] = key; f[2] = desc; f[8] = paperW; f[9] = paperH; f[16] = w; f[17] = h;
-    f[20] = cols; f[21] = rows; f[22] = left; f[23] = top; f[24] = hPitch; f[25] = vPitch;
+    f[0] = key;
+    f[2] = desc;
+    f[8] = paperW;
+    f[9] = paperH;
+    f[16] = w;
+    f[17] = h;
+    f[20] = cols;
+    f[21] = rows;
+    f[22] = left;
+    f[23] = top;
+    f[24] = hPitch;
+    f[25] = vPitch;
     return f.join('\t');
 }
 QStringList names(const TemplateList &list) {
@@ -57,8 +67,8 @@ void apply(TemplateList &list, const QStringList &changes) {
             return qint64(-1);
         };
         if (change.startsWith('+')) {
-            auto t = TemplateRef::create(TemplateFiles::fromCustomLine(
-                QString::fromUtf8(customNamed(change.mid(1))).chopped(1)));
+            auto t = TemplateRef::create(
+                TemplateFiles::fromCustomLine(QString::fromUtf8(customNamed(change.mid(1))).chopped(1)));
             t->paperWidth = t->paperHeight = 0;
             list.appendCustom(t);
         } else if (change.startsWith('-')) {
@@ -100,8 +110,8 @@ private slots:
 
     void standardFieldsLandInTheirPlaces() {
         TemplateList list;
-        list.addStandardLines(standardLine("5160", "Address Labels", "8.5", "11", "2.625", "1",
-                                           "3.9", "10", "0.1875", "0.5", "2.75", "1.25"));
+        list.addStandardLines(standardLine("5160", "Address Labels", "8.5", "11", "2.625", "1", "3.9", "10", "0.1875",
+                                           "0.5", "2.75", "1.25"));
         QCOMPARE(list.upperBound(), 1);
         const TemplateClass &t = *list.at(1);
         QCOMPARE(t.name, QString("5160 Address Labels"));
@@ -132,16 +142,14 @@ private slots:
     void repeatRule_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("A A B A") << QByteArray("A\t\t1\nA\t\t2\nB\t\t3\nA\t\t4\n")
-                                 << QStringList{"A 1", "B 3", "A 4"};
-        QTest::newRow("blank lines before the first are skipped")
-            << QByteArray("\n\nA\t\t1\n") << QStringList{"A 1"};
+        QTest::newRow("A A B A") << QByteArray("A\t\t1\nA\t\t2\nB\t\t3\nA\t\t4\n") << QStringList{"A 1", "B 3", "A 4"};
+        QTest::newRow("blank lines before the first are skipped") << QByteArray("\n\nA\t\t1\n") << QStringList{"A 1"};
         QTest::newRow("one blank line after a template, then no more")
             << QByteArray("A\t\t1\n\n\n\nB\t\t2") << QStringList{"A 1", " ", "B 2"};
         QTest::newRow("keys compared without regard to case")
             << QByteArray("l7160\t\t1\nL7160\t\t2\n") << QStringList{"l7160 1"};
-        QTest::newRow("CRLF and CR tables") << QByteArray("A\t\t1\r\nB\t\t2\rC\t\t3")
-                                            << QStringList{"A 1", "B 2", "C 3"};
+        QTest::newRow("CRLF and CR tables")
+            << QByteArray("A\t\t1\r\nB\t\t2\rC\t\t3") << QStringList{"A 1", "B 2", "C 3"};
     }
     void repeatRule() {
         QFETCH(QByteArray, text);
@@ -218,9 +226,10 @@ private slots:
 
         QVERIFY(list.SaveTemplates(folder));
         QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")),
-                 QByteArray("5163 Shipping Labels\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
-                            "Thirds\t2\t7\t4\t1.3333333333333333\t0.15625\t0.8333333333333334\t1.3333333333333333\t4.1875\t\n"
-                            "\t0\t0\t0\t0\t0\t0\t0\t0\t\n"));
+                 QByteArray(
+                     "5163 Shipping Labels\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
+                     "Thirds\t2\t7\t4\t1.3333333333333333\t0.15625\t0.8333333333333334\t1.3333333333333333\t4.1875\t\n"
+                     "\t0\t0\t0\t0\t0\t0\t0\t0\t\n"));
     }
 
     void customReading_data() {
@@ -229,11 +238,10 @@ private slots:
         QTest::addColumn<qint64>("columns");
         QTest::addColumn<qint64>("rows");
         QTest::addColumn<double>("width");
-        QTest::newRow("fractions truncate toward zero") << QByteArray("X\t3.9\t-2.5\t2.625\t")
-                                                        << "X" << qint64(3) << qint64(-2) << 2.625;
+        QTest::newRow("fractions truncate toward zero")
+            << QByteArray("X\t3.9\t-2.5\t2.625\t") << "X" << qint64(3) << qint64(-2) << 2.625;
         QTest::newRow("empty line") << QByteArray("") << "" << qint64(0) << qint64(0) << 0.0;
-        QTest::newRow("non-numbers are 0") << QByteArray("Y\tabc\t\t.5e1x\t")
-                                           << "Y" << qint64(0) << qint64(0) << 5.0;
+        QTest::newRow("non-numbers are 0") << QByteArray("Y\tabc\t\t.5e1x\t") << "Y" << qint64(0) << qint64(0) << 5.0;
         QTest::newRow("UTF-8 name") << QByteArray("\xC3\x89tiquettes\t1\t1\t1\t")
                                     << QString::fromUtf8("\xC3\x89tiquettes") << qint64(1) << qint64(1) << 1.0;
     }
@@ -270,10 +278,11 @@ private slots:
     void firstRunCopiesInstalledTableOnce() {
         ScriptedPlatform sp;
         resetTemplateResourceForTesting();
-        const QByteArray installed = standardLine("5160", "Address", "8.5", "11", "2.625", "1", "3",
-                                                  "10", "0.1875", "0.5", "2.75", "1") +
-                                     "\r\n" + standardLine("L7160", "Caf\xE9", "8.2677", "11.6929", "2.5",
-                                                           "1.5", "3", "7", "0.285", "0.596", "2.6", "1.5");
+        const QByteArray installed =
+            standardLine("5160", "Address", "8.5", "11", "2.625", "1", "3", "10", "0.1875", "0.5", "2.75", "1") +
+            "\r\n" +
+            standardLine("L7160", "Caf\xE9", "8.2677", "11.6929", "2.5", "1.5", "3", "7", "0.285", "0.596", "2.6",
+                         "1.5");
         writeBytes(QDir(sp.executable).filePath("../Resources/template.txt"), installed);
 
         const QString folder = TemplateFiles::templatesFolder();
@@ -406,37 +415,31 @@ private slots:
         QCOMPARE(back.upperBound(), 3);
     }
 
-
     // Two copies of the program, each with its templates window open on the same files: what
     // the other copy wrote since this one read "custom.txt" is kept when this one writes.
     void twoCopiesKeepEachOthersWork_data() {
-        QTest::addColumn<QStringList>("theirs");    // the other copy's changes, written first
-        QTest::addColumn<QStringList>("ours");      // this copy's changes, written last
-        QTest::addColumn<QStringList>("result");    // "custom.txt" and this copy's custom block
+        QTest::addColumn<QStringList>("theirs");  // the other copy's changes, written first
+        QTest::addColumn<QStringList>("ours");    // this copy's changes, written last
+        QTest::addColumn<QStringList>("result");  // "custom.txt" and this copy's custom block
         const QStringList none;
-        QTest::newRow("both add") << QStringList{"+X"} << QStringList{"+Y"}
-                                  << QStringList{"C1", "C2", "C3", "X", "Y"};
-        QTest::newRow("they delete, we add") << QStringList{"-C2"} << QStringList{"+Y"}
-                                             << QStringList{"C1", "C3", "Y"};
-        QTest::newRow("they edit, we delete another") << QStringList{"C2=T2"} << QStringList{"-C3"}
-                                                      << QStringList{"C1", "T2"};
-        QTest::newRow("we edit, they add") << QStringList{"+X"} << QStringList{"C2=O2"}
-                                           << QStringList{"C1", "O2", "C3", "X"};
-        QTest::newRow("both edit one template apart") << QStringList{"C2=T2"} << QStringList{"C2=O2"}
-                                                      << QStringList{"C1", "O2", "T2", "C3"};
-        QTest::newRow("both edit one template alike") << QStringList{"C2=E2"} << QStringList{"C2=E2"}
-                                                      << QStringList{"C1", "E2", "C3"};
-        QTest::newRow("we delete what they edited") << QStringList{"C2=T2"} << QStringList{"-C2"}
-                                                    << QStringList{"C1", "T2", "C3"};
-        QTest::newRow("they delete what we edited") << QStringList{"-C2"} << QStringList{"C2=O2"}
-                                                    << QStringList{"C1", "O2", "C3"};
-        QTest::newRow("both delete") << QStringList{"-C2"} << QStringList{"-C2"}
-                                     << QStringList{"C1", "C3"};
-        QTest::newRow("they delete one and edit the next") << QStringList{"-C2", "C3=T3"}
-                                                           << QStringList{"C3=O3"}
-                                                           << QStringList{"C1", "T3", "O3"};
-        QTest::newRow("they only read") << none << QStringList{"-C1", "+Y"}
-                                        << QStringList{"C2", "C3", "Y"};
+        QTest::newRow("both add") << QStringList{"+X"} << QStringList{"+Y"} << QStringList{"C1", "C2", "C3", "X", "Y"};
+        QTest::newRow("they delete, we add") << QStringList{"-C2"} << QStringList{"+Y"} << QStringList{"C1", "C3", "Y"};
+        QTest::newRow("they edit, we delete another")
+            << QStringList{"C2=T2"} << QStringList{"-C3"} << QStringList{"C1", "T2"};
+        QTest::newRow("we edit, they add")
+            << QStringList{"+X"} << QStringList{"C2=O2"} << QStringList{"C1", "O2", "C3", "X"};
+        QTest::newRow("both edit one template apart")
+            << QStringList{"C2=T2"} << QStringList{"C2=O2"} << QStringList{"C1", "O2", "T2", "C3"};
+        QTest::newRow("both edit one template alike")
+            << QStringList{"C2=E2"} << QStringList{"C2=E2"} << QStringList{"C1", "E2", "C3"};
+        QTest::newRow("we delete what they edited")
+            << QStringList{"C2=T2"} << QStringList{"-C2"} << QStringList{"C1", "T2", "C3"};
+        QTest::newRow("they delete what we edited")
+            << QStringList{"-C2"} << QStringList{"C2=O2"} << QStringList{"C1", "O2", "C3"};
+        QTest::newRow("both delete") << QStringList{"-C2"} << QStringList{"-C2"} << QStringList{"C1", "C3"};
+        QTest::newRow("they delete one and edit the next")
+            << QStringList{"-C2", "C3=T3"} << QStringList{"C3=O3"} << QStringList{"C1", "T3", "O3"};
+        QTest::newRow("they only read") << none << QStringList{"-C1", "+Y"} << QStringList{"C2", "C3", "Y"};
     }
     void twoCopiesKeepEachOthersWork() {
         QFETCH(QStringList, theirs);
@@ -595,7 +598,8 @@ private slots:
         QVERIFY(FifoTrap::make(installed));
         TemplateList list;
         bool read = false;
-        QVERIFY(FifoTrap::returnsOnItsOwn(installed, [&] { read = list.ReadTemplates(TemplateFiles::templatesFolder()); }));
+        QVERIFY(
+            FifoTrap::returnsOnItsOwn(installed, [&] { read = list.ReadTemplates(TemplateFiles::templatesFolder()); }));
         QVERIFY(read);
         QCOMPARE(list.upperBound(), qint64(0));
         QCOMPARE(readBytes(QDir(TemplateFiles::templatesFolder()).filePath("templates.txt")), QByteArray());
@@ -645,7 +649,7 @@ private slots:
     // Sheets checked against the makers' published layouts (A4 sheets in millimetres).
     void installedTableMatchesPublishedSheets_data() {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<double>("unit");   // inches per published unit
+        QTest::addColumn<double>("unit");           // inches per published unit
         QTest::addColumn<QList<double>>("layout");  // columns rows width height left top h-pitch v-pitch
         const double in = 1, mm = 1 / 25.4;
         QTest::newRow("5160") << "5160" << in << QList<double>{3, 10, 2.625, 1, 0.1875, 0.5, 2.75, 1};

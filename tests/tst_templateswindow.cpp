@@ -35,8 +35,18 @@ class TestTemplatesWindow : public QObject {
     }
     static QByteArray standard(const QByteArray &key, const QByteArray &paperW, const QByteArray &paperH) {
         QList<QByteArray> f(26);
-        f[0] = key; f[2] = "Sheet"; f[8] = paperW; f[9] = paperH; f[16] = "2.625"; f[17] = "1";
-        f[20] = "3"; f[21] = "10"; f[22] = "0.1875"; f[23] = "0.5"; f[24] = "2.75"; f[25] = "1";
+        f[0] = key;
+        f[2] = "Sheet";
+        f[8] = paperW;
+        f[9] = paperH;
+        f[16] = "2.625";
+        f[17] = "1";
+        f[20] = "3";
+        f[21] = "10";
+        f[22] = "0.1875";
+        f[23] = "0.5";
+        f[24] = "2.75";
+        f[25] = "1";
         return f.join('\t') + '\n';
     }
     static QStringList rows(TemplatesListWindow *w) {
@@ -85,8 +95,9 @@ private slots:
         // Standard: A (Letter paper), B (no paper), C (width only). Custom: Mine, Yours.
         write(QDir(folder()).filePath("templates.txt"),
               standard("A", "8.5", "11") + standard("B", "", "") + standard("C", "5", ""));
-        write(customFile(), "Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
-                            "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n");
+        write(customFile(),
+              "Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
+              "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n");
     }
     void cleanup() {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -159,22 +170,27 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("centimetres");
         QTest::addColumn<bool>("customAlready");
-        QTest::addColumn<QStringList>("fields");   // columns .. top margin
+        QTest::addColumn<QStringList>("fields");  // columns .. top margin
         QTest::addColumn<QString>("customWidth");
         QTest::addColumn<QString>("customHeight");
         QTest::addColumn<int>("paperRow");
         const QStringList sheet{"3", "10", "2.75", "1", "2.625", "1", "0.1875", "0.5"};
-        QTest::newRow("standard with paper") << 0 << false << false << sheet << "8.5" << "11" << 12;
+        QTest::newRow("standard with paper") << 0 << false << false << sheet << "8.5"
+                                             << "11" << 12;
         QTest::newRow("standard, design in cm")
             << 0 << true << false
             << QStringList{"3", "10", "6.985", "2.54", "6.6675", "2.54", "0.4763", "1.27"}  // to the micrometre
-            << "21.59" << "27.94" << 12;
-        QTest::newRow("standard without paper") << 1 << false << false << sheet << "8.5" << "11" << 0;
-        QTest::newRow("only a paper width") << 2 << false << false << sheet << "5" << "11" << 12;
-        QTest::newRow("Custom already selected") << 1 << false << true << sheet << "8.5" << "11" << 12;
+            << "21.59"
+            << "27.94" << 12;
+        QTest::newRow("standard without paper") << 1 << false << false << sheet << "8.5"
+                                                << "11" << 0;
+        QTest::newRow("only a paper width") << 2 << false << false << sheet << "5"
+                                            << "11" << 12;
+        QTest::newRow("Custom already selected") << 1 << false << true << sheet << "8.5"
+                                                 << "11" << 12;
         QTest::newRow("custom template applied as typed, even in cm")
-            << 3 << true << false
-            << QStringList{"2", "5", "4.1875", "2", "4", "2", "0.15625", "0.5"} << "21.59" << "27.94" << 0;
+            << 3 << true << false << QStringList{"2", "5", "4.1875", "2", "4", "2", "0.15625", "0.5"} << "21.59"
+            << "27.94" << 0;
     }
     void choose() {
         QFETCH(int, row);
@@ -200,7 +216,7 @@ private slots:
         select(w, row);
         w->ListBox1_DoubleClick();
 
-        const QList<QLineEdit *> edits{d->EditColumns(), d->EditRows(), d->EditColumnSpacing(),
+        const QList<QLineEdit *> edits{d->EditColumns(),    d->EditRows(),       d->EditColumnSpacing(),
                                        d->EditRowSpacing(), d->EditLabelWidth(), d->EditLabelHeight(),
                                        d->EditLeftMargin(), d->EditTopMargin()};
         QStringList got;
@@ -326,9 +342,12 @@ private slots:
         QTest::addColumn<QString>("width");
         QTest::addColumn<qint64>("storedColumns");
         QTest::addColumn<double>("storedWidth");
-        QTest::newRow("4.8 columns store 4") << "4.8" << "2.625" << qint64(4) << 2.625;
-        QTest::newRow("empty fields store 0") << "" << "" << qint64(0) << 0.0;
-        QTest::newRow("text that is no number") << "x" << "abc" << qint64(0) << 0.0;
+        QTest::newRow("4.8 columns store 4") << "4.8"
+                                             << "2.625" << qint64(4) << 2.625;
+        QTest::newRow("empty fields store 0") << ""
+                                              << "" << qint64(0) << 0.0;
+        QTest::newRow("text that is no number") << "x"
+                                                << "abc" << qint64(0) << 0.0;
     }
     void editorStoresOnOk() {
         QFETCH(QString, columns);
@@ -352,8 +371,9 @@ private slots:
         QCOMPARE(t->width, storedWidth);
         QCOMPARE(t->paperWidth, 0.0);
         QCOMPARE(w->ListBox1()->count(), 6);
-        QVERIFY(bytes(customFile()).endsWith("\t" + QByteArray::number(storedColumns) + "\t2\t" +
-                                             NumberText::Str(storedWidth).toUtf8() + "\t0\t0\t0\t0\t0\t\n"));
+        QVERIFY(bytes(customFile())
+                    .endsWith("\t" + QByteArray::number(storedColumns) + "\t2\t" +
+                              NumberText::Str(storedWidth).toUtf8() + "\t0\t0\t0\t0\t0\t\n"));
     }
 
     void twoEditorsAddInOrderOfOk() {
@@ -492,10 +512,11 @@ private slots:
         e->PushButton1_Action();
         flushDeletes();
 
-        const QByteArray both = "Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
-                                "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"
-                                "From mine\t0\t0\t0\t0\t0\t0\t0\t0\t\n"
-                                "From yours\t0\t0\t0\t0\t0\t0\t0\t0\t\n";
+        const QByteArray both =
+            "Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
+            "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"
+            "From mine\t0\t0\t0\t0\t0\t0\t0\t0\t\n"
+            "From yours\t0\t0\t0\t0\t0\t0\t0\t0\t\n";
         QCOMPARE(bytes(customFile()), both);
         QCOMPARE(rows(yours).mid(3), (QStringList{"Mine", "Yours", "From mine", "From yours"}));
 

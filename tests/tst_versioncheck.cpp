@@ -47,9 +47,10 @@ private:
             return;
         requestLines.append(QString::fromLatin1(pending.left(pending.indexOf("\r\n"))));
         const QByteArray reason = status == 200 ? "OK" : "Not Found";
-        QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n" +
-                            "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                            QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        QByteArray answer =
+            "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n" +
+            "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
+            "\r\n\r\n" + body;
         socket->write(answer);
         socket->disconnectFromHost();
     }
@@ -120,7 +121,8 @@ protected:
                 return;
             }
             static const QByteArray filler(64 * 1024, 'x');
-            static const QByteArray headerLines = QByteArray("X-Filler: " + QByteArray(1014, 'a') + "\r\n").repeated(64);
+            static const QByteArray headerLines =
+                QByteArray("X-Filler: " + QByteArray(1014, 'a') + "\r\n").repeated(64);
             static const QByteArray zeros(64 * 1024, '0');
             const QByteArray &piece = m_mode == EndlessBody ? filler : m_mode == EndlessHeaders ? headerLines : zeros;
             while (socket->bytesToWrite() < piece.size() && queued < Ceiling)
@@ -291,7 +293,8 @@ private slots:
     // asked at all.
     void theDefaultServerIsNeverAsked() {
         ScriptedPlatform sp;
-        QCOMPARE(QString::fromLatin1(WebAddresses::DefaultUpdateServer), QStringLiteral("https://updates.quillet.invalid"));
+        QCOMPARE(QString::fromLatin1(WebAddresses::DefaultUpdateServer),
+                 QStringLiteral("https://updates.quillet.invalid"));
         QCOMPARE(QString::fromLatin1(WebAddresses::DefaultMakerSite), QStringLiteral("https://www.quillet.invalid"));
         QPointer<VersionCheck> check = runCheck();
         QCOMPARE(sp.count(QStringLiteral("httpGet")), 0);
@@ -309,8 +312,8 @@ private slots:
         setUpdateServer(server.base());
         QPointer<VersionCheck> check = runCheck();
         QCOMPARE(server.requestLines.size(), 1);
-        QCOMPARE(server.requestLines[0], "GET /version/versionb.html?p=1260150" + VersionCheck::OperatingSystemLetter() +
-                                             "101500000 HTTP/1.1");
+        QCOMPARE(server.requestLines[0],
+                 "GET /version/versionb.html?p=1260150" + VersionCheck::OperatingSystemLetter() + "101500000 HTTP/1.1");
         QTRY_VERIFY(check.isNull());
     }
 
@@ -364,10 +367,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("opensPage");
         QTest::addColumn<qint64>("skipped");
-        QTest::newRow("Yes") << int(PlatformServices::ActionButton) << QByteArray("1.6.0 released") << true << qint64(0);
-        QTest::newRow("Not Now") << int(PlatformServices::CancelButton) << QByteArray("1.6.0 released") << false << qint64(0);
-        QTest::newRow("Skip This Version") << int(PlatformServices::AlternateButton) << QByteArray("1.6.0 released")
-                                           << false << qint64(160);
+        QTest::newRow("Yes") << int(PlatformServices::ActionButton) << QByteArray("1.6.0 released") << true
+                             << qint64(0);
+        QTest::newRow("Not Now") << int(PlatformServices::CancelButton) << QByteArray("1.6.0 released") << false
+                                 << qint64(0);
+        QTest::newRow("Skip This Version")
+            << int(PlatformServices::AlternateButton) << QByteArray("1.6.0 released") << false << qint64(160);
         QTest::newRow("Skip 1.10.2") << int(PlatformServices::AlternateButton) << QByteArray("1.10.2\n") << false
                                      << qint64(1102);
     }
@@ -386,9 +391,9 @@ private slots:
         QCOMPARE(sp.count(QStringLiteral("prompt")), 1);
         const QStringList texts = sp.askedOf(QStringLiteral("prompt"))[0].texts;
         const QString version = QString::fromLatin1(body).section(QLatin1Char(' '), 0, 0).trimmed();
-        QCOMPARE(texts, (QStringList{QString(kOffer).replace(QStringLiteral("1.6.0"), version), QString(),
-                                     QStringLiteral("Yes"), QStringLiteral("Not Now"),
-                                     QStringLiteral("Skip This Version")}));
+        QCOMPARE(texts,
+                 (QStringList{QString(kOffer).replace(QStringLiteral("1.6.0"), version), QString(),
+                              QStringLiteral("Yes"), QStringLiteral("Not Now"), QStringLiteral("Skip This Version")}));
         QCOMPARE(sp.openedUrls, opensPage ? QList<QUrl>{QUrl(kDownload)} : QList<QUrl>{});
         QCOMPARE(m_app->lastUpdateCheckVersion, skipped);
         QTRY_VERIFY(check.isNull());

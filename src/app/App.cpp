@@ -48,9 +48,7 @@ const FileTypeRecord &Setf() {
     return t;
 }
 
-const QList<FileTypeRecord> &All() {
-    return allTypes();
-}
+const QList<FileTypeRecord> &All() { return allTypes(); }
 
 void DeclareAll() {
     if (!allTypes().isEmpty())
@@ -69,13 +67,9 @@ namespace {
 App *g_app = nullptr;
 }
 
-App *app() {
-    return g_app;
-}
+App *app() { return g_app; }
 
-App::App(QObject *parent) : QObject(parent) {
-    g_app = this;
-}
+App::App(QObject *parent) : QObject(parent) { g_app = this; }
 
 App::~App() {
     if (g_app == this)
@@ -111,9 +105,7 @@ void App::AddMenuHandlers() {
         connect(quit, &QAction::triggered, this, [this] { Quit(); });
 }
 
-QAction *App::FileOpen() const {
-    return MenuBar1::instance()->sharedAction("FileOpen");
-}
+QAction *App::FileOpen() const { return MenuBar1::instance()->sharedAction("FileOpen"); }
 
 void App::Launched(const QStringList &files) {
     Event_Open();
@@ -143,18 +135,14 @@ void App::Event_Close() {
     emit closed();
 }
 
-void App::Event_NewDocument() {
-    NewDocument();
-}
+void App::Event_NewDocument() { NewDocument(); }
 
 bool App::_FileNew_Action() {
     NewDocument();
     return false;
 }
 
-QString App::mystring(double value) {
-    return NumberText::mystring(value);
-}
+QString App::mystring(double value) { return NumberText::mystring(value); }
 
 void App::WriteDebugMsg(const QString &text) { trace(text); }
 

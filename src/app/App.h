@@ -52,10 +52,10 @@ public:
     int minorVersion = 0;
     int bugVersion = 0;
     int nonReleaseVersion = 0;
-    int stageCode = 0;          // 3: final release
-    QString shortVersion;       // "1.5.0"
-    QString versionText;        // "1.5.0"
-    QString longVersion;        // "Quillet 1.5.0"
+    int stageCode = 0;     // 3: final release
+    QString shortVersion;  // "1.5.0"
+    QString versionText;   // "1.5.0"
+    QString longVersion;   // "Quillet 1.5.0"
     void SetVersionData();
 
     // ---- Start-up ----
@@ -71,8 +71,8 @@ public:
 
     // ---- Events ----
     void Event_EnableMenuItems();
-    void Event_Open();    // once, when the event loop starts, before any design window
-    void Event_Close();   // the program quits, after the windows' close requests
+    void Event_Open();   // once, when the event loop starts, before any design window
+    void Event_Close();  // the program quits, after the windows' close requests
     void Event_NewDocument();
     void Event_OpenDocument(const QString &path);
 

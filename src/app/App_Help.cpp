@@ -69,8 +69,8 @@ void ShowDocument(QWidget *parent, const QByteArray &document) {
 }
 
 QString AboutText(double major, double minor, double bug) {
-    return QStringLiteral("Quillet  Version: ") + App::mystring(major) + QStringLiteral(".") +
-           App::mystring(minor) + QStringLiteral(".") + App::mystring(bug);
+    return QStringLiteral("Quillet  Version: ") + App::mystring(major) + QStringLiteral(".") + App::mystring(minor) +
+           QStringLiteral(".") + App::mystring(bug);
 }
 
 QUrl SoftwarePage() {

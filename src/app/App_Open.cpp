@@ -7,9 +7,7 @@
 
 // Opening stored designs.
 
-void App::Event_OpenDocument(const QString &path) {
-    OpenDocument(path);
-}
+void App::Event_OpenDocument(const QString &path) { OpenDocument(path); }
 
 MainWindow *App::OpenDocument(const QString &path) {
     if (path.isEmpty())

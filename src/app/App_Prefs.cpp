@@ -37,8 +37,7 @@ void App::ReadPrefs() {
         // The file is created at quit, so the hint shows until one run has ended normally.
         platform().messageBox(nullptr, QString::fromLatin1(kFirstRunHint));
         break;
-    case PreferencesFile::ReadStatus::Unreadable:
-        break;
+    case PreferencesFile::ReadStatus::Unreadable: break;
     }
 }
 

@@ -86,7 +86,8 @@ HttpExchange::HttpExchange(const QUrl &url, int deadlineMs, std::function<void(c
     connect(&m_timer, &QTimer::timeout, this, &HttpExchange::fail);
     m_timer.start(qMax(0, deadlineMs));
     // Start from the event loop, so that `done` never runs before the caller has returned.
-    QMetaObject::invokeMethod(this, [this] { connectTo(m_requested); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { connectTo(m_requested); }, Qt::QueuedConnection);
 }
 
 HttpExchange::~HttpExchange() {

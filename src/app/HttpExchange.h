@@ -63,7 +63,7 @@ private:
     bool m_finished = false;
 
     State m_state = Head;
-    QByteArray m_in;         // bytes read and not yet taken apart
+    QByteArray m_in;          // bytes read and not yet taken apart
     qsizetype m_scanned = 0;  // of the head in m_in: where the line not yet looked at starts
     HttpReply m_answer;
     qint64 m_remaining = 0;  // of the fixed-length body or of the current chunk

@@ -38,11 +38,9 @@ void QtPlatform::messageBox(QWidget *parent, const QString &text) {
     box.exec();
 }
 
-PlatformServices::PromptAnswer QtPlatform::prompt(QWidget *parent, const QString &message,
-                                                   const QString &explanation,
-                                                   const QString &actionCaption,
-                                                   const QString &cancelCaption,
-                                                   const QString &alternateCaption) {
+PlatformServices::PromptAnswer QtPlatform::prompt(QWidget *parent, const QString &message, const QString &explanation,
+                                                  const QString &actionCaption, const QString &cancelCaption,
+                                                  const QString &alternateCaption) {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);
@@ -194,8 +192,8 @@ QString QtPlatform::temporaryFolder() {
         return QString();
     const QString folder = QDir(cache).filePath(QStringLiteral("temporary"));
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if (!QFileInfo(folder).isSymLink())
         QDir().mkdir(folder, ownerOnly);  // fails harmlessly when it exists
     QFileInfo info(folder);
@@ -221,13 +219,9 @@ qint64 QtPlatform::ticks() { return m_clock.elapsed() * 60 / 1000; }
 
 qint64 QtPlatform::doubleClickTicks() { return qint64(QApplication::doubleClickInterval()) * 60 / 1000; }
 
-bool QtPlatform::shiftKeyDown() {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-}
+bool QtPlatform::shiftKeyDown() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
 
-bool QtPlatform::controlKeyDown() {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-}
+bool QtPlatform::controlKeyDown() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
 
 QStringList QtPlatform::fontFamilies() { return QFontDatabase::families(); }
 
@@ -261,9 +255,7 @@ int QtPlatform::osMinorVersion() { return osVersion().second; }
 
 bool QtPlatform::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
 
-bool QtPlatform::openFile(const QString &path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
+bool QtPlatform::openFile(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 void QtPlatform::httpGet(const QUrl &url, std::function<void(const HttpReply &)> done) {
     if (!m_requests)

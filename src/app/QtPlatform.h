@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <memory>
 
-
 class QtPlatform : public PlatformServices {
 public:
     QtPlatform();
@@ -26,8 +25,8 @@ public:
                         const QString &actionCaption, const QString &cancelCaption,
                         const QString &alternateCaption) override;
     QString openFileDialog(QWidget *parent, const QString &caption, const QString &filter) override;
-    QString saveFileDialog(QWidget *parent, const QString &caption, const QString &proposedName,
-                           const QString &filter, const QString &defaultSuffix) override;
+    QString saveFileDialog(QWidget *parent, const QString &caption, const QString &proposedName, const QString &filter,
+                           const QString &defaultSuffix) override;
     bool chooseColour(QWidget *parent, const QString &prompt, QColor &colour) override;
     bool pageSetupDialog(QWidget *parent, QPrinter &printer) override;
     bool printDialog(QWidget *parent, QPrinter &printer) override;

@@ -74,8 +74,9 @@ void VersionCheck::PageReceived(const QUrl &, qint64 status, const QList<QPair<Q
     const QString offered = OfferedVersion(status, body);
     if (!offered.isEmpty()) {
         const QString message = QStringLiteral("A new version of this program, ") + offered +
-                                QStringLiteral(", is now available. Would you like your web browser to open "
-                                               "the download page so you can get a copy?");
+                                QStringLiteral(
+                                    ", is now available. Would you like your web browser to open "
+                                    "the download page so you can get a copy?");
         const auto answer = platform().prompt(nullptr, message, QString(), QStringLiteral("Yes"),
                                               QStringLiteral("Not Now"), QStringLiteral("Skip This Version"));
         if (answer == PlatformServices::ActionButton) {

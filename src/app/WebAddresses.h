@@ -16,10 +16,10 @@
 
 namespace WebAddresses {
 
-extern const char *const MakerSiteKey;      // "web/makerSite"
-extern const char *const UpdateServerKey;   // "web/updateServer"
-extern const char *const DefaultMakerSite;      // "https://www.quillet.invalid"
-extern const char *const DefaultUpdateServer;   // "https://updates.quillet.invalid"
+extern const char *const MakerSiteKey;         // "web/makerSite"
+extern const char *const UpdateServerKey;      // "web/updateServer"
+extern const char *const DefaultMakerSite;     // "https://www.quillet.invalid"
+extern const char *const DefaultUpdateServer;  // "https://updates.quillet.invalid"
 
 // The configured base addresses (scheme, host, optional port and path), or the defaults.
 QUrl MakerSite();

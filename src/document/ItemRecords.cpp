@@ -17,7 +17,7 @@ struct KindName {
     int fields;
 };
 const KindName kKinds[] = {
-    {Kind::Line, "LINE", LineField::Count},         {Kind::Circle, "CIRCLE", BoxField::Count},
+    {Kind::Line, "LINE", LineField::Count},          {Kind::Circle, "CIRCLE", BoxField::Count},
     {Kind::Rectangle, "RECTANGLE", BoxField::Count}, {Kind::Text, "TEXT", TextField::Count},
     {Kind::Picture, "PICTURE", PictureField::Count}, {Kind::Serial, "SERIAL", SerialField::Count},
 };
@@ -49,8 +49,7 @@ QStringList BoxFields(const QString &kindWord, const BoxItem &item) {
 QStringList TextFields(const QString &kindWord, const TextItem &item) {
     return QStringList{kindWord, item.startX, item.startY, item.size, item.font, item.rotation} +
            ColourFields(item.colour) +
-           QStringList{FlagText(item.centered), FlagText(item.bold), FlagText(item.italic),
-                       FlagText(item.underlined)};
+           QStringList{FlagText(item.centered), FlagText(item.bold), FlagText(item.italic), FlagText(item.underlined)};
 }
 
 void ReadTextInto(const QStringList &f, TextItem &item) {
@@ -69,8 +68,7 @@ void ReadTextInto(const QStringList &f, TextItem &item) {
 // The pieces of a display text. `number` gives the shown text of field n; `serialGap` is what
 // stands between StartY and the serial number.
 template <typename NumberOf>
-QString DisplayText(Kind kind, const QStringList &f, NumberOf number, const QString &text,
-                    const QString &serialGap) {
+QString DisplayText(Kind kind, const QStringList &f, NumberOf number, const QString &text, const QString &serialGap) {
     const QString sep = QStringLiteral(" , ");
     switch (kind) {
     case Kind::Line:
@@ -81,22 +79,19 @@ QString DisplayText(Kind kind, const QStringList &f, NumberOf number, const QStr
                QStringLiteral(" Width ") + number(BoxField::Width) + QStringLiteral(" Height ") +
                number(BoxField::Height);
     case Kind::Rectangle:
-        return QStringLiteral("Rectangle ") + number(BoxField::StartX) + sep + number(BoxField::StartY) +
-               sep + number(BoxField::Width) + sep + number(BoxField::Height);
+        return QStringLiteral("Rectangle ") + number(BoxField::StartX) + sep + number(BoxField::StartY) + sep +
+               number(BoxField::Width) + sep + number(BoxField::Height);
     case Kind::Picture:
-        return QStringLiteral("Picture ") + number(PictureField::StartX) + sep +
-               number(PictureField::StartY) + sep + number(PictureField::Width) + sep +
-               number(PictureField::Height);
+        return QStringLiteral("Picture ") + number(PictureField::StartX) + sep + number(PictureField::StartY) + sep +
+               number(PictureField::Width) + sep + number(PictureField::Height);
     case Kind::Text:
         return QStringLiteral("Text ") + number(TextField::StartX) + sep + number(TextField::StartY) +
                QStringLiteral(" ") + text;
     case Kind::Serial:
         // The shown number is the starting number itself, formatted by the mask.
-        return QStringLiteral("Serial ") + number(TextField::StartX) + sep + number(TextField::StartY) +
-               serialGap +
+        return QStringLiteral("Serial ") + number(TextField::StartX) + sep + number(TextField::StartY) + serialGap +
                NumberText::Format(Val(f[SerialField::Starting - 1]), f[SerialField::FormatMask - 1]);
-    case Kind::Unknown:
-        break;
+    case Kind::Unknown: break;
     }
     return QString();
 }
@@ -152,8 +147,8 @@ QString ColourCell(const QColor &colour) {
 }
 
 QString ColourCell(double redFraction, double greenFraction, double blueFraction) {
-    return NumberText::mystring(redFraction) + FieldSeparator + NumberText::mystring(greenFraction) +
-           FieldSeparator + NumberText::mystring(blueFraction);
+    return NumberText::mystring(redFraction) + FieldSeparator + NumberText::mystring(greenFraction) + FieldSeparator +
+           NumberText::mystring(blueFraction);
 }
 
 QString ColourCellOfRecord(const QString &record) {
@@ -164,8 +159,7 @@ QString ColourCellOfRecord(const QString &record) {
     if (!HasColour(kind))
         return ColourCell(0, 0, 0);
     // The record's own fractions, so the swatch reads them exactly as an editor would.
-    return ColourCell(upper.number(TextField::Red), upper.number(TextField::Green),
-                      upper.number(TextField::Blue));
+    return ColourCell(upper.number(TextField::Red), upper.number(TextField::Green), upper.number(TextField::Blue));
 }
 
 QColor ColourFromCell(const QString &cell) {
@@ -182,8 +176,7 @@ QString FieldText(const QString &typed) {
 }
 
 QString LineRecord(const LineItem &item) {
-    return Join(QStringList{KindWord(Kind::Line), item.startX, item.startY, item.endX, item.endY,
-                            item.weight} +
+    return Join(QStringList{KindWord(Kind::Line), item.startX, item.startY, item.endX, item.endY, item.weight} +
                 ColourFields(item.colour));
 }
 
@@ -192,8 +185,8 @@ QString CircleRecord(const BoxItem &item) { return Join(BoxFields(KindWord(Kind:
 QString RectangleRecord(const BoxItem &item) { return Join(BoxFields(KindWord(Kind::Rectangle), item)); }
 
 QString PictureRecord(const PictureItem &item) {
-    return Join({KindWord(Kind::Picture), item.startX, item.startY, item.width, item.height,
-                 FlagText(item.transparent)});
+    return Join(
+        {KindWord(Kind::Picture), item.startX, item.startY, item.width, item.height, FlagText(item.transparent)});
 }
 
 QString TextRecord(const TextItem &item) { return Join(TextFields(KindWord(Kind::Text), item)); }
@@ -261,15 +254,16 @@ QString EditorDisplayText(const QString &record, const QString &text) {
     const Kind kind = r.kind();
     const QStringList f = r.fields(FieldCount(kind));
     // A blank, then " , ": two blanks stand before the serial number's comma.
-    return DisplayText(kind, f, [&f](int n) { return f[n - 1]; }, text, QStringLiteral("  , "));
+    return DisplayText(
+        kind, f, [&f](int n) { return f[n - 1]; }, text, QStringLiteral("  , "));
 }
 
 QString ListDisplayText(const QString &record, const QString &payload) {
     const ItemRecord upper(record.toUpper());
     const Kind kind = upper.kind();
     const QStringList f = upper.fields(FieldCount(kind));
-    return DisplayText(kind, f, [&f](int n) { return Str(Val(f[n - 1])); }, payload,
-                       QStringLiteral(" "));
+    return DisplayText(
+        kind, f, [&f](int n) { return Str(Val(f[n - 1])); }, payload, QStringLiteral(" "));
 }
 
 }  // namespace ItemRecords

@@ -45,8 +45,22 @@ enum { Kind = 1, StartX, StartY, Width, Height, Transparent, Count = Transparent
 }
 // TEXT; SERIAL has these thirteen, then four of its own.
 namespace TextField {
-enum { Kind = 1, StartX, StartY, Size, Font, Rotation, Red, Green, Blue, Centered, Bold, Italic,
-       Underlined, Count = Underlined };
+enum {
+    Kind = 1,
+    StartX,
+    StartY,
+    Size,
+    Font,
+    Rotation,
+    Red,
+    Green,
+    Blue,
+    Centered,
+    Bold,
+    Italic,
+    Underlined,
+    Count = Underlined
+};
 }
 namespace SerialField {
 enum { SerialType = TextField::Count + 1, SerialFile, Starting, FormatMask, Count = FormatMask };
@@ -60,11 +74,11 @@ inline constexpr QChar FieldSeparator = u'\t';
 inline QString BlankRecord() { return QStringLiteral(" "); }
 
 // --- Kinds ---
-QString KindWord(Kind kind);                 // "LINE", ...; empty for Unknown
+QString KindWord(Kind kind);  // "LINE", ...; empty for Unknown
 // The kind a word names: the word upper-cased is the kind word ("line", "Serial").
 Kind KindFromWord(const QString &word);
-int FieldCount(Kind kind);                   // 9, 10, 10, 13, 6, 17; 0 for Unknown
-bool HasColour(Kind kind);                   // every known kind but PICTURE
+int FieldCount(Kind kind);  // 9, 10, 10, 13, 6, 17; 0 for Unknown
+bool HasColour(Kind kind);  // every known kind but PICTURE
 
 // --- Reading ---
 // A record's fields are read, and one of them changed, through ItemRecord (below).
@@ -119,8 +133,8 @@ struct TextItem {
     bool centered = false, bold = false, italic = false, underlined = false;
 };
 struct SerialItem : TextItem {
-    int serialType = 0;      // 0 numeric, 1 from a file (read back kept within 0..1)
-    QString serialFile;      // absolute path or empty
+    int serialType = 0;  // 0 numeric, 1 from a file (read back kept within 0..1)
+    QString serialFile;  // absolute path or empty
     QString starting, formatMask;
 };
 

@@ -2,13 +2,9 @@
 
 ItemRows::ItemRows(QObject *parent) : QAbstractTableModel(parent) {}
 
-int ItemRows::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int ItemRows::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-int ItemRows::columnCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int ItemRows::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant ItemRows::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
@@ -34,8 +30,7 @@ bool ItemRows::setCell(int row, int column, const QString &text) {
     return true;
 }
 
-int ItemRows::addRow(const QString &record, const QString &colour, const QString &display,
-                     const QString &payload) {
+int ItemRows::addRow(const QString &record, const QString &colour, const QString &display, const QString &payload) {
     const int row = int(m_rows.size());
     beginInsertRows(QModelIndex(), row, row);
     m_rows.push_back(Row{m_nextId++, {record, colour, display, payload}});

@@ -30,8 +30,8 @@ public:
     using Cells = std::array<QString, ColumnCount>;
 
     // Appends a row and returns its index.
-    int addRow(const QString &record, const QString &colour = QString(),
-               const QString &display = QString(), const QString &payload = QString());
+    int addRow(const QString &record, const QString &colour = QString(), const QString &display = QString(),
+               const QString &payload = QString());
     bool removeRowAt(int row);
     void removeAll();
     // Replaces every row by `rows`, each with a new id, in one step: views and listeners hear
@@ -39,8 +39,8 @@ public:
     void replaceAll(QVector<Cells> rows);
 
     // Stable ids.
-    quint64 idOf(int row) const;       // 0 outside the rows
-    int rowOf(quint64 id) const;       // -1 when no row has that id
+    quint64 idOf(int row) const;  // 0 outside the rows
+    int rowOf(quint64 id) const;  // -1 when no row has that id
 
 private:
     struct Row {

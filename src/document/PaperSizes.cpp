@@ -8,10 +8,9 @@ namespace PaperSizes {
 namespace {
 // "Ledger" and "B (USA)" are stored wider than tall; every other preset taller than wide.
 const PaperSize kRows[Count] = {
-    {"Letter", 612, 792},  {"Legal", 612, 1008}, {"Ledger", 1224, 792}, {"A0", 2380, 3368},
-    {"A1", 1684, 2380},    {"A2", 1190, 1684},   {"A3", 842, 1190},     {"A4", 595, 842},
-    {"A5", 421, 595},      {"A6", 297, 421},     {"B5", 501, 709},      {"B (USA)", 1224, 792},
-    {"Custom", 0, 0},
+    {"Letter", 612, 792}, {"Legal", 612, 1008},   {"Ledger", 1224, 792}, {"A0", 2380, 3368}, {"A1", 1684, 2380},
+    {"A2", 1190, 1684},   {"A3", 842, 1190},      {"A4", 595, 842},      {"A5", 421, 595},   {"A6", 297, 421},
+    {"B5", 501, 709},     {"B (USA)", 1224, 792}, {"Custom", 0, 0},
 };
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace PaperSizes {
 
 struct PaperSize {
     const char *caption;
-    qint64 width;   // points; 0 for "Custom"
+    qint64 width;  // points; 0 for "Custom"
     qint64 height;
 };
 

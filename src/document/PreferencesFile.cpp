@@ -60,12 +60,9 @@ ReadStatus read(const QString &path, Offsets &offsets) {
     // The reader stops after the offsets, so a long file costs no more than a short one.
     QFile file;
     switch (RegularFile::open(path, file)) {
-    case RegularFile::Status::Opened:
-        break;
-    case RegularFile::Status::Missing:
-        return ReadStatus::Missing;
-    default:
-        return ReadStatus::Unreadable;
+    case RegularFile::Status::Opened: break;
+    case RegularFile::Status::Missing: return ReadStatus::Missing;
+    default: return ReadStatus::Unreadable;
     }
     return readFrom(file, offsets) ? ReadStatus::Read : ReadStatus::Unreadable;
 }

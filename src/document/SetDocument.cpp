@@ -33,24 +33,19 @@ QString skippedText(const QString &prefix, const char *bytes, int n) {
 
 PayloadKind payloadKindOf(const QString &record) {
     switch (ItemRecord(record).kind()) {
-    case ItemRecords::Kind::Text:
-        return PayloadKind::Text;
-    case ItemRecords::Kind::Picture:
-        return PayloadKind::Picture;
-    case ItemRecords::Kind::Serial:
-        return PayloadKind::Serial;
+    case ItemRecords::Kind::Text: return PayloadKind::Text;
+    case ItemRecords::Kind::Picture: return PayloadKind::Picture;
+    case ItemRecords::Kind::Serial: return PayloadKind::Serial;
     case ItemRecords::Kind::Line:
     case ItemRecords::Kind::Circle:
     case ItemRecords::Kind::Rectangle:
-    case ItemRecords::Kind::Unknown:
-        break;
+    case ItemRecords::Kind::Unknown: break;
     }
     return PayloadKind::None;
 }
 
 QString recordForStorage(const QString &record) {
-    if (payloadKindOf(record) != PayloadKind::Serial ||
-        record.toUtf8().size() <= CountedString::MaxBytes)
+    if (payloadKindOf(record) != PayloadKind::Serial || record.toUtf8().size() <= CountedString::MaxBytes)
         return record;
     // The serial-file field is carried only: the file itself travels as the row's reference.
     using ItemRecords::SerialField::SerialFile;
@@ -77,20 +72,15 @@ bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error)
     for (const SetDocument::Row &row : doc.rows) {
         write(s, recordForStorage(row.record));
         switch (payloadKindOf(row.record)) {
-        case PayloadKind::Text:
-            write(s, row.payload);
-            break;
+        case PayloadKind::Text: write(s, row.payload); break;
         case PayloadKind::Picture: {
             const QByteArray bytes = PictureBytes::fromCell(row.payload);
             s.WriteLong(qint32(bytes.size()));
             s.Write(bytes);
             break;
         }
-        case PayloadKind::Serial:
-            FileReference::write(s, row.payload);
-            break;
-        case PayloadKind::None:
-            break;
+        case PayloadKind::Serial: FileReference::write(s, row.payload); break;
+        case PayloadKind::None: break;
         }
     }
     write(s, doc.columns);
@@ -131,8 +121,8 @@ SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const
     doc.paperSizeY = sizeY;
     traceTo(trace, QStringLiteral("paperSizeX ") + sizeX);
     traceTo(trace, QStringLiteral("paperSizeY ") + sizeY);
-    if (!text(doc.units) || !text(doc.topMargin) || !text(doc.leftMargin) ||
-        !text(doc.columnSpacing) || !text(doc.rowSpacing))
+    if (!text(doc.units) || !text(doc.topMargin) || !text(doc.leftMargin) || !text(doc.columnSpacing) ||
+        !text(doc.rowSpacing))
         return result;
 
     qint32 aliasLength = 0;
@@ -220,15 +210,13 @@ SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const
                 trace(QLatin1Char(':') % path % QLatin1Char('|'));
             break;
         }
-        case PayloadKind::None:
-            break;
+        case PayloadKind::None: break;
         }
     }
     ++result.fieldsRead;
 
-    if (!text(doc.columns) || !text(doc.rowCount) || !text(doc.labelWidth) ||
-        !text(doc.labelHeight) || !text(doc.xScale) || !text(doc.yScale) ||
-        !text(doc.printerLeft) || !text(doc.printerTop))
+    if (!text(doc.columns) || !text(doc.rowCount) || !text(doc.labelWidth) || !text(doc.labelHeight) ||
+        !text(doc.xScale) || !text(doc.yScale) || !text(doc.printerLeft) || !text(doc.printerTop))
         return result;
     result.complete = true;
     return result;

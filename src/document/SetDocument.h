@@ -52,10 +52,27 @@ struct SetDocument {
 
     // The fields in file order, numbered as in the layout above.
     enum Field {
-        VersionField = 1, OrientationField, PaperSizeField, PaperSizeXField, PaperSizeYField,
-        UnitsField, TopMarginField, LeftMarginField, ColumnSpacingField, RowSpacingField,
-        OutputFileField, MarkerField, NumRowsField, RowsField, ColumnsField, RowCountField,
-        LabelWidthField, LabelHeightField, XScaleField, YScaleField, PrinterLeftField,
+        VersionField = 1,
+        OrientationField,
+        PaperSizeField,
+        PaperSizeXField,
+        PaperSizeYField,
+        UnitsField,
+        TopMarginField,
+        LeftMarginField,
+        ColumnSpacingField,
+        RowSpacingField,
+        OutputFileField,
+        MarkerField,
+        NumRowsField,
+        RowsField,
+        ColumnsField,
+        RowCountField,
+        LabelWidthField,
+        LabelHeightField,
+        XScaleField,
+        YScaleField,
+        PrinterLeftField,
         PrinterTopField
     };
 };
@@ -88,8 +105,7 @@ bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error 
 // `doc` had. Rows are appended to doc.rows as they are read (doc.rows is cleared first when
 // the row count was read and accepted). Never reads outside the device or allocates beyond
 // its size; takes time in proportion to the bytes it reads.
-SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc,
-                                      const TraceSink &trace = TraceSink());
+SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const TraceSink &trace = TraceSink());
 
 // The name a design is saved under: `path` itself when its file name ends in "set" (any
 // letter case, with or without a point before it: "Sunset" stays "Sunset"), otherwise

@@ -5,17 +5,17 @@
 #include <QtGlobal>
 
 struct SheetGeometry {
-    qint64 paperWidth = 0;    // points, orientation applied
+    qint64 paperWidth = 0;  // points, orientation applied
     qint64 paperHeight = 0;
     double leftMargin = 0;
     double topMargin = 0;
-    double columnSpacing = 0; // pitch, origin to origin
+    double columnSpacing = 0;  // pitch, origin to origin
     double rowSpacing = 0;
     double labelWidth = 0;
     double labelHeight = 0;
     double printerLeft = 0;
     double printerTop = 0;
-    double unitPixels = 0;    // points per sheet unit: 72.0 or 28.346457
+    double unitPixels = 0;  // points per sheet unit: 72.0 or 28.346457
 };
 
 namespace Units {

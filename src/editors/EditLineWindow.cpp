@@ -10,8 +10,11 @@ EditLineWindow::EditLineWindow(QWidget *parent) : ItemEditor(parent), ui(new Ui:
     d.recordEdits = {ui->EditStartX, ui->EditStartY, ui->EditEndX, ui->EditEndY, ui->EditWeight};
     d.cellOrder = {RecordCell, DisplayCell, ColourCell};
     d.captions = {ui->StaticText7, ui->StaticText8};
-    d.wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditEndX, 0.001},
-                    {ui->EditEndY, 0.001},   {ui->EditWeight, 0.001}};
+    d.wheelSteps = {{ui->EditStartX, 0.001},
+                    {ui->EditStartY, 0.001},
+                    {ui->EditEndX, 0.001},
+                    {ui->EditEndY, 0.001},
+                    {ui->EditWeight, 0.001}};
     d.blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditEndX, ui->EditEndY, ui->EditWeight};
     d.okWriteBack = true;
     d.revertSet = {ui->EditStartX, ui->EditStartY, ui->EditEndX, ui->EditEndY, ui->EditWeight};

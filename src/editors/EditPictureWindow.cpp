@@ -13,8 +13,7 @@
 #include "platform/Trace.h"
 #include "ui_EditPictureWindow.h"
 
-EditPictureWindow::EditPictureWindow(QWidget *parent)
-    : ItemEditor(parent), ui(new Ui::EditPictureWindow) {
+EditPictureWindow::EditPictureWindow(QWidget *parent) : ItemEditor(parent), ui(new Ui::EditPictureWindow) {
     ui->setupUi(this);
 
     Description d;
@@ -22,8 +21,7 @@ EditPictureWindow::EditPictureWindow(QWidget *parent)
     d.cellOrder = {RecordCell, DisplayCell, ColourCell, PayloadCell};
     d.whiteColourCell = true;  // a picture has no colour of its own
     d.captions = {ui->StaticText7, ui->StaticText8, ui->StaticText9, ui->StaticText10};
-    d.wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditWidth, 0.001},
-                    {ui->EditHeight, 0.001}};
+    d.wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditWidth, 0.001}, {ui->EditHeight, 0.001}};
     d.blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight};
     // Every change was written when it was made: OK only closes.
     d.okWriteBack = false;
@@ -104,8 +102,6 @@ void EditPictureWindow::BevelButton1_Action() {
 
 void EditPictureWindow::SetPictureInfo(const QImage &picture) {
     const QString mask = QStringLiteral("##.##");
-    ui->StaticPictureInfo->setText(QStringLiteral("Width: ") +
-                                   NumberText::Format(picture.width() / 72.0, mask) +
-                                   QStringLiteral("  Height: ") +
-                                   NumberText::Format(picture.height() / 72.0, mask));
+    ui->StaticPictureInfo->setText(QStringLiteral("Width: ") + NumberText::Format(picture.width() / 72.0, mask) +
+                                   QStringLiteral("  Height: ") + NumberText::Format(picture.height() / 72.0, mask));
 }

@@ -8,12 +8,15 @@ EditRectangleWindow::EditRectangleWindow(QWidget *parent)
     ui->setupUi(this);
 
     Description d;
-    describeBoxFields(d, {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight,
-                          ui->CheckFill});
+    describeBoxFields(d,
+                      {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight, ui->CheckFill});
     d.cellOrder = {RecordCell, DisplayCell, ColourCell};
     d.captions = {ui->StaticText7, ui->StaticText8};
-    d.wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditWidth, 0.001},
-                    {ui->EditHeight, 0.001}, {ui->EditWeight, 0.001}};
+    d.wheelSteps = {{ui->EditStartX, 0.001},
+                    {ui->EditStartY, 0.001},
+                    {ui->EditWidth, 0.001},
+                    {ui->EditHeight, 0.001},
+                    {ui->EditWeight, 0.001}};
     d.blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditWidth, ui->EditHeight, ui->EditWeight};
     d.okWriteBack = true;
     // Fill is not restored: Revert leaves the box, and the row's Fill, as they stand.

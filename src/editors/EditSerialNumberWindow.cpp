@@ -13,21 +13,19 @@ EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
     ui->setupUi(this);
 
     Description d;
-    describeTextFields(d, {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation,
-                           ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
-                           ui->CheckUnderlined});
+    describeTextFields(d, {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation, ui->PopupFont,
+                           ui->CheckCentered, ui->CheckBold, ui->CheckItalic, ui->CheckUnderlined});
 
     d.recordEdits << ui->EditStarting << ui->EditFormat;
     d.cellOrder = {PayloadCell, RecordCell, DisplayCell, ColourCell};
     d.captions = {ui->StaticText10, ui->StaticText11};
-    d.wheelSteps = {{ui->EditStarting, 1}, {ui->EditStartX, 0.001}, {ui->EditStartY, 0.001},
-                    {ui->EditSize, 1}};
+    d.wheelSteps = {{ui->EditStarting, 1}, {ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditSize, 1}};
     d.blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation};
     // Every change was written when it was made: OK only closes.
     d.okWriteBack = false;
-    d.revertSet = {ui->EditStarting, ui->EditFormat,  ui->PopupType,   ui->PopupFont,
+    d.revertSet = {ui->EditStarting, ui->EditFormat,    ui->PopupType,   ui->PopupFont,
                    ui->CheckBold,    ui->CheckCentered, ui->CheckItalic, ui->CheckUnderlined,
-                   ui->EditSize,     ui->EditStartX,  ui->EditStartY};
+                   ui->EditSize,     ui->EditStartX,    ui->EditStartY};
     d.swatch = ui->LineColorCanvas1;
 
     d.limitNote = ui->StaticLimitNote;
@@ -36,8 +34,7 @@ EditSerialNumberWindow::EditSerialNumberWindow(QWidget *parent)
     d.revert = ui->PushButtonRevert;
     setUp(d);
     // The type and the file reach the row only with the next write-back another control causes.
-    connect(ui->PopupType, &QComboBox::currentIndexChanged, this,
-            &EditSerialNumberWindow::PopupType_Change);
+    connect(ui->PopupType, &QComboBox::currentIndexChanged, this, &EditSerialNumberWindow::PopupType_Change);
     connect(ui->ButtonFile, &QPushButton::clicked, this, &EditSerialNumberWindow::ButtonFile_Action);
 }
 

@@ -6,17 +6,16 @@ EditTextWindow::EditTextWindow(QWidget *parent) : FontItemEditor(parent), ui(new
     ui->setupUi(this);
 
     Description d;
-    describeTextFields(d, {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation,
-                           ui->PopupFont, ui->CheckCentered, ui->CheckBold, ui->CheckItalic,
-                           ui->CheckUnderlined});
+    describeTextFields(d, {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation, ui->PopupFont,
+                           ui->CheckCentered, ui->CheckBold, ui->CheckItalic, ui->CheckUnderlined});
     d.cellOrder = {RecordCell, DisplayCell, PayloadCell, ColourCell};
     d.payloadEdit = ui->EditText;
     d.captions = {ui->StaticText8, ui->StaticText9};
     d.wheelSteps = {{ui->EditStartX, 0.001}, {ui->EditStartY, 0.001}, {ui->EditSize, 1}};
     d.blankCheck = {ui->EditStartX, ui->EditStartY, ui->EditSize, ui->EditRotation};
     d.okWriteBack = true;
-    d.revertSet = {ui->EditText, ui->PopupFont, ui->CheckBold, ui->CheckCentered, ui->CheckItalic,
-                   ui->CheckUnderlined, ui->EditSize, ui->EditStartX, ui->EditStartY};
+    d.revertSet = {ui->EditText,        ui->PopupFont, ui->CheckBold,  ui->CheckCentered, ui->CheckItalic,
+                   ui->CheckUnderlined, ui->EditSize,  ui->EditStartX, ui->EditStartY};
     d.swatch = ui->LineColorCanvas1;
 
     d.limitNote = ui->StaticLimitNote;

@@ -46,9 +46,7 @@ bool Wheel(QComboBox *popup, int deltaY, bool invert) {
     return true;
 }
 
-QString SelectedName(const QComboBox *popup) {
-    return popup->currentIndex() >= 0 ? popup->currentText() : QString();
-}
+QString SelectedName(const QComboBox *popup) { return popup->currentIndex() >= 0 ? popup->currentText() : QString(); }
 
 int LongestEntryBytes(const QComboBox *popup) {
     int most = 0;

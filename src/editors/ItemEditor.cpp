@@ -28,9 +28,7 @@ int utf8Bytes(const QString &text) { return int(text.toUtf8().size()); }
 // What the limit note says when nothing more fits, and when only part of a paste did.
 const char *const NoRoomNote = "No more characters fit here.";
 QString partlyPastedNote(qsizetype kept, qsizetype pasted) {
-    return QStringLiteral("Only %1 of %2 pasted characters fit; the rest was left out.")
-        .arg(kept)
-        .arg(pasted);
+    return QStringLiteral("Only %1 of %2 pasted characters fit; the rest was left out.").arg(kept).arg(pasted);
 }
 
 // Keeps what the user types or pastes within the stored-size limit, and keeps TAB (the field
@@ -43,8 +41,11 @@ class FieldLimit : public QValidator {
 public:
     FieldLimit(QLineEdit *edit, bool recordField, std::function<bool(const QString &)> fits,
                std::function<void(const QString &note)> report)
-        : QValidator(edit), m_recordField(recordField), m_fits(std::move(fits)),
-          m_report(std::move(report)), m_accepted(edit->text()) {
+        : QValidator(edit),
+          m_recordField(recordField),
+          m_fits(std::move(fits)),
+          m_report(std::move(report)),
+          m_accepted(edit->text()) {
         QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
             m_accepted = text;
             // Any other change than the one just cut short puts the note away.
@@ -52,9 +53,7 @@ public:
             m_cutText.clear();
             m_cutNote.clear();
         });
-        QObject::connect(edit, &QLineEdit::inputRejected, this, [this] {
-            m_report(QString::fromLatin1(NoRoomNote));
-        });
+        QObject::connect(edit, &QLineEdit::inputRejected, this, [this] { m_report(QString::fromLatin1(NoRoomNote)); });
     }
 
     // Text set by the program (loading, Revert, the wheel) is accepted as it is.
@@ -114,9 +113,7 @@ public:
 private:
     // The editor is asked only about a text that grows: the field's own text is checked again
     // when it loses focus, which may happen while the editor is being destroyed.
-    bool acceptable(const QString &text) const {
-        return utf8Bytes(text) <= utf8Bytes(m_accepted) || m_fits(text);
-    }
+    bool acceptable(const QString &text) const { return utf8Bytes(text) <= utf8Bytes(m_accepted) || m_fits(text); }
 
     bool m_recordField;
     std::function<bool(const QString &)> m_fits;
@@ -141,8 +138,8 @@ int worstColourFieldBytes() {
 }  // namespace
 
 ItemEditor::ItemEditor(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMinimizeButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setSizeGripEnabled(false);
@@ -170,8 +167,7 @@ void ItemEditor::setFieldText(QLineEdit *edit, const QString &text) {
 // ---- Building the texts ----------------------------------------------------------------
 
 QString ItemEditor::buildDisplayText() const {
-    return ItemRecords::EditorDisplayText(buildRecord(),
-                                          m_d.payloadEdit ? m_d.payloadEdit->text() : QString());
+    return ItemRecords::EditorDisplayText(buildRecord(), m_d.payloadEdit ? m_d.payloadEdit->text() : QString());
 }
 
 QString ItemEditor::buildColourCell() const {
@@ -190,8 +186,7 @@ int ItemEditor::worstCaseSlack() const {
 int ItemEditor::worstRecordBytes(const QLineEdit *replaced, const QString &replacement) const {
     int total = utf8Bytes(buildRecord()) + worstCaseSlack();
     if (replaced)
-        total += utf8Bytes(ItemRecords::FieldText(replacement)) -
-                 utf8Bytes(ItemRecords::FieldText(replaced->text()));
+        total += utf8Bytes(ItemRecords::FieldText(replacement)) - utf8Bytes(ItemRecords::FieldText(replaced->text()));
     return total;
 }
 
@@ -236,9 +231,7 @@ void ItemEditor::setUp(const Description &description) {
     for (const auto &w : m_d.wheelSteps) {
         QLineEdit *field = w.first;
         const double step = w.second;
-        setWheelHandler(field, [this, field, step](int deltaY) {
-            ChangeTextFieldFromMouseWheel(field, deltaY, step);
-        });
+        setWheelHandler(field, [this, field, step](int deltaY) { ChangeTextFieldFromMouseWheel(field, deltaY, step); });
     }
 
     if (m_d.swatch) {
@@ -252,9 +245,7 @@ void ItemEditor::setWheelHandler(QWidget *control, std::function<void(int)> hand
     control->installEventFilter(this);
 }
 
-bool ItemEditor::invertWheel() const {
-    return m_preferences && m_preferences->prefsInvertScrollWheelPolarity;
-}
+bool ItemEditor::invertWheel() const { return m_preferences && m_preferences->prefsInvertScrollWheelPolarity; }
 
 bool ItemEditor::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Wheel) {

@@ -83,8 +83,8 @@ public:
     bool LineColorCanvas1_MouseDown();
 
     // State, for the design window and for tests.
-    ItemRows *box() const;           // null once the rows are gone or let go
-    int row() const;                 // index of the bound item now; -1 when it is gone
+    ItemRows *box() const;  // null once the rows are gone or let go
+    int row() const;        // index of the bound item now; -1 when it is gone
     quint64 rowId() const { return m_rowId; }
     bool newRow() const { return m_newRow; }
     bool okToUpdate() const { return m_okToUpdate; }
@@ -120,17 +120,17 @@ protected:
     struct Description {
         // The text fields whose texts are record fields (they share the record's size budget).
         QList<QLineEdit *> recordEdits;
-        QVector<Cell> cellOrder;                     // the cells UpdateInfo writes, in order
-        QLineEdit *payloadEdit = nullptr;            // a text field that is the payload
-        bool whiteColourCell = false;                // the picture row's white swatch
-        QList<QLabel *> captions;                    // unit captions
-        QList<QWidget *> triggers;                   // check boxes (clicked), popups (changed)
+        QVector<Cell> cellOrder;           // the cells UpdateInfo writes, in order
+        QLineEdit *payloadEdit = nullptr;  // a text field that is the payload
+        bool whiteColourCell = false;      // the picture row's white swatch
+        QList<QLabel *> captions;          // unit captions
+        QList<QWidget *> triggers;         // check boxes (clicked), popups (changed)
         QList<QPair<QLineEdit *, double>> wheelSteps;
-        QList<QLineEdit *> blankCheck;               // OK refuses these empty
-        bool okWriteBack = true;                     // OK writes the row before it closes
-        QList<QWidget *> revertSet;                  // line edits, popups, check boxes
+        QList<QLineEdit *> blankCheck;  // OK refuses these empty
+        bool okWriteBack = true;        // OK writes the row before it closes
+        QList<QWidget *> revertSet;     // line edits, popups, check boxes
         ColorSwatch *swatch = nullptr;
-        QLabel *limitNote = nullptr;                 // says what did not fit (hidden)
+        QLabel *limitNote = nullptr;  // says what did not fit (hidden)
         QPushButton *ok = nullptr, *cancel = nullptr, *revert = nullptr;
     };
 
@@ -151,9 +151,7 @@ protected:
     int worstRecordBytes(const QLineEdit *replaced, const QString &replacement) const;
 
     // The colour read from a record (init): no write-back.
-    void loadColour(const QColor &colour) {
-        m_lineColor = QColor(colour.red(), colour.green(), colour.blue());
-    }
+    void loadColour(const QColor &colour) { m_lineColor = QColor(colour.red(), colour.green(), colour.blue()); }
 
     // Shows `note` in the editor's limit note, or hides the note when `note` is empty.
     void setLimitNote(const QString &note);

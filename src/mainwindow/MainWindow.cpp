@@ -114,9 +114,9 @@ void MainWindow::CreateControls() {
 
     // A few fields and popups use the system font at 12 (one point is one logical pixel, as
     // for all the form's measures).
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             ui->EditCustomWidth, ui->EditCustomHeight, ui->EditXScale, ui->EditYScale, ui->PopupPaperSize,
-             ui->PopupOrientation, ui->PopupUnits, ui->StaticBy}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui->EditCustomWidth, ui->EditCustomHeight, ui->EditXScale, ui->EditYScale,
+                                          ui->PopupPaperSize, ui->PopupOrientation, ui->PopupUnits, ui->StaticBy}) {
         QFont f = w->font();
         f.setPixelSize(12);
         w->setFont(f);
@@ -276,8 +276,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         } else if (watched == ui->LabelDesignPage) {
             const QSize size = ui->LabelDesignPage->size();
             const QRect canvas = ui->Canvas1->geometry();
-            ui->Canvas1->setGeometry(canvas.x(), canvas.y(),
-                                     qMax(0, size.width() - canvas.x() - m_canvasSlack.width()),
+            ui->Canvas1->setGeometry(canvas.x(), canvas.y(), qMax(0, size.width() - canvas.x() - m_canvasSlack.width()),
                                      qMax(0, size.height() - canvas.y() - m_canvasSlack.height()));
         }
     } else if (event->type() == QEvent::KeyPress) {
@@ -293,18 +292,30 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 
 bool MainWindow::keyDownFor(QObject *field, const QString &key, bool *handled) {
     *handled = true;
-    if (field == ui->EditXScale) return EditXScale_KeyDown(key);
-    if (field == ui->EditYScale) return EditYScale_KeyDown(key);
-    if (field == ui->EditColumns) return EditColumns_KeyDown(key);
-    if (field == ui->EditRows) return EditRows_KeyDown(key);
-    if (field == ui->EditColumnSpacing) return EditColumnSpacing_KeyDown(key);
-    if (field == ui->EditRowSpacing) return EditRowSpacing_KeyDown(key);
-    if (field == ui->EditLabelWidth) return EditLabelWidth_KeyDown(key);
-    if (field == ui->EditLabelHeight) return EditLabelHeight_KeyDown(key);
-    if (field == ui->EditLeftMargin) return EditLeftMargin_KeyDown(key);
-    if (field == ui->EditTopMargin) return EditTopMargin_KeyDown(key);
-    if (field == ui->EditPrinterLeft) return EditPrinterLeft_KeyDown(key);
-    if (field == ui->EditPrinterTop) return EditPrinterTop_KeyDown(key);
+    if (field == ui->EditXScale)
+        return EditXScale_KeyDown(key);
+    if (field == ui->EditYScale)
+        return EditYScale_KeyDown(key);
+    if (field == ui->EditColumns)
+        return EditColumns_KeyDown(key);
+    if (field == ui->EditRows)
+        return EditRows_KeyDown(key);
+    if (field == ui->EditColumnSpacing)
+        return EditColumnSpacing_KeyDown(key);
+    if (field == ui->EditRowSpacing)
+        return EditRowSpacing_KeyDown(key);
+    if (field == ui->EditLabelWidth)
+        return EditLabelWidth_KeyDown(key);
+    if (field == ui->EditLabelHeight)
+        return EditLabelHeight_KeyDown(key);
+    if (field == ui->EditLeftMargin)
+        return EditLeftMargin_KeyDown(key);
+    if (field == ui->EditTopMargin)
+        return EditTopMargin_KeyDown(key);
+    if (field == ui->EditPrinterLeft)
+        return EditPrinterLeft_KeyDown(key);
+    if (field == ui->EditPrinterTop)
+        return EditPrinterTop_KeyDown(key);
     *handled = false;
     return false;
 }

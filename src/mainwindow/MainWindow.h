@@ -53,15 +53,15 @@ public:
     ~MainWindow() override;
 
     // ---- Properties (the design's state besides its controls) ----
-    QString printSettings;     // page-setup settings string; empty until page setup is done
-    bool dirty = false;        // unsaved changes
-    QString thisFile;          // absolute path of the design's file; empty = none
-    QString outputFile;        // "untitled.pdf" from the Open event; kept in the set document
-    qint64 paperWidth = 0, paperHeight = 0;   // points, orientation applied by ReadGUIValues
-    double columnSpacing = 0, rowSpacing = 0; // pitches, origin to origin, sheet units
+    QString printSettings;                     // page-setup settings string; empty until page setup is done
+    bool dirty = false;                        // unsaved changes
+    QString thisFile;                          // absolute path of the design's file; empty = none
+    QString outputFile;                        // "untitled.pdf" from the Open event; kept in the set document
+    qint64 paperWidth = 0, paperHeight = 0;    // points, orientation applied by ReadGUIValues
+    double columnSpacing = 0, rowSpacing = 0;  // pitches, origin to origin, sheet units
     double leftMargin = 0, topMargin = 0;
-    double unitPixels = 0;     // points per sheet unit
-    QString tab;               // the field separator, one TAB, set by the Open event
+    double unitPixels = 0;  // points per sheet unit
+    QString tab;            // the field separator, one TAB, set by the Open event
     double labelWidth = 0, labelHeight = 0;
     double printerTop = 0, printerLeft = 0;
     ItemBounds previewBounds;  // item bounds of the latest preview painting (the hit test's)
@@ -242,8 +242,8 @@ public:
     // Opens the stored design `file` (an absolute path) in this new window: binds the window
     // to it (thisFile), loads it, rebuilds the list and names the window after it.
     void openDocument(const QString &file);
-    void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
-                   double height, qint64 labelIndex);
+    void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width, double height,
+                   qint64 labelIndex);
     void PaintTheCanvas(Graphics &g);
     void SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2);
     void DisplayEditWindow(qint64 row);
@@ -296,8 +296,8 @@ private:
 
     // Item list and preview (MainWindow_List.cpp, MainWindow_Canvas.cpp).
     void addItemRow(ItemRecords::Kind kind);
-    RenderCache m_renderCache;               // decoded pictures and split records of this design
-    double m_previewPixelsPerPoint = 10;     // what previewBounds were recorded at
+    RenderCache m_renderCache;            // decoded pictures and split records of this design
+    double m_previewPixelsPerPoint = 10;  // what previewBounds were recorded at
 
     Ui::MainWindow *ui = nullptr;
     Preferences *m_preferences = nullptr;

@@ -20,10 +20,9 @@ void MainWindow::PaintTheCanvas(Graphics &g) {
     const SheetGeometry sheet = geometryFromFields();
     const QPaintDevice *device = g.painter()->device();
     const QSize shown = device ? QSize(device->width(), device->height()) : Canvas1()->size();
-    const PreviewPaint painted =
-        PaintPreview(*g.painter(), shown, *m_itemRows, sheet.labelWidth, sheet.labelHeight, sheet.unitPixels,
-                     ViewScale::Factor(EditViewScale()->text()), previewBounds, &m_renderCache,
-                     &Canvas1()->previewCache());
+    const PreviewPaint painted = PaintPreview(*g.painter(), shown, *m_itemRows, sheet.labelWidth, sheet.labelHeight,
+                                              sheet.unitPixels, ViewScale::Factor(EditViewScale()->text()),
+                                              previewBounds, &m_renderCache, &Canvas1()->previewCache());
     if (painted.drawn)
         m_previewPixelsPerPoint = painted.pixelsPerPoint;
 }
@@ -34,9 +33,7 @@ void MainWindow::Canvas1_Paint(QPainter &p) {
     PaintTheCanvas(g);
 }
 
-bool MainWindow::Canvas1_MouseDown(int, int) {
-    return true;
-}
+bool MainWindow::Canvas1_MouseDown(int, int) { return true; }
 
 // A second click soon after and near the first opens the editor of the item under it, the
 // lowest row first (the item drawn first, underneath the others).
@@ -76,8 +73,8 @@ void MainWindow::Slider1_ValueChanged() {
 // Neither the preview nor printing comes here: both draw through the renderer themselves
 // (render/Preview, render/PrintRun). The bounds it records go to drawBounds, apart from the
 // preview's, so the hit test always sees the latest preview painting.
-void MainWindow::DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width,
-                           double height, qint64 labelIndex) {
+void MainWindow::DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width, double height,
+                           qint64 labelIndex) {
     LabelPlacement place;
     place.x = x;
     place.y = y;

@@ -72,8 +72,9 @@ bool MainWindow::SaveSettings(QString &file) {
         saved = false;
     }
     if (!saved) {
-        platform().messageBox(this, QStringLiteral("The design was not saved, because \"%1\" could not be written (%2).")
-                                        .arg(QFileInfo(file).fileName(), error));
+        platform().messageBox(this,
+                              QStringLiteral("The design was not saved, because \"%1\" could not be written (%2).")
+                                  .arg(QFileInfo(file).fileName(), error));
         return false;
     }
     dirty = false;
@@ -135,8 +136,8 @@ bool MainWindow::LoadSettings(const QString &file) {
     setText(SetDocument::YScaleField, EditYScale(), doc.yScale);
     setText(SetDocument::PrinterLeftField, EditPrinterLeft(), doc.printerLeft);
     setText(SetDocument::PrinterTopField, EditPrinterTop(), doc.printerTop);
-    for (QLineEdit *edit : {EditColumns(), EditRows(), EditLabelWidth(), EditLabelHeight(), EditXScale(),
-                            EditYScale(), EditPrinterLeft(), EditPrinterTop()})
+    for (QLineEdit *edit : {EditColumns(), EditRows(), EditLabelWidth(), EditLabelHeight(), EditXScale(), EditYScale(),
+                            EditPrinterLeft(), EditPrinterTop()})
         trace(edit->objectName() + QStringLiteral(".text ") + edit->text());
 
     dirty = false;
@@ -172,12 +173,12 @@ bool MainWindow::confirmSaveName(QString &file) {
     if (target != file && QFileInfo::exists(target)) {
         // The name the user chose gets ".set" added; a file of that name is replaced only
         // when the user says so.
-        const PlatformServices::PromptAnswer answer = platform().prompt(
-            this,
-            QStringLiteral("A file named \"%1\" already exists. Do you want to replace it?")
-                .arg(QFileInfo(target).fileName()),
-            QStringLiteral("Replacing it will overwrite its contents."), QStringLiteral("Replace"),
-            QStringLiteral("Cancel"), QString());
+        const PlatformServices::PromptAnswer answer =
+            platform().prompt(this,
+                              QStringLiteral("A file named \"%1\" already exists. Do you want to replace it?")
+                                  .arg(QFileInfo(target).fileName()),
+                              QStringLiteral("Replacing it will overwrite its contents."), QStringLiteral("Replace"),
+                              QStringLiteral("Cancel"), QString());
         if (answer != PlatformServices::ActionButton)
             return false;
     }
@@ -262,10 +263,8 @@ bool MainWindow::Event_CancelClose(bool) {
             return file.isEmpty() || !saveAndBind(file);
         }
         return !saveBound();
-    case PlatformServices::AlternateButton:
-        return false;
-    case PlatformServices::CancelButton:
-        break;
+    case PlatformServices::AlternateButton: return false;
+    case PlatformServices::CancelButton: break;
     }
     return true;
 }

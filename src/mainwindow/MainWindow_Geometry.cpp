@@ -55,9 +55,7 @@ void MainWindow::paperSizeFromFields(qint64 &width, qint64 &height) const {
     }
 }
 
-void MainWindow::GetPaperSize() {
-    paperSizeFromFields(paperWidth, paperHeight);
-}
+void MainWindow::GetPaperSize() { paperSizeFromFields(paperWidth, paperHeight); }
 
 void MainWindow::SetPaperSize() {
     // The height field first, then the width field.
@@ -77,9 +75,7 @@ void MainWindow::PopupPaperSize_Change() {
     dirty = true;
 }
 
-void MainWindow::PopupOrientation_Change() {
-    dirty = true;
-}
+void MainWindow::PopupOrientation_Change() { dirty = true; }
 
 void MainWindow::PopupUnits_Change() {
     const bool inches = PopupUnits()->currentIndex() == 0;
@@ -94,24 +90,56 @@ void MainWindow::PopupUnits_Change() {
     dirty = true;
 }
 
-void MainWindow::EditCustomWidth_TextChange() {
-    dirty = true;
-}
+void MainWindow::EditCustomWidth_TextChange() { dirty = true; }
 
-void MainWindow::EditCustomHeight_TextChange() {
-    dirty = true;
-}
+void MainWindow::EditCustomHeight_TextChange() { dirty = true; }
 
 // Every key a sheet field reports counts as a change; the key still reaches the field.
-bool MainWindow::EditXScale_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditYScale_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditColumns_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditRows_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditColumnSpacing_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditRowSpacing_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditLabelWidth_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditLabelHeight_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditLeftMargin_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditTopMargin_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditPrinterLeft_KeyDown(const QString &) { dirty = true; return false; }
-bool MainWindow::EditPrinterTop_KeyDown(const QString &) { dirty = true; return false; }
+bool MainWindow::EditXScale_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditYScale_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditColumns_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditRows_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditColumnSpacing_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditRowSpacing_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditLabelWidth_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditLabelHeight_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditLeftMargin_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditTopMargin_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditPrinterLeft_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}
+bool MainWindow::EditPrinterTop_KeyDown(const QString &) {
+    dirty = true;
+    return false;
+}

@@ -34,8 +34,8 @@ public:
             m_owner->ListBox1_CellBackgroundPaint(*painter, index.row(), index.column(), option.rect);
         painter->restore();
         painter->save();
-        const bool text = m_owner->ListBox1_CellTextPaint(*painter, index.row(), index.column(),
-                                                          option.rect.x(), option.rect.y());
+        const bool text =
+            m_owner->ListBox1_CellTextPaint(*painter, index.row(), index.column(), option.rect.x(), option.rect.y());
         painter->restore();
         if (background && text)
             return;

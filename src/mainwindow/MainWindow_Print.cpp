@@ -17,9 +17,7 @@ namespace {
 
 // Both dialogs start from a printer that draws on the whole paper, as the print run does
 // (PrintSheets sets that again and scales its painter to points itself).
-void prepare(QPrinter &printer) {
-    printer.setFullPage(true);
-}
+void prepare(QPrinter &printer) { printer.setFullPage(true); }
 
 }  // namespace
 

@@ -29,17 +29,14 @@ QString inchesAsCentimetres(double inches) {
 void MainWindow::PushButton1_Action() {
     TemplatesListWindow *templates = TemplatesListWindow::shared();
     templates->init(this);
-    connect(templates, &TemplatesListWindow::templateChosen, this, &MainWindow::applyTemplate,
-            Qt::UniqueConnection);
+    connect(templates, &TemplatesListWindow::templateChosen, this, &MainWindow::applyTemplate, Qt::UniqueConnection);
     templates->raise();
     templates->activateWindow();
 }
 
 void MainWindow::applyTemplate(const TemplateClass &t, bool standard) {
     const bool toCentimetres = standard && PopupUnits()->currentIndex() == CentimetresRow;
-    auto length = [toCentimetres](double v) {
-        return toCentimetres ? inchesAsCentimetres(v) : NumberText::Str(v);
-    };
+    auto length = [toCentimetres](double v) { return toCentimetres ? inchesAsCentimetres(v) : NumberText::Str(v); };
     EditColumns()->setText(QString::number(t.columns));
     EditRows()->setText(QString::number(t.rows));
     EditColumnSpacing()->setText(length(t.columnSpacing));

@@ -105,9 +105,7 @@ const QStringList &MenuBar1::windowItemNames() {
     return names;
 }
 
-bool MenuBar1::isWindowItem(const QString &name) {
-    return windowItemNames().contains(name);
-}
+bool MenuBar1::isWindowItem(const QString &name) { return windowItemNames().contains(name); }
 
 QString MenuBar1::qtShortcut(const QString &tableShortcut) {
     QString s = tableShortcut;
@@ -115,9 +113,7 @@ QString MenuBar1::qtShortcut(const QString &tableShortcut) {
     return s;
 }
 
-void MenuBar1::bind(const QString &name, std::function<bool()> handler) {
-    m_handlers.insert(name, std::move(handler));
-}
+void MenuBar1::bind(const QString &name, std::function<bool()> handler) { m_handlers.insert(name, std::move(handler)); }
 
 QSet<QString> MenuBar1::enabledItems(const MainWindow *front) const {
     QSet<QString> on;

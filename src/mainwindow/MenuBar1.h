@@ -17,8 +17,8 @@ class MainWindow;
 
 struct MenuEntry {
     enum Kind { Menu, Plain, Separator, QuitItem, AppMenuItem };
-    QString menu;      // name of the menu it belongs to; empty for a menu of the bar
-    QString name;      // unique key, used for lookup and binding
+    QString menu;  // name of the menu it belongs to; empty for a menu of the bar
+    QString name;  // unique key, used for lookup and binding
     QString caption;
     QString shortcut;  // as written in the table ("Cmd+Shift+S"); empty for none
     bool autoEnable;
@@ -65,8 +65,8 @@ public:
 
 private:
     MenuBar1();
-    void add(const QString &menu, const QString &name, const QString &caption, const QString &shortcut,
-             bool autoEnable, MenuEntry::Kind kind);
+    void add(const QString &menu, const QString &name, const QString &caption, const QString &shortcut, bool autoEnable,
+             MenuEntry::Kind kind);
 
     QList<MenuEntry> m_items;
     QHash<QString, QAction *> m_shared;

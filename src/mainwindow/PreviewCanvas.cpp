@@ -5,9 +5,7 @@
 
 #include "mainwindow/MainWindow.h"
 
-PreviewCanvas::PreviewCanvas(QWidget *parent) : QWidget(parent) {
-    setFocusPolicy(Qt::NoFocus);
-}
+PreviewCanvas::PreviewCanvas(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void PreviewCanvas::paintEvent(QPaintEvent *) {
     if (!m_owner)

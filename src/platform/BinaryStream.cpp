@@ -19,9 +19,7 @@ void BinaryStream::fail(const QString &why) {
     }
 }
 
-void BinaryStream::WriteByte(quint8 value) {
-    Write(QByteArray(1, char(value)));
-}
+void BinaryStream::WriteByte(quint8 value) { Write(QByteArray(1, char(value))); }
 
 void BinaryStream::WriteLong(qint32 value) {
     char bytes[4];
@@ -68,9 +66,7 @@ qint64 BinaryStream::remaining() const {
     return known > 0 ? known : left(true);
 }
 
-bool BinaryStream::atEnd() const {
-    return remaining() <= 0;
-}
+bool BinaryStream::atEnd() const { return remaining() <= 0; }
 
 bool BinaryStream::readExact(char *out, qint64 count) {
     if (count < 0 || (count > left(false) && count > left(true))) {
@@ -109,9 +105,7 @@ double BinaryStream::ReadDouble() {
     return value;
 }
 
-bool BinaryStream::Read(char *out, qint64 count) {
-    return readExact(out, count);
-}
+bool BinaryStream::Read(char *out, qint64 count) { return readExact(out, count); }
 
 QByteArray BinaryStream::Read(qint64 count) {
     if (count == 0)

@@ -8,6 +8,4 @@ FontIndex::FontIndex(const QStringList &families) {
     }
 }
 
-QString FontIndex::family(const QString &name) const {
-    return m_byFoldedName.value(name.trimmed().toCaseFolded());
-}
+QString FontIndex::family(const QString &name) const { return m_byFoldedName.value(name.trimmed().toCaseFolded()); }

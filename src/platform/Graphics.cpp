@@ -53,10 +53,16 @@ void Graphics::setTextSize(float size) {
 }
 
 void Graphics::setBold(bool on) {
-    if (on != m_bold) { m_bold = on; m_fontDirty = true; }
+    if (on != m_bold) {
+        m_bold = on;
+        m_fontDirty = true;
+    }
 }
 void Graphics::setItalic(bool on) {
-    if (on != m_italic) { m_italic = on; m_fontDirty = true; }
+    if (on != m_italic) {
+        m_italic = on;
+        m_fontDirty = true;
+    }
 }
 // The underline is drawn by drawString itself, so it does not change the font.
 void Graphics::setUnderline(bool on) { m_underline = on; }
@@ -77,8 +83,7 @@ void Graphics::applyFont() {
     // its resolved glyphs at once instead of looking the font up anew for every label.
     for (int i = 0; i < m_fonts.size(); ++i) {
         const FontEntry &entry = m_fonts.at(i);
-        if (entry.size == m_textSize && entry.bold == m_bold && entry.italic == m_italic
-            && entry.family == m_family) {
+        if (entry.size == m_textSize && entry.bold == m_bold && entry.italic == m_italic && entry.family == m_family) {
             m_font = entry.font;
             m_fontEntry = i;
             m_underlineOffset = entry.underlineOffset;
@@ -115,8 +120,8 @@ void Graphics::applyFont() {
     }
     if (m_fonts.size() >= kMaxKnownFonts)
         m_fonts.clear();
-    m_fonts.append(FontEntry{m_family, m_textSize, m_bold, m_italic, m_font, m_underlineOffset,
-                             m_underlineThickness, QFont(), 0});
+    m_fonts.append(
+        FontEntry{m_family, m_textSize, m_bold, m_italic, m_font, m_underlineOffset, m_underlineThickness, QFont(), 0});
     m_fontEntry = int(m_fonts.size()) - 1;
 }
 
@@ -152,9 +157,7 @@ QFont Graphics::currentFont() {
     return m_font;
 }
 
-bool Graphics::textUsable() {
-    return std::isfinite(m_textSize) && m_textSize > 0;
-}
+bool Graphics::textUsable() { return std::isfinite(m_textSize) && m_textSize > 0; }
 
 static QStringList textLines(const QString &text) {
     QString t = text;
@@ -165,8 +168,8 @@ static QStringList textLines(const QString &text) {
 
 // The lines one line of text is drawn as: itself when it fits `wrapWidth` (0: no wrapping),
 // otherwise broken at word boundaries where it can, anywhere in a word too long for the width.
-static QStringList wrapLine(const QString &line, const QFont &font, const QFontMetricsF &metrics,
-                            QPaintDevice *device, double wrapWidth) {
+static QStringList wrapLine(const QString &line, const QFont &font, const QFontMetricsF &metrics, QPaintDevice *device,
+                            double wrapWidth) {
     if (wrapWidth <= 0 || !isFinite(wrapWidth) || metrics.horizontalAdvance(line) <= wrapWidth)
         return {line};
     QTextLayout layout(line, font, device);
@@ -223,8 +226,9 @@ void Graphics::drawString(const QString &text, double x, double baseline, double
         for (const QString &line : textLines(text))
             for (const QString &part : wrapLine(line, m_font, metrics, m_painter->device(), wrapWidth)) {
                 addInk(metrics.boundingRect(part).translated(x, y));
-                addInk(QRectF(x, y - metrics.ascent(), metrics.horizontalAdvance(part),
-                              metrics.ascent() + std::max(metrics.descent(), m_underlineOffset + m_underlineThickness)));
+                addInk(
+                    QRectF(x, y - metrics.ascent(), metrics.horizontalAdvance(part),
+                           metrics.ascent() + std::max(metrics.descent(), m_underlineOffset + m_underlineThickness)));
                 y += metrics.lineSpacing();
             }
         return;
@@ -255,9 +259,9 @@ void Graphics::drawString(const QString &text, double x, double baseline, double
     const auto drawLine = [&](const QString &part, double y) {
         m_painter->drawText(QPointF(x, y), part);
         if (m_underline && m_underlineThickness > 0)
-            m_painter->fillRect(QRectF(x, y + m_underlineOffset / k, metrics.horizontalAdvance(part),
-                                       m_underlineThickness / k),
-                                m_color);
+            m_painter->fillRect(
+                QRectF(x, y + m_underlineOffset / k, metrics.horizontalAdvance(part), m_underlineThickness / k),
+                m_color);
     };
     double y = baseline;
     for (const QString &line : textLines(text))
@@ -348,8 +352,8 @@ void Graphics::frameShape(bool oval, double left, double top, double width, doub
         fillShape(oval, left, top, width, height);
         return;
     }
-    strokePath(shapePath(oval, QRectF(left + m_penWidth / 2, top + m_penHeight / 2,
-                                      width - m_penWidth, height - m_penHeight)));
+    strokePath(shapePath(
+        oval, QRectF(left + m_penWidth / 2, top + m_penHeight / 2, width - m_penWidth, height - m_penHeight)));
 }
 
 void Graphics::fillShape(bool oval, double left, double top, double width, double height) {

@@ -175,11 +175,14 @@ namespace {
 
 struct MaskItem {
     enum Type { Literal, IntPlace, FracPlace, DecimalPoint, GroupComma } type;
-    QChar ch;       // the literal, or '#'/'0' for a digit place
+    QChar ch;  // the literal, or '#'/'0' for a digit place
 };
 
 QVector<MaskItem> parseMask(const QString &mask) {
-    struct Raw { QChar ch; bool escaped; };
+    struct Raw {
+        QChar ch;
+        bool escaped;
+    };
     QVector<Raw> raw;
     raw.reserve(mask.size());
     for (qsizetype i = 0; i < mask.size(); ++i) {
@@ -299,17 +302,14 @@ QString Format(double value, const QString &mask) {
     }
 
     QString out;
-    int signAt = -1;  // where the number starts in `out`
-    int intIndex = 0; // places seen from the left
+    int signAt = -1;   // where the number starts in `out`
+    int intIndex = 0;  // places seen from the left
     int fracIndex = 0;
-    int lastIntPos = -1; // position in `out` just after the last integer place
+    int lastIntPos = -1;  // position in `out` just after the last integer place
     for (const MaskItem &item : items) {
         switch (item.type) {
-        case MaskItem::Literal:
-            out += item.ch;
-            break;
-        case MaskItem::GroupComma:
-            break;
+        case MaskItem::Literal: out += item.ch; break;
+        case MaskItem::GroupComma: break;
         case MaskItem::IntPlace: {
             const int fromRight = intPlaces - 1 - intIndex;
             QString text;

@@ -27,12 +27,8 @@ QImage decode(const QByteArray &bytes) {
     return reader.read();
 }
 
-QString toCell(const QByteArray &bytes) {
-    return QString::fromLatin1(bytes);
-}
+QString toCell(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
 
-QByteArray fromCell(const QString &cell) {
-    return cell.toLatin1();
-}
+QByteArray fromCell(const QString &cell) { return cell.toLatin1(); }
 
 }  // namespace PictureBytes

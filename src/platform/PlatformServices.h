@@ -57,8 +57,8 @@ public:
     // Folders (absolute paths, existing or creatable).
     virtual QString documentsFolder() = 0;
     virtual QString preferencesFolder() = 0;
-    virtual QString temporaryFolder() = 0;    // private to this user
-    virtual QString executableFolder() = 0;   // folder holding the running program
+    virtual QString temporaryFolder() = 0;   // private to this user
+    virtual QString executableFolder() = 0;  // folder holding the running program
 
     // Clock in ticks of 1/60 second, and the system's double-click interval in ticks.
     virtual qint64 ticks() = 0;

@@ -20,7 +20,7 @@ struct UnitName {
 };
 // QPageLayout::Unit has the same values as QPageSize::Unit.
 const UnitName kUnits[] = {
-    {QPageSize::Millimeter, "mm"}, {QPageSize::Point, "pt"},     {QPageSize::Inch, "in"},
+    {QPageSize::Millimeter, "mm"}, {QPageSize::Point, "pt"},    {QPageSize::Inch, "in"},
     {QPageSize::Pica, "pica"},     {QPageSize::Didot, "didot"}, {QPageSize::Cicero, "cicero"},
 };
 
@@ -60,8 +60,8 @@ QString paperText(const QPageSize &size) {
     if (size.isValid() && size.id() != QPageSize::Custom && size.key() == QPageSize::key(size.id()))
         return size.key();
     const QString key = size.key();
-    if (size.isValid() && !PrinterSettingsText::IsTypedSize(size) && !key.isEmpty() && key != QLatin1String("custom")
-        && !key.contains(QRegularExpression(QStringLiteral("\\s"))))
+    if (size.isValid() && !PrinterSettingsText::IsTypedSize(size) && !key.isEmpty() && key != QLatin1String("custom") &&
+        !key.contains(QRegularExpression(QStringLiteral("\\s"))))
         return key + QLatin1Char(' ') + dimensionsText(size);
     return QStringLiteral("custom ") + dimensionsText(size);
 }
@@ -73,9 +73,8 @@ bool paperFromText(const QString &text, const QList<QPageSize> &printerSizes, QP
         return false;
     double w = 0, h = 0;
     int unit = 0;
-    if (parts.size() == 4
-        && (!numberFromText(parts[1], w) || !numberFromText(parts[2], h) || !unitFromText(parts[3], unit) || w <= 0
-            || h <= 0))
+    if (parts.size() == 4 && (!numberFromText(parts[1], w) || !numberFromText(parts[2], h) ||
+                              !unitFromText(parts[3], unit) || w <= 0 || h <= 0))
         return false;
     if (parts.size() == 4 && parts[0] == QLatin1String("custom")) {
         size = QPageSize(QSizeF(w, h), QPageSize::Unit(unit), QString(), QPageSize::ExactMatch);
@@ -114,12 +113,12 @@ QString Of(const QPrinter &printer) {
     const QMarginsF m = layout.margins();
     QStringList lines;
     lines << kHeader;
-    lines << QStringLiteral("printer=") + (printer.outputFormat() == QPrinter::PdfFormat ? QString()
-                                                                                        : printer.printerName());
+    lines << QStringLiteral("printer=") +
+                 (printer.outputFormat() == QPrinter::PdfFormat ? QString() : printer.printerName());
     lines << QStringLiteral("paper=") + paperText(layout.pageSize());
-    lines << QStringLiteral("orientation=")
-                 + (layout.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape")
-                                                                   : QStringLiteral("portrait"));
+    lines << QStringLiteral("orientation=") + (layout.orientation() == QPageLayout::Landscape
+                                                   ? QStringLiteral("landscape")
+                                                   : QStringLiteral("portrait"));
     lines << QStringLiteral("margins=%1 %2 %3 %4 %5")
                  .arg(NumberText::Str(m.left()), NumberText::Str(m.top()), NumberText::Str(m.right()),
                       NumberText::Str(m.bottom()), unitText(int(layout.units())));
@@ -158,9 +157,9 @@ bool Apply(const QString &text, QPrinter &printer, bool choosePrinter) {
         } else if (key == QLatin1String("margins")) {
             const QStringList parts = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             double l = 0, t = 0, r = 0, b = 0;
-            haveMargins = parts.size() == 5 && numberFromText(parts[0], l) && numberFromText(parts[1], t)
-                          && numberFromText(parts[2], r) && numberFromText(parts[3], b)
-                          && unitFromText(parts[4], marginUnit) && l >= 0 && t >= 0 && r >= 0 && b >= 0;
+            haveMargins = parts.size() == 5 && numberFromText(parts[0], l) && numberFromText(parts[1], t) &&
+                          numberFromText(parts[2], r) && numberFromText(parts[3], b) &&
+                          unitFromText(parts[4], marginUnit) && l >= 0 && t >= 0 && r >= 0 && b >= 0;
             margins = QMarginsF(l, t, r, b);
         }
     }

@@ -27,13 +27,10 @@ Status open(const QString &path, QFile &file) {
     if (fd < 0) {
         switch (errno) {
         case ENOENT:
-        case ENOTDIR:
-            return Status::Missing;
-        case ENXIO:   // a socket, or a device without its driver
-        case ENODEV:
-            return Status::NotRegular;
-        default:
-            return Status::Failed;
+        case ENOTDIR: return Status::Missing;
+        case ENXIO:  // a socket, or a device without its driver
+        case ENODEV: return Status::NotRegular;
+        default: return Status::Failed;
         }
     }
     // Asked of the open file, not of the name: nobody can swap the file for a pipe in between.
@@ -79,8 +76,7 @@ Status readAll(const QString &path, qint64 maxBytes, QByteArray &bytes) {
     // Room for what the file claims and one byte more, so a file that grew shows; files that
     // claim nothing (some system files) grow the buffer as they are read.
     constexpr qint64 Step = 64 * 1024;
-    QByteArray buffer(qsizetype(qMin(maxBytes + 1, qMax(claimed + 1, qMin(Step, maxBytes + 1)))),
-                      Qt::Uninitialized);
+    QByteArray buffer(qsizetype(qMin(maxBytes + 1, qMax(claimed + 1, qMin(Step, maxBytes + 1)))), Qt::Uninitialized);
     qint64 got = 0;
     for (;;) {
         if (got == buffer.size()) {

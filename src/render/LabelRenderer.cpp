@@ -21,8 +21,7 @@ namespace SerialF = ItemRecords::SerialField;
 qint64 cut(double v) { return NumberText::ToInt64(v); }
 
 // Every kind with a colour holds it in the same three fields.
-static_assert(int(LineF::Red) == int(TextF::Red) && int(BoxF::Red) == int(TextF::Red),
-              "colour fields differ by kind");
+static_assert(int(LineF::Red) == int(TextF::Red) && int(BoxF::Red) == int(TextF::Red), "colour fields differ by kind");
 
 // A colour field written as component / 255 comes back as the integer part of 256 times it:
 // every component 0 to 254 exactly, and a stored 1 as 256, which the context limits to 255.
@@ -45,18 +44,15 @@ struct Box {
 
 // A box whose top-left corner is (sx, sy) in sheet units.
 Box boxAt(double sx, double sy, double width, double height, const LabelPlacement &p) {
-    return Box{deviceX(sx, p), deviceY(sy, p), p.unitPixels * width * p.xScale,
-               p.unitPixels * height * p.yScale};
+    return Box{deviceX(sx, p), deviceY(sy, p), p.unitPixels * width * p.xScale, p.unitPixels * height * p.yScale};
 }
 
 void recordBox(ItemBounds *bounds, int row, const Box &b) {
     if (bounds)
-        bounds->SetItemBounds(row, cut(b.left), cut(b.top), cut(b.left + b.width),
-                              cut(b.top + b.height));
+        bounds->SetItemBounds(row, cut(b.left), cut(b.top), cut(b.left + b.width), cut(b.top + b.height));
 }
 
-void drawShape(Graphics &g, const RecordFields &r, int row, bool oval, const LabelPlacement &p,
-               ItemBounds *bounds) {
+void drawShape(Graphics &g, const RecordFields &r, int row, bool oval, const LabelPlacement &p, ItemBounds *bounds) {
     double sx = r.number(BoxF::StartX), sy = r.number(BoxF::StartY);
     const double width = r.number(BoxF::Width), height = r.number(BoxF::Height);
     setItemColour(g, r);
@@ -101,14 +97,14 @@ void drawText(Graphics &g, const RecordFields &r, const QString &text, int row, 
     }
 }
 
-void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int row,
-                 const LabelPlacement &p, ItemBounds *bounds, RenderCache &pictures) {
+void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int row, const LabelPlacement &p,
+                 ItemBounds *bounds, RenderCache &pictures) {
     const double width = r.number(PictureF::Width), height = r.number(PictureF::Height);
     g.setColor(0, 0, 0);
     g.setPenWidth(1);
     g.setPenHeight(1);
-    const Box b = boxAt(r.number(PictureF::StartX) - width / 2, r.number(PictureF::StartY) - height / 2,
-                        width, height, p);
+    const Box b =
+        boxAt(r.number(PictureF::StartX) - width / 2, r.number(PictureF::StartY) - height / 2, width, height, p);
     // A box with no area draws nothing, so its picture need not be decoded either.
     const bool drawable = std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.width) &&
                           std::isfinite(b.height) && b.width > 0 && b.height > 0;
@@ -123,8 +119,7 @@ void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int
         }
         const QImage image = pictures.picture(row, payload, atMost);
         if (!image.isNull())
-            g.drawImage(image, QRectF(0, 0, image.width(), image.height()),
-                        QRectF(b.left, b.top, b.width, b.height));
+            g.drawImage(image, QRectF(0, 0, image.width(), image.height()), QRectF(b.left, b.top, b.width, b.height));
     }
     recordBox(bounds, row, b);
 }
@@ -199,8 +194,8 @@ const RecordFields &RenderCache::record(int row, const QString &cell) {
         m_records.resize(row + 1);
     SplitRow &split = m_records[row];
     // An unchanged row hands back the same buffer; a changed one is compared by its text.
-    const bool same = (cell.constData() == split.cell.constData() && cell.size() == split.cell.size())
-                      || cell == split.cell;
+    const bool same =
+        (cell.constData() == split.cell.constData() && cell.size() == split.cell.size()) || cell == split.cell;
     if (!same) {
         ++m_splits;
         split.fields = RecordFields(cell);
@@ -219,8 +214,7 @@ void RenderCache::clear() {
     m_pictures.clear();
 }
 
-void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
-               RenderCache *given) {
+void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds, RenderCache *given) {
     // One whole label: nothing its pictures need is given up while it is drawn, and what it
     // drew is kept for the next label. The preview, which draws rows one at a time and keeps
     // its picture between paints, leaves its pictures to the cache's budget instead.
@@ -254,21 +248,13 @@ void DrawLabelRows(const ItemRows &rows, Graphics &g, const LabelPlacement &plac
                 bounds->SetItemBounds(i, cut(sx), cut(sy), cut(ex), cut(ey));
             break;
         }
-        case ItemRecords::Kind::Circle:
-            drawShape(g, r, i, true, place, bounds);
-            break;
-        case ItemRecords::Kind::Rectangle:
-            drawShape(g, r, i, false, place, bounds);
-            break;
-        case ItemRecords::Kind::Text:
-            drawText(g, r, rows.cell(i, ItemRows::PayloadCell), i, place, bounds);
-            break;
+        case ItemRecords::Kind::Circle: drawShape(g, r, i, true, place, bounds); break;
+        case ItemRecords::Kind::Rectangle: drawShape(g, r, i, false, place, bounds); break;
+        case ItemRecords::Kind::Text: drawText(g, r, rows.cell(i, ItemRows::PayloadCell), i, place, bounds); break;
         case ItemRecords::Kind::Picture:
             drawPicture(g, r, rows.cell(i, ItemRows::PayloadCell), i, place, bounds, cache);
             break;
-        case ItemRecords::Kind::Serial:
-            drawSerial(g, r, i, place, bounds);
-            break;
+        case ItemRecords::Kind::Serial: drawSerial(g, r, i, place, bounds); break;
         case ItemRecords::Kind::Unknown:  // the blank record of a just-added row, a damaged one
             break;
         }

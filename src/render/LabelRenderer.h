@@ -37,6 +37,7 @@ public:
     double number(int n) const;
     qint64 whole(int n) const;
     bool flag(int n) const { return number(n) != 0; }
+
 private:
     ItemRecord m_record;
     ItemRecords::Kind m_kind = ItemRecords::Kind::Unknown;
@@ -73,11 +74,12 @@ public:
     int splitCount() const { return m_splits; }
     int size() const { return m_pictures.size(); }
     qint64 pictureBytes() const { return m_pictures.bytes(); }
+
 private:
     PictureCache m_pictures;
     FontIndex m_fonts;
     struct SplitRow {
-        QString cell;    // held, so its buffer cannot be reused while we compare by address
+        QString cell;  // held, so its buffer cannot be reused while we compare by address
         RecordFields fields;
         quint64 picture = 0;  // the row's picture in m_pictures, 0 for none yet
         QSize pictureRequest;
@@ -87,11 +89,11 @@ private:
 };
 
 struct LabelPlacement {
-    double x = 0, y = 0;           // label origin, sheet units (where the label's top-left lies)
-    double xScale = 1, yScale = 1; // device units per point
-    double width = 0, height = 0;  // label size in sheet units (the width centres texts)
-    qint64 labelIndex = 0;         // running label number of a print run (0 for the preview)
-    double unitPixels = 72.0;      // points per sheet unit; nothing is drawn unless above 0
+    double x = 0, y = 0;            // label origin, sheet units (where the label's top-left lies)
+    double xScale = 1, yScale = 1;  // device units per point
+    double width = 0, height = 0;   // label size in sheet units (the width centres texts)
+    qint64 labelIndex = 0;          // running label number of a print run (0 for the preview)
+    double unitPixels = 72.0;       // points per sheet unit; nothing is drawn unless above 0
     // Pixels per point of its drawn size that a picture needs at most; 0 draws pictures as
     // decoded. The preview never shows more than ten and draws a copy reduced to that; a print
     // run draws every picture at its own resolution, which the device receives without loss.
@@ -104,8 +106,7 @@ qint64 SerialNumberAfter(qint64 start, qint64 labels);
 
 // Draws every row of `rows` onto `g`. `bounds` and `cache` may be null (without a cache,
 // each picture is decoded and each record read once for this call).
-void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
-               RenderCache *cache);
+void DrawLabel(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds, RenderCache *cache);
 // The same for the rows from `first` up to, not including, `end` only.
 void DrawLabelRows(const ItemRows &rows, Graphics &g, const LabelPlacement &place, ItemBounds *bounds,
                    RenderCache *cache, int first, int end);

@@ -36,8 +36,8 @@ PictureCache::Entries::iterator PictureCache::find(const QString &payload, QSize
             return it;
         // The picture as decoded serves every request it fits, and so does a payload that
         // holds no picture.
-        if (!it->request.isValid() && request.isValid()
-            && (image.isNull() || copySize(image.size(), request) == image.size()))
+        if (!it->request.isValid() && request.isValid() &&
+            (image.isNull() || copySize(image.size(), request) == image.size()))
             return it;
     }
     return m_entries.end();

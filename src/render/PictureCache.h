@@ -62,12 +62,12 @@ public:
 private:
     struct Entry {
         quint64 id = 0;
-        QString payload;     // held: no other text can be given its buffer meanwhile
-        QSize request;       // what was asked for: empty for the picture as decoded
-        QImage image;        // null when the payload holds no picture
+        QString payload;  // held: no other text can be given its buffer meanwhile
+        QSize request;    // what was asked for: empty for the picture as decoded
+        QImage image;     // null when the payload holds no picture
         qint64 bytes = 0;
-        quint64 usedIn = 0;  // the label that last asked for it, to draw or to reduce
-        quint64 drawnIn = 0; // the label that last drew it
+        quint64 usedIn = 0;   // the label that last asked for it, to draw or to reduce
+        quint64 drawnIn = 0;  // the label that last drew it
     };
     using Entries = std::list<Entry>;  // most recently used first
 

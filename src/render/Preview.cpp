@@ -41,9 +41,7 @@ bool sameText(const QString &a, const QString &b) {
 }
 
 // The picture's side in pixels for `points` at `resolution`: every pixel the label touches.
-double pictureSide(double points, double resolution) {
-    return std::max(1.0, std::ceil(points * resolution - 1e-6));
-}
+double pictureSide(double points, double resolution) { return std::max(1.0, std::ceil(points * resolution - 1e-6)); }
 
 }  // namespace
 
@@ -56,8 +54,8 @@ void PreviewCache::clear() {
 }
 
 PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, double labelWidth,
-                          double labelHeight, double unitPixels, double scale, ItemBounds &bounds,
-                          RenderCache *cache, PreviewCache *previewCache) {
+                          double labelHeight, double unitPixels, double scale, ItemBounds &bounds, RenderCache *cache,
+                          PreviewCache *previewCache) {
     PreviewPaint result;
     if (labelWidth == 0 || labelHeight == 0 || unitPixels == 0)
         return result;
@@ -176,8 +174,8 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
     // What to draw: nothing when the picture shows the rows as they are; the part of it the
     // changed rows covered or now cover when that is small; otherwise the whole.
     const bool pictureFits = !kept.m_picture.isNull() && kept.m_picture.size() == pictureSize &&
-                             kept.m_width == labelWidth && kept.m_height == labelHeight &&
-                             kept.m_unit == unitPixels && kept.m_resolution == resolution;
+                             kept.m_width == labelWidth && kept.m_height == labelHeight && kept.m_unit == unitPixels &&
+                             kept.m_resolution == resolution;
     const QRect whole(QPoint(0, 0), pictureSize);
     // The ink as measured plus what the text sizes drawn and antialiasing may add.
     const auto onPicture = [resolution, &whole](const QRectF &ink) {
@@ -252,8 +250,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         painter.end();
         if (factor > 1) {
             // Smooth scaling by a whole factor averages each block of pixels into one.
-            const QImage reduced =
-                larger.scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage reduced = larger.scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             if (reduced.isNull()) {
                 kept.clear();
                 return result;
@@ -306,15 +303,13 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
     return result;
 }
 
-bool IsDoubleClick(qint64 now, qint64 x, qint64 y, qint64 lastTicks, qint64 lastX, qint64 lastY,
-                   qint64 intervalTicks) {
+bool IsDoubleClick(qint64 now, qint64 x, qint64 y, qint64 lastTicks, qint64 lastX, qint64 lastY, qint64 intervalTicks) {
     const auto distance = [](qint64 a, qint64 b) { return std::abs(double(a) - double(b)); };
     return double(now) - double(lastTicks) <= double(intervalTicks) && distance(x, lastX) <= 5 &&
            distance(y, lastY) <= 5;
 }
 
-int PreviewHitTest(double x, double y, double scale, double pixelsPerPoint, const ItemBounds &bounds,
-                   int rowCount) {
+int PreviewHitTest(double x, double y, double scale, double pixelsPerPoint, const ItemBounds &bounds, int rowCount) {
     if (!(scale > 0))
         return -1;
     const double px = x * pixelsPerPoint / scale, py = y * pixelsPerPoint / scale;

@@ -45,9 +45,9 @@ struct PreviewPaint {
     bool drawn = false;
     double pixelsPerPoint = PreviewPixelsPerPoint;  // the factor the bounds were recorded at
     double picturePixelsPerPoint = 0;               // the resolution the picture was drawn at
-    QSize picture;                                   // size of the off-screen picture
-    QSize drawing;                                   // of the finer one averaged into it, if any
-    bool redrawn = false;                            // drawn anew, not taken from the cache
+    QSize picture;                                  // size of the off-screen picture
+    QSize drawing;                                  // of the finer one averaged into it, if any
+    bool redrawn = false;                           // drawn anew, not taken from the cache
 };
 
 // What the preview keeps between paints of one canvas: the label as last drawn, with what it
@@ -65,14 +65,14 @@ public:
     int reductionCount() const { return m_reductions.reductions(); }
 
 private:
-    friend PreviewPaint PaintPreview(QPainter &, QSize, const ItemRows &, double, double, double, double,
-                                     ItemBounds &, RenderCache *, PreviewCache *);
+    friend PreviewPaint PaintPreview(QPainter &, QSize, const ItemRows &, double, double, double, double, ItemBounds &,
+                                     RenderCache *, PreviewCache *);
     struct Row {
         QString record, payload;  // the cells measured; held, so their buffers stay ours
         bool measured = false;
-        bool recorded = false;    // whether drawing the row records bounds (its kind is known)
+        bool recorded = false;  // whether drawing the row records bounds (its kind is known)
         qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        QRectF ink;               // what drawing the row touches, in points from the label's corner
+        QRectF ink;  // what drawing the row touches, in points from the label's corner
     };
     QVector<Row> m_rows;
     double m_measuredWidth = 0, m_measuredUnit = 0;  // the geometry the rows were measured at
@@ -95,15 +95,13 @@ private:
 // ten-to-a-point picture would be smaller than one pixel. With a `previewCache` the picture
 // and the bounds are kept for the next paint.
 PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, double labelWidth,
-                          double labelHeight, double unitPixels, double scale, ItemBounds &bounds,
-                          RenderCache *cache, PreviewCache *previewCache = nullptr);
+                          double labelHeight, double unitPixels, double scale, ItemBounds &bounds, RenderCache *cache,
+                          PreviewCache *previewCache = nullptr);
 
 // Whether a click at (x, y) and tick `now` is the second click of a double click after the
 // remembered click (all limits inclusive; the distance is up to 5 pixels on each axis).
-bool IsDoubleClick(qint64 now, qint64 x, qint64 y, qint64 lastTicks, qint64 lastX, qint64 lastY,
-                   qint64 intervalTicks);
+bool IsDoubleClick(qint64 now, qint64 x, qint64 y, qint64 lastTicks, qint64 lastX, qint64 lastY, qint64 intervalTicks);
 
 // The row whose bounds hold the canvas point (x, y) at view `scale`, when the bounds were
 // recorded at `pixelsPerPoint`: the lowest such row below `rowCount`, or -1 for none.
-int PreviewHitTest(double x, double y, double scale, double pixelsPerPoint, const ItemBounds &bounds,
-                   int rowCount);
+int PreviewHitTest(double x, double y, double scale, double pixelsPerPoint, const ItemBounds &bounds, int rowCount);

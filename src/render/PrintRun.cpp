@@ -16,9 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-qint64 LabelsPerSheet(double columns, double rows) {
-    return NumberText::ToInt64(columns * rows);
-}
+qint64 LabelsPerSheet(double columns, double rows) { return NumberText::ToInt64(columns * rows); }
 
 qint64 SheetsForLabels(double labels, double columns, double rows) {
     const qint64 perSheet = LabelsPerSheet(columns, rows);
@@ -37,22 +35,21 @@ double LabelsAcross(double count) {
 QString PrintRunRefusal(const PrintLayout &layout) {
     const double perSheet = LabelsAcross(layout.columns) * LabelsAcross(layout.rows);
     if (perSheet > MaxLabelsPerSheet)
-        return QStringLiteral("A sheet of %1 columns and %2 rows is too large to print. "
-                              "Please enter at most %3 labels per sheet.")
-            .arg(NumberText::Str(layout.columns), NumberText::Str(layout.rows),
-                 NumberText::Str(MaxLabelsPerSheet));
+        return QStringLiteral(
+                   "A sheet of %1 columns and %2 rows is too large to print. "
+                   "Please enter at most %3 labels per sheet.")
+            .arg(NumberText::Str(layout.columns), NumberText::Str(layout.rows), NumberText::Str(MaxLabelsPerSheet));
     // A sheet that holds no label still costs a page: a count of pages no run may hold is
     // refused however few labels each carries (half a column asks for blank sheets).
     if (layout.pages > 0 && std::max(perSheet, 1.0) * double(layout.pages) > MaxLabelsPerRun)
-        return QStringLiteral("%1 sheets of %2 labels are too many to print at once. "
-                              "Please print at most %3 labels at a time.")
-            .arg(NumberText::Str(double(layout.pages)), NumberText::Str(perSheet),
-                 NumberText::Str(MaxLabelsPerRun));
+        return QStringLiteral(
+                   "%1 sheets of %2 labels are too many to print at once. "
+                   "Please print at most %3 labels at a time.")
+            .arg(NumberText::Str(double(layout.pages)), NumberText::Str(perSheet), NumberText::Str(MaxLabelsPerRun));
     return QString();
 }
 
 namespace {
-
 
 void drawMarkers(Graphics &g) {
     // The pen is whatever the last item left: markers are only a guide for lining up the sheet.
@@ -65,8 +62,7 @@ void drawMarkers(Graphics &g) {
 }  // namespace
 
 PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout &layout,
-                          const std::function<bool()> &newPage, ItemBounds *bounds,
-                          RenderCache *cache) {
+                          const std::function<bool()> &newPage, ItemBounds *bounds, RenderCache *cache) {
     PrintOutcome outcome;
     if (!PrintRunRefusal(layout).isEmpty()) {
         outcome.ok = false;
@@ -120,8 +116,7 @@ QPageLayout PageAsPrinted(const QPageLayout &chosen) {
     return page;
 }
 
-PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout,
-                         const FontIndex &fonts) {
+PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout, const FontIndex &fonts) {
     PrintOutcome outcome;
     if (!PrintRunRefusal(layout).isEmpty()) {
         outcome.ok = false;
@@ -152,8 +147,8 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
     // bounds of printed labels are of no use to anyone (the preview keeps its own), so none
     // are measured.
     RenderCache cache;
-    outcome = DrawPrintRun(items, g, layout, [&printer] { return printer.newPage(); }, nullptr,
-                           &cache);
+    outcome = DrawPrintRun(
+        items, g, layout, [&printer] { return printer.newPage(); }, nullptr, &cache);
     if (!painter.end())
         outcome.ok = false;
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
@@ -169,9 +164,8 @@ QString AdvanceSerialRecord(const QString &record, qint64 labels, bool *advanced
     if (serial.kind() != ItemRecords::Kind::Serial)
         return record;
     // A record cut short before its last field counts from 0, whatever its start field holds.
-    const qint64 old = serial.fieldCount() >= ItemRecords::SerialField::Count
-                           ? NumberText::ToInt64(serial.number(Starting))
-                           : 0;
+    const qint64 old =
+        serial.fieldCount() >= ItemRecords::SerialField::Count ? NumberText::ToInt64(serial.number(Starting)) : 0;
     if (advanced)
         *advanced = true;
     return serial.withField(Starting, QString::number(SerialNumberAfter(old, labels)));

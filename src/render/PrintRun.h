@@ -21,9 +21,9 @@ struct ItemBounds;
 // What one run prints.
 struct PrintLayout {
     SheetGeometry geometry;
-    double columns = 0;        // the parsed columns and rows fields, not cut to integers
+    double columns = 0;  // the parsed columns and rows fields, not cut to integers
     double rows = 0;
-    qint64 pages = 0;          // below 1: no page is drawn
+    qint64 pages = 0;  // below 1: no page is drawn
     bool printMarkers = false;
 };
 
@@ -57,8 +57,7 @@ struct PrintOutcome {
 // with the print markers when asked, and every page but the last with `newPage`, which returns
 // false when the device failed (the run then stops).
 PrintOutcome DrawPrintRun(const ItemRows &items, Graphics &g, const PrintLayout &layout,
-                          const std::function<bool()> &newPage, ItemBounds *bounds,
-                          RenderCache *cache);
+                          const std::function<bool()> &newPage, ItemBounds *bounds, RenderCache *cache);
 
 // The page a print job lays out for the page setup `chosen`: a named paper lies the way its
 // orientation says, portrait taller than wide and landscape wider than tall. Qt keeps a few
@@ -74,8 +73,7 @@ QPageLayout PageAsPrinted(const QPageLayout &chosen);
 // setup is as it was afterwards). Refused runs draw nothing and report ok = false; a run of no
 // pages starts no job and reports ok with 0 labels. Texts are drawn in the families of `fonts`
 // (the list the design window's preview and font menus use).
-PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout,
-                         const FontIndex &fonts);
+PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLayout &layout, const FontIndex &fonts);
 
 // The serial advance of one item record: for a "SERIAL" record (kind compared without regard
 // to case), the start value (field 16) becomes its integer part plus `labels` (saturating),

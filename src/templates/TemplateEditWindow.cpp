@@ -24,8 +24,8 @@ bool sameShownValues(const TemplateClass &a, const TemplateClass &b) {
 }  // namespace
 
 TemplateEditWindow::TemplateEditWindow(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMinimizeButtonHint),
       ui(new Ui::TemplateEditWindow) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -146,8 +146,7 @@ void TemplateEditWindow::SaveData() {
     if (folder.isEmpty())
         return;
     TemplateList fresh;
-    const auto status =
-        fresh.AddTemplates(QDir(folder).filePath(TemplateFiles::CustomFileName));
+    const auto status = fresh.AddTemplates(QDir(folder).filePath(TemplateFiles::CustomFileName));
     if (status == TemplateList::ReadStatus::Unreadable)
         return;
     fresh.maxStandardTemplate = 0;

@@ -37,8 +37,8 @@ public:
     QLineEdit *EditHeight() const;
     QLineEdit *EditLeftMargin() const;
     QLineEdit *EditTopMargin() const;
-    QPushButton *PushButton1() const;   // "OK"
-    QPushButton *PushButton2() const;   // "Cancel"
+    QPushButton *PushButton1() const;  // "OK"
+    QPushButton *PushButton2() const;  // "Cancel"
 
     // ---- Event handlers ----
     void PushButton1_Action();

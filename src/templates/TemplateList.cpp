@@ -140,13 +140,11 @@ namespace {
 // is ever written through it.
 TemplateList::ReadStatus readWhole(const QString &path, QByteArray &bytes) {
     switch (RegularFile::readAll(path, MaxFileSize, bytes)) {
-    case RegularFile::Status::Opened:
-        return TemplateList::ReadStatus::Read;
+    case RegularFile::Status::Opened: return TemplateList::ReadStatus::Read;
     case RegularFile::Status::Missing:
         return !path.isEmpty() && QFileInfo(path).isSymLink() ? TemplateList::ReadStatus::Unreadable
-                                                               : TemplateList::ReadStatus::Missing;
-    default:
-        return TemplateList::ReadStatus::Unreadable;
+                                                              : TemplateList::ReadStatus::Missing;
+    default: return TemplateList::ReadStatus::Unreadable;
     }
 }
 }  // namespace
@@ -309,8 +307,7 @@ void TemplateList::mergeCustomFile(const TemplateList &disk) {
         inBase[base.at(i).line].append(i);
     for (qsizetype j = 0; j < theirs.size(); ++j)
         inTheirs[theirs.at(j)].append(j);
-    auto nextAfter = [](const QHash<QByteArray, QList<qsizetype>> &where, const QByteArray &line,
-                        qsizetype from) {
+    auto nextAfter = [](const QHash<QByteArray, QList<qsizetype>> &where, const QByteArray &line, qsizetype from) {
         const QList<qsizetype> places = where.value(line);
         const auto it = std::upper_bound(places.begin(), places.end(), from);
         return it == places.end() ? qsizetype(-1) : *it;

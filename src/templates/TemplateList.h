@@ -70,7 +70,7 @@ class TemplateList {
 public:
     TemplateList();
 
-    QVector<TemplateRef> templates;   // index 0 is always null
+    QVector<TemplateRef> templates;  // index 0 is always null
     qint64 maxStandardTemplate = 0;
     qint64 maxCustomTemplate = 0;
     // Set by ReadTemplates when "custom.txt" exists but could not be read: SaveTemplates then

@@ -14,9 +14,7 @@ QPointer<TemplatesListWindow> g_shared;
 
 // A design window that was shown and has since been closed gets nothing; one never shown
 // (built for a test) counts as open.
-bool isOpen(const QWidget *w) {
-    return w && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden());
-}
+bool isOpen(const QWidget *w) { return w && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()); }
 }  // namespace
 
 TemplatesListWindow *TemplatesListWindow::shared() {
@@ -34,8 +32,8 @@ TemplatesListWindow *TemplatesListWindow::openWindow() {
 }
 
 TemplatesListWindow::TemplatesListWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMinimizeButtonHint),
       ui(new Ui::TemplatesListWindow) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);

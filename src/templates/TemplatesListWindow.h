@@ -36,17 +36,17 @@ public:
 
     // ---- Controls ----
     QListWidget *ListBox1() const;
-    QPushButton *PushButton1() const;   // "Add"
-    QPushButton *PushButton2() const;   // "Delete"
-    QPushButton *PushButton3() const;   // "Edit"
+    QPushButton *PushButton1() const;  // "Add"
+    QPushButton *PushButton2() const;  // "Delete"
+    QPushButton *PushButton3() const;  // "Edit"
     QTimer *Timer1() const;
 
     // ---- Event handlers ----
-    void ListBox1_DoubleClick();   // choose the selected template
-    void PushButton1_Action();     // Add
-    void PushButton2_Action();     // Delete
-    void Timer1_Action();          // keeps Edit and Delete enabled as the selection allows
-    void PushButton3_Action();     // Edit
+    void ListBox1_DoubleClick();  // choose the selected template
+    void PushButton1_Action();    // Add
+    void PushButton2_Action();    // Delete
+    void Timer1_Action();         // keeps Edit and Delete enabled as the selection allows
+    void PushButton3_Action();    // Edit
     void Event_Open();
     void Event_Close();
 

@@ -45,8 +45,7 @@ QList<ScriptedPlatform::Asked> ScriptedPlatform::askedOf(const QString &kind) co
 
 QString ScriptedPlatform::lastMessage() const {
     for (auto it = asked.crbegin(); it != asked.crend(); ++it)
-        if ((it->kind == QLatin1String("messageBox") || it->kind == QLatin1String("prompt")) &&
-            !it->texts.isEmpty())
+        if ((it->kind == QLatin1String("messageBox") || it->kind == QLatin1String("prompt")) && !it->texts.isEmpty())
             return it->texts.first();
     return QString();
 }
@@ -65,12 +64,9 @@ void ScriptedPlatform::messageBox(QWidget *parent, const QString &text) {
 }
 
 PlatformServices::PromptAnswer ScriptedPlatform::prompt(QWidget *parent, const QString &message,
-                                                         const QString &explanation,
-                                                         const QString &actionCaption,
-                                                         const QString &cancelCaption,
-                                                         const QString &alternateCaption) {
-    record(QStringLiteral("prompt"), {message, explanation, actionCaption, cancelCaption, alternateCaption},
-           parent);
+                                                        const QString &explanation, const QString &actionCaption,
+                                                        const QString &cancelCaption, const QString &alternateCaption) {
+    record(QStringLiteral("prompt"), {message, explanation, actionCaption, cancelCaption, alternateCaption}, parent);
     return promptAnswers.isEmpty() ? CancelButton : promptAnswers.takeFirst();
 }
 
@@ -152,6 +148,4 @@ bool ScriptedPlatform::releaseHttp(HttpReply reply) {
     return true;
 }
 
-bool ScriptedPlatform::failHttp() {
-    return releaseHttp(HttpReply{});
-}
+bool ScriptedPlatform::failHttp() { return releaseHttp(HttpReply{}); }

@@ -44,9 +44,9 @@ public:
 
     // --- Answers, taken from the front of each queue. Empty queue: cancel. ---
     QList<PromptAnswer> promptAnswers;
-    QStringList openAnswers;     // absolute paths; an empty string cancels
+    QStringList openAnswers;  // absolute paths; an empty string cancels
     QStringList saveAnswers;
-    QList<QColor> colourAnswers; // an invalid QColor cancels
+    QList<QColor> colourAnswers;  // an invalid QColor cancels
     // Page setup and print dialogs: each answer may adjust the printer (say, to print to a
     // PDF file) and returns whether the dialog was accepted.
     using PrinterAnswer = std::function<bool(QPrinter &)>;
@@ -108,8 +108,8 @@ public:
                         const QString &actionCaption, const QString &cancelCaption,
                         const QString &alternateCaption) override;
     QString openFileDialog(QWidget *parent, const QString &caption, const QString &filter) override;
-    QString saveFileDialog(QWidget *parent, const QString &caption, const QString &proposedName,
-                           const QString &filter, const QString &defaultSuffix) override;
+    QString saveFileDialog(QWidget *parent, const QString &caption, const QString &proposedName, const QString &filter,
+                           const QString &defaultSuffix) override;
     bool chooseColour(QWidget *parent, const QString &prompt, QColor &colour) override;
     bool pageSetupDialog(QWidget *parent, QPrinter &printer) override;
     bool printDialog(QWidget *parent, QPrinter &printer) override;

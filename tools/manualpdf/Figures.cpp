@@ -32,8 +32,7 @@ void arrowHead(QPainter &p, QPointF tip, QPointF from) {
     const qreal angle = qDegreesToRadians(shaft.angle());
     const qreal len = 5, spread = 0.45;
     QPolygonF head;
-    head << tip
-         << tip + QPointF(len * qCos(angle + spread), -len * qSin(angle + spread))
+    head << tip << tip + QPointF(len * qCos(angle + spread), -len * qSin(angle + spread))
          << tip + QPointF(len * qCos(angle - spread), -len * qSin(angle - spread));
     p.save();
     p.setBrush(p.pen().color());
@@ -112,8 +111,7 @@ void drawSheet(QPainter &p) {
 
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) {
-            const QRectF label(page.x() + (left + c * pitchX) * s, page.y() + (top + r * pitchY) * s,
-                               w * s, h * s);
+            const QRectF label(page.x() + (left + c * pitchX) * s, page.y() + (top + r * pitchY) * s, w * s, h * s);
             p.setPen(QPen(QColor(0x8a, 0x7a, 0x50), 0.8));
             p.setBrush(kLabelFill);
             p.drawRoundedRect(label, 6, 6);
@@ -232,8 +230,8 @@ void drawMarkers(QPainter &p) {
               QStringLiteral("9 in"), Qt::AlignLeft);
     dimension(p, QPointF(page.left(), page.top() + 4 * s), QPointF(page.left() + 1 * s, page.top() + 4 * s),
               QStringLiteral("1 in"), Qt::AlignTop);
-    dimension(p, QPointF(page.left() + 1 * s, page.top() + 6 * s),
-              QPointF(page.left() + 7.5 * s, page.top() + 6 * s), QStringLiteral("6.5 in"), Qt::AlignTop);
+    dimension(p, QPointF(page.left() + 1 * s, page.top() + 6 * s), QPointF(page.left() + 7.5 * s, page.top() + 6 * s),
+              QStringLiteral("6.5 in"), Qt::AlignTop);
     note(p, QPointF(page.right() + 8, page.top() + 1 * s), QStringLiteral("marker 1 (1 in down)"));
     note(p, QPointF(page.right() + 8, page.top() + 10 * s), QStringLiteral("marker 3 (10 in down)"));
     note(p, QPointF(page.left() + 1 * s + 3, page.bottom() + 9), QStringLiteral("marker 2"));
@@ -268,8 +266,8 @@ QImage render(const Figure &figure) {
 
 void registerFigures(QTextDocument &doc) {
     for (const Figure &figure : kFigures)
-        doc.addResource(QTextDocument::ImageResource,
-                        QUrl(QStringLiteral("figure:") + QLatin1String(figure.name)), render(figure));
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("figure:") + QLatin1String(figure.name)),
+                        render(figure));
 }
 
 QSizeF figureSize(const QString &name) {

@@ -37,8 +37,8 @@ const QString kContentsMarker = QStringLiteral("[contents]");
 
 // Page geometry in points (Letter, as most label sheets sold for this program are).
 const QPageSize kPage(QPageSize::Letter);
-const qreal kMargin = 54;         // 3/4 inch on every side
-const qreal kFooterHeight = 24;   // room below the text for the page number
+const qreal kMargin = 54;        // 3/4 inch on every side
+const qreal kFooterHeight = 24;  // room below the text for the page number
 
 // Qt lays text out in pixels of its default resolution (96 dpi off-screen), whatever device
 // it is printed on; figures and pages are sized in points and converted with this factor.
@@ -221,8 +221,7 @@ QList<int> contentsPages(const QTextDocument &doc) {
 }
 
 // Reads, styles and paginates the manual, with the contents' page numbers when known.
-void buildDocument(QTextDocument &doc, const QString &markdown, const QSizeF &page,
-                   const QList<int> &pages) {
+void buildDocument(QTextDocument &doc, const QString &markdown, const QSizeF &page, const QList<int> &pages) {
     doc.setDocumentMargin(0);
     doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
     registerFigures(doc);  // after the text: reading Markdown clears the resources
@@ -239,8 +238,7 @@ void drawFooter(QPainter &painter, int page, int pages, const QRectF &footer) {
     painter.setPen(QColor(0x60, 0x60, 0x60));
     painter.drawLine(footer.topLeft(), footer.topRight());
     painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Quillet Help"));
-    painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom,
-                     QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+    painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Page %1 of %2").arg(page).arg(pages));
 }
 
 }  // namespace
@@ -262,13 +260,11 @@ int main(int argc, char **argv) {
     writer.setTitle(QStringLiteral("Quillet Help"));
     writer.setCreator(QStringLiteral("Quillet"));
     writer.setResolution(1200);
-    writer.setPageLayout(QPageLayout(kPage, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Point));
+    writer.setPageLayout(QPageLayout(kPage, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
 
     // The document lays out in points; the painter scales points to the writer's dots.
     const QSizeF pagePoints = kPage.size(QPageSize::Point);
-    const QSizeF textArea(pagePoints.width() - 2 * kMargin,
-                          pagePoints.height() - 2 * kMargin - kFooterHeight);
+    const QSizeF textArea(pagePoints.width() - 2 * kMargin, pagePoints.height() - 2 * kMargin - kFooterHeight);
 
     const qreal u = layoutUnitsPerPoint();
     const QSizeF layoutPage = textArea * u;
@@ -302,9 +298,9 @@ int main(int argc, char **argv) {
         ctx.palette.setColor(QPalette::Text, Qt::black);
         doc.documentLayout()->draw(&painter, ctx);
         painter.restore();
-        drawFooter(painter, page + 1, pages,
-                   QRectF(kMargin, pagePoints.height() - kMargin - kFooterHeight + 8,
-                          textArea.width(), kFooterHeight - 8));
+        drawFooter(
+            painter, page + 1, pages,
+            QRectF(kMargin, pagePoints.height() - kMargin - kFooterHeight + 8, textArea.width(), kFooterHeight - 8));
     }
     painter.end();
 
