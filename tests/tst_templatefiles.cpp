@@ -582,6 +582,7 @@ private slots:
         for (const char *name : {"custom.txt", "templates.txt"})
             for (const char *what : {"folder", "pipe", "larger than any list", "link to nothing"})
                 QTest::addRow("%s: %s", name, what) << QString(name) << QString(what);
+        QTest::addRow("custom.txt: more templates than any list") << QString("custom.txt") << QString("more lines");
     }
     void unreadableFiles() {
         QFETCH(QString, name);
@@ -609,6 +610,8 @@ private slots:
             QVERIFY(FifoTrap::make(path));
         else if (what == "larger than any list")
             writeBytes(path, oversized);
+        else if (what == "more lines")
+            writeBytes(path, QByteArray(TemplateFiles::MaxCustomTemplates + 1, '\n'));
         else
             QVERIFY(QFile::link(dir.filePath("gone.txt"), path));
 
@@ -631,26 +634,138 @@ private slots:
             QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
         else if (what == "larger than any list")
             QVERIFY(readBytes(path) == oversized);
+        else if (what == "more lines")
+            QVERIFY(readBytes(path) == QByteArray(TemplateFiles::MaxCustomTemplates + 1, '\n'));
         else
             QVERIFY(info.isSymLink() && !QFile::exists(dir.filePath("gone.txt")));
     }
 
-    // A file of the largest size read still reads whole.
-    void customFileAtTheSizeLimitReads() {
+    // The reader and the writer of "custom.txt" share their limits: a file the reader takes is
+    // written back as it was, and a list the reader would refuse is never written, so a save
+    // can never leave a file that the next start cannot read.
+    void limitsAreTheSameForReaderAndWriter_data() {
+        QTest::addColumn<int>("count");      // templates
+        QTest::addColumn<int>("lineBytes");  // bytes of each line
+        QTest::addColumn<int>("lastExtra");  // bytes more in the last line
+        QTest::addColumn<int>("refusal");    // 0: fits, else the SaveStatus of the refusal
+        const int tooMany = int(TemplateList::SaveStatus::TooMany), tooLarge = int(TemplateList::SaveStatus::TooLarge);
+        const int most = int(TemplateFiles::MaxCustomTemplates), kib = 1024;
+        QTest::newRow("as many templates as read") << most << 60 << 0 << 0;
+        QTest::newRow("one template more") << most + 1 << 60 << 0 << tooMany;
+        QTest::newRow("as many bytes as read") << int(TemplateFiles::MaxFileSize / kib) << kib << 0 << 0;
+        QTest::newRow("one byte more") << int(TemplateFiles::MaxFileSize / kib) << kib << 1 << tooLarge;
+    }
+    void limitsAreTheSameForReaderAndWriter() {
+        QFETCH(int, count);
+        QFETCH(int, lineBytes);
+        QFETCH(int, lastExtra);
+        QFETCH(int, refusal);
         ScriptedPlatform sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
-        const QByteArray line = QByteArray(1024 - 18, 'x') + "\t1\t1\t1\t1\t0\t0\t1\t1\t\n";
-        QCOMPARE(line.size(), 1024);
-        const QByteArray bytes = line.repeated(int(TemplateFiles::MaxFileSize / line.size()));
-        QCOMPARE(bytes.size(), TemplateFiles::MaxFileSize);
-        writeBytes(QDir(folder).filePath("custom.txt"), bytes);
+        const QString custom = QDir(folder).filePath("custom.txt");
+        writeBytes(QDir(folder).filePath("templates.txt"), "");
+        const int fixed = TemplateFiles::customLine(TemplateClass()).size();
+        QVector<TemplateRef> records;
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i) {
+            auto t = TemplateRef::create();
+            t->name = QString(lineBytes - fixed + (i == count - 1 ? lastExtra : 0), QLatin1Char('x'));
+            records.append(t);
+            bytes += TemplateFiles::customLine(*t);
+        }
+        QCOMPARE(bytes.size(), qsizetype(count) * lineBytes + lastExtra);
+
+        // Reading such a file.
+        writeBytes(custom, bytes);
+        TemplateList read;
+        QVERIFY(read.ReadTemplates(folder));
+        QCOMPARE(read.customFileUnreadable, refusal != 0);
+        QCOMPARE(read.upperBound(), refusal ? 0 : count);
+
+        // Writing such a list over a file of one template.
+        const QByteArray before = customNamed("C1");
+        writeBytes(custom, before);
         TemplateList list;
         QVERIFY(list.ReadTemplates(folder));
-        QVERIFY(!list.customFileUnreadable);
-        QCOMPARE(list.upperBound(), qint64(1024));
+        QVERIFY(list.Delete(1));
+        for (const TemplateRef &t : records)
+            list.appendCustom(t);
+        const auto status = list.SaveTemplates(folder);
+        QCOMPARE(int(status), refusal);
+        QVERIFY(readBytes(custom) == (refusal ? before : bytes));
+        QCOMPARE(list.upperBound(), count);  // a refused save keeps the list
+        if (refusal) {
+            const QString message = TemplateList::saveFailureMessage(status, folder);
+            QVERIFY2(message.contains(QString::number(status == TemplateList::SaveStatus::TooMany
+                                                          ? TemplateFiles::MaxCustomTemplates
+                                                          : TemplateFiles::MaxFileSize)),
+                     qPrintable(message));
+        }
+    }
+
+    // Only one copy saves at a time: while another holds the lock the save waits, then gives
+    // up without touching the file and keeps the list for the next save. A lock left behind
+    // by a copy that is gone does not stop saves for long.
+    void lockedFileIsLeftAlone() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        const QString custom = QDir(folder).filePath("custom.txt");
+        writeBytes(QDir(folder).filePath("templates.txt"), "");
+        writeBytes(custom, customNamed("C1"));
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(folder));
+        apply(list, {"+Y"});
+        list.lockWaitMs = 100;
+        {
+            QLockFile other(QDir(folder).filePath("custom.txt.lock"));
+            QVERIFY(other.tryLock(0));
+            QCOMPARE(list.SaveTemplates(folder), TemplateList::SaveStatus::Busy);
+            QCOMPARE(readBytes(custom), customNamed("C1"));
+            QVERIFY(list.hasOwnChanges());
+        }
         QCOMPARE(list.SaveTemplates(folder), Saved);
-        QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")), bytes);
+        QCOMPARE(readBytes(custom), customNamed("C1") + customNamed("Y"));
+        QVERIFY(!list.hasOwnChanges());
+
+        // A lock file nobody has touched for longer than any save takes.
+        const QString lockPath = QDir(folder).filePath("custom.txt.lock");
+        writeBytes(lockPath, "left behind\n");
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        lock.close();
+        apply(list, {"+Z"});
+        QCOMPARE(list.SaveTemplates(folder), Saved);
+        QCOMPARE(readBytes(custom), customNamed("C1") + customNamed("Y") + customNamed("Z"));
+    }
+
+    // Two real copies of the program saving at the same instant, twenty times over, each
+    // adding three templates with a save after each: no template is lost, neither the other
+    // copy's nor, at a later save, a copy's own.
+    void racingCopiesLoseNothing() {
+        ScriptedPlatform sp;
+        const QString root = TemplateFiles::templatesFolder();
+        for (int trial = 0; trial < 20; ++trial) {
+            const QString folder = QDir(root).filePath(QString::number(trial));
+            writeBytes(QDir(folder).filePath("templates.txt"), "");
+            writeBytes(QDir(folder).filePath("custom.txt"), customNamed("C1") + customNamed("C2"));
+            const QString start = QString::number(QDateTime::currentMSecsSinceEpoch() + 700);
+            QProcess a, b;
+            a.start(QStringLiteral(TEMPLATESAVER), {folder, "A", "3", start});
+            b.start(QStringLiteral(TEMPLATESAVER), {folder, "B", "3", start});
+            for (QProcess *p : {&a, &b}) {
+                QVERIFY(p->waitForFinished(60000));
+                QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                         p->readAllStandardOutput().constData());
+            }
+            TemplateList list;
+            QCOMPARE(list.AddTemplates(QDir(folder).filePath("custom.txt")), TemplateList::ReadStatus::Read);
+            QStringList got = names(list);
+            got.sort();
+            QCOMPARE(got, (QStringList{"A-1", "A-2", "A-3", "B-1", "B-2", "B-3", "C1", "C2"}));
+        }
     }
 
     // An installed table that is a pipe is one that cannot be read: the copy is made empty.
