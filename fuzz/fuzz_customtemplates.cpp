@@ -1,7 +1,8 @@
 // The user's template file ("custom.txt") over any bytes, as when it was edited by hand or
 // written by another program: one record per line, each exactly what its line gives; saving
 // the records and reading them back gives them again; deleting records keeps the list's
-// bounds in order.
+// bounds in order; a list that read three templates merges the records as another copy of the
+// program wrote them: left alone, it takes them exactly, and its own changes stand beside them.
 //
 // Input: the bytes of a custom template file (one template per line, nine fields each
 // followed by a TAB; format in src/templates/TemplateList.h).
@@ -38,5 +39,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(list.upperBound() == before - (deleted ? 1 : 0), QString::number(at));
         Fuzz::checkBounds(list);
     }
+
+    // The records as another copy wrote them, merged into a list that read three templates.
+    QList<QByteArray> theirs;
+    for (const QByteArray &line : lines)
+        theirs.append(TemplateFiles::customLine(TemplateFiles::fromCustomLine(TemplateFiles::decodeLine(line))));
+    const QByteArray read = "A\t1\t1\t1\t1\t0\t0\t1\t1\t\nB\t2\t2\t2\t2\t0\t0\t2\t2\t\nA\t1\t1\t1\t1\t0\t0\t1\t1\t\n";
+    TemplateList idle;
+    idle.addCustomLines(read);
+    idle.rememberCustomFile();
+    idle.mergeCustomLines(theirs);
+    Fuzz::checkBounds(idle);
+    FUZZ_CHECK(idle.customLines() == theirs, QStringLiteral("an idle list does not take the file as it is"));
+    FUZZ_CHECK(!idle.hasOwnChanges(), QStringLiteral("an idle list has changes of its own after merging"));
+
+    TemplateList busy;
+    busy.addCustomLines(read);
+    busy.rememberCustomFile();
+    const TemplateRef edited = busy.at(2);
+    edited->name = QStringLiteral("B edited");
+    busy.Delete(1);
+    auto added = TemplateRef::create();
+    added->name = QStringLiteral("added");
+    busy.appendCustom(added);
+    busy.mergeCustomLines(theirs);
+    Fuzz::checkBounds(busy);
+    FUZZ_CHECK(busy.at(busy.upperBound()) == added, QStringLiteral("the own addition is not last"));
+    FUZZ_CHECK(busy.indexOf(edited) >= 1 && edited->name == QStringLiteral("B edited"),
+               QStringLiteral("the own edit is lost"));
+    FUZZ_CHECK(busy.upperBound() <= theirs.size() + 2, QString::number(busy.upperBound()));
     return 0;
 }

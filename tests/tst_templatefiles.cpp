@@ -10,6 +10,7 @@
 // The template list and its two files, without any window.
 
 namespace {
+constexpr auto Saved = TemplateList::SaveStatus::Saved;
 QByteArray readBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -57,12 +58,15 @@ QByteArray customNamed(const QString &name) {
     return TemplateFiles::customLine(t);
 }
 // Changes to a list's custom block as the windows make them: "+N" adds N, "-N" deletes N,
-// "N=M" edits N into M.
+// "N=M" edits N into M; "N#2" names the second template named N.
 void apply(TemplateList &list, const QStringList &changes) {
     for (const QString &change : changes) {
-        auto find = [&list](const QString &name) {
+        // "X#2" is the second template named X.
+        auto find = [&list](const QString &spec) {
+            const QStringList parts = spec.split('#');
+            int n = parts.size() > 1 ? parts[1].toInt() : 1;
             for (qint64 i = list.maxStandardTemplate + 1; i <= list.maxCustomTemplate; ++i)
-                if (list.at(i)->name == name)
+                if (list.at(i)->name == parts[0] && --n == 0)
                     return i;
             return qint64(-1);
         };
@@ -224,7 +228,7 @@ private slots:
         QCOMPARE(list.at(3)->topMargin, 5.0 / 6);
         QVERIFY(*list.at(4) == (TemplateClass{QString(), 0, 0, 0, 0, 0, 0, 0, 0, -1, -1}));
 
-        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(list.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")),
                  QByteArray(
                      "5163 Shipping Labels\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
@@ -300,7 +304,7 @@ private slots:
         writeBytes(QDir(sp.executable).filePath("../Resources/template.txt"), "changed\t\tx\n");
         QVERIFY(list.ReadTemplates(folder));
         QCOMPARE(list.maxStandardTemplate, qint64(0));
-        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(list.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(copy), QByteArray());
 
         // A deleted copy comes back with the text read at the first use in this run.
@@ -345,7 +349,7 @@ private slots:
         const QString folder = TemplateFiles::templatesFolder();
         QVERIFY(list.ReadTemplates(folder));
         QCOMPARE(list.upperBound(), 0);
-        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(list.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(loose), QByteArray("my shopping list\n"));
         QVERIFY(QFile::exists(QDir(folder).filePath("custom.txt")));
     }
@@ -369,16 +373,16 @@ private slots:
         QCOMPARE(list.maxStandardTemplate, qint64(2));
         QCOMPARE(list.maxCustomTemplate, qint64(4));
         QCOMPARE(names(list), (QStringList{"S1 a", "S3 c", "C1", "C2"}));
-        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(list.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(QDir(folder).filePath("templates.txt")), QByteArray("S1\t\ta\nS2\t\tb\nS3\t\tc\n"));
 
         // Custom rows: the file follows; the last one gone leaves an empty file.
         QVERIFY(list.Delete(3));
-        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(list.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")), QByteArray("C2\t2\t2\t2\t2\t0\t0\t2\t2\t\n"));
         QVERIFY(list.Delete(3));
         QCOMPARE(list.maxCustomTemplate, list.maxStandardTemplate);
-        QVERIFY(list.SaveTemplates(folder));
+        QCOMPARE(list.SaveTemplates(folder), Saved);
         QVERIFY(QFile::exists(QDir(folder).filePath("custom.txt")));
         QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")), QByteArray());
 
@@ -416,49 +420,107 @@ private slots:
     }
 
     // Two copies of the program, each with its templates window open on the same files: what
-    // the other copy wrote since this one read "custom.txt" is kept when this one writes.
+    // the other copy wrote since this one read "custom.txt" is kept when this one writes, and
+    // this one's own changes land on the templates they were made to.
     void twoCopiesKeepEachOthersWork_data() {
+        QTest::addColumn<QStringList>("file");    // "custom.txt" when both copies read it
         QTest::addColumn<QStringList>("theirs");  // the other copy's changes, written first
         QTest::addColumn<QStringList>("ours");    // this copy's changes, written last
+        // An editor this copy opened on a template before anything changed, and what its OK
+        // stores after this copy's write: "N=M" (none when empty).
+        QTest::addColumn<QString>("editor");
         QTest::addColumn<QStringList>("result");  // "custom.txt" and this copy's custom block
-        const QStringList none;
-        QTest::newRow("both add") << QStringList{"+X"} << QStringList{"+Y"} << QStringList{"C1", "C2", "C3", "X", "Y"};
-        QTest::newRow("they delete, we add") << QStringList{"-C2"} << QStringList{"+Y"} << QStringList{"C1", "C3", "Y"};
+        const QStringList none, c{"C1", "C2", "C3"};
+        QTest::newRow("both add") << c << QStringList{"+X"} << QStringList{"+Y"} << QString()
+                                  << QStringList{"C1", "C2", "C3", "X", "Y"};
+        QTest::newRow("they delete, we add")
+            << c << QStringList{"-C2"} << QStringList{"+Y"} << QString() << QStringList{"C1", "C3", "Y"};
         QTest::newRow("they edit, we delete another")
-            << QStringList{"C2=T2"} << QStringList{"-C3"} << QStringList{"C1", "T2"};
+            << c << QStringList{"C2=T2"} << QStringList{"-C3"} << QString() << QStringList{"C1", "T2"};
         QTest::newRow("we edit, they add")
-            << QStringList{"+X"} << QStringList{"C2=O2"} << QStringList{"C1", "O2", "C3", "X"};
+            << c << QStringList{"+X"} << QStringList{"C2=O2"} << QString() << QStringList{"C1", "O2", "C3", "X"};
         QTest::newRow("both edit one template apart")
-            << QStringList{"C2=T2"} << QStringList{"C2=O2"} << QStringList{"C1", "O2", "T2", "C3"};
+            << c << QStringList{"C2=T2"} << QStringList{"C2=O2"} << QString() << QStringList{"C1", "T2", "O2", "C3"};
         QTest::newRow("both edit one template alike")
-            << QStringList{"C2=E2"} << QStringList{"C2=E2"} << QStringList{"C1", "E2", "C3"};
+            << c << QStringList{"C2=E2"} << QStringList{"C2=E2"} << QString() << QStringList{"C1", "E2", "C3"};
         QTest::newRow("we delete what they edited")
-            << QStringList{"C2=T2"} << QStringList{"-C2"} << QStringList{"C1", "T2", "C3"};
+            << c << QStringList{"C2=T2"} << QStringList{"-C2"} << QString() << QStringList{"C1", "T2", "C3"};
         QTest::newRow("they delete what we edited")
-            << QStringList{"-C2"} << QStringList{"C2=O2"} << QStringList{"C1", "O2", "C3"};
-        QTest::newRow("both delete") << QStringList{"-C2"} << QStringList{"-C2"} << QStringList{"C1", "C3"};
+            << c << QStringList{"-C2"} << QStringList{"C2=O2"} << QString() << QStringList{"C1", "O2", "C3"};
+        QTest::newRow("both delete") << c << QStringList{"-C2"} << QStringList{"-C2"} << QString()
+                                     << QStringList{"C1", "C3"};
         QTest::newRow("they delete one and edit the next")
-            << QStringList{"-C2", "C3=T3"} << QStringList{"C3=O3"} << QStringList{"C1", "T3", "O3"};
-        QTest::newRow("they only read") << none << QStringList{"-C1", "+Y"} << QStringList{"C2", "C3", "Y"};
+            << c << QStringList{"-C2", "C3=T3"} << QStringList{"C3=O3"} << QString() << QStringList{"C1", "T3", "O3"};
+        QTest::newRow("they delete one, we edit the next")
+            << c << QStringList{"-C2"} << QStringList{"C3=O3"} << QString() << QStringList{"C1", "O3"};
+        QTest::newRow("they only read") << c << none << QStringList{"-C1", "+Y"} << QString()
+                                        << QStringList{"C2", "C3", "Y"};
+        // Duplicate lines are told apart by their places.
+        QTest::newRow("duplicates: they edit the first, we delete the second")
+            << QStringList{"X", "X"} << QStringList{"X#1=X2"} << QStringList{"-X#2"} << QString() << QStringList{"X2"};
+        QTest::newRow("duplicates: they edit the second, we delete the first")
+            << QStringList{"X", "X"} << QStringList{"X#2=X2"} << QStringList{"-X#1"} << QString() << QStringList{"X2"};
+        QTest::newRow("duplicates: both edit the first")
+            << QStringList{"X", "X"} << QStringList{"X#1=T"} << QStringList{"X#1=O"} << QString()
+            << QStringList{"T", "O", "X"};
+        // Which X they deleted cannot be told from the file: the first two are taken to be the
+        // ones left, so the edit is kept and nothing is lost.
+        QTest::newRow("duplicates: they delete one of three, we edit the last")
+            << QStringList{"X", "X", "X"} << QStringList{"-X#1"} << QStringList{"X#3=O"} << QString()
+            << QStringList{"X", "X", "O"};
+        // An editor left open while the other copy deleted or changed its template: its OK is
+        // this copy's edit of the template it was opened on.
+        QTest::newRow("editor over a template they deleted, while they renamed the next")
+            << c << QStringList{"-C2", "C3=T3"} << QStringList{"+N"} << QString("C2=C2 edited")
+            << QStringList{"C1", "T3", "N", "C2 edited"};
+        QTest::newRow("editor over a template they deleted, OK without a change")
+            << c << QStringList{"-C2", "C3=T3"} << QStringList{"+N"} << QString("C2=C2")
+            << QStringList{"C1", "T3", "N"};
+        QTest::newRow("editor over a template they renamed")
+            << c << QStringList{"C2=T2"} << none << QString("C2=O2") << QStringList{"C1", "T2", "C3", "O2"};
+        QTest::newRow("editor over a template nobody else changed")
+            << c << QStringList{"C3=T3"} << none << QString("C2=O2") << QStringList{"C1", "O2", "T3"};
+        QTest::newRow("editor over a template we deleted")
+            << c << QStringList{"+X"} << QStringList{"-C2"} << QString("C2=O2") << QStringList{"C1", "C3", "X"};
     }
     void twoCopiesKeepEachOthersWork() {
+        QFETCH(QStringList, file);
         QFETCH(QStringList, theirs);
         QFETCH(QStringList, ours);
+        QFETCH(QString, editor);
         QFETCH(QStringList, result);
         ScriptedPlatform sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         const QString custom = QDir(folder).filePath("custom.txt");
         writeBytes(QDir(folder).filePath("templates.txt"), "S1\t\ta\n");
-        writeBytes(custom, customNamed("C1") + customNamed("C2") + customNamed("C3"));
+        QByteArray bytes;
+        for (const QString &name : file)
+            bytes += customNamed(name);
+        writeBytes(custom, bytes);
 
         TemplateList one, other;
         QVERIFY(one.ReadTemplates(folder));
         QVERIFY(other.ReadTemplates(folder));
+        const QStringList edit = editor.split('=');
+        TemplateRef opened;
+        QByteArray openedLine;
+        if (!editor.isEmpty()) {
+            opened = one.at(1 + file.indexOf(edit[0]) + 1);
+            openedLine = TemplateFiles::customLine(*opened);
+        }
         apply(other, theirs);
-        QVERIFY(other.SaveTemplates(folder));
+        QCOMPARE(other.SaveTemplates(folder), Saved);
         apply(one, ours);
-        QVERIFY(one.SaveTemplates(folder));
+        QCOMPARE(one.SaveTemplates(folder), Saved);
+        if (opened) {
+            const TemplateClass typed =
+                TemplateFiles::fromCustomLine(QString::fromUtf8(customNamed(edit[1])).chopped(1));
+            one.storeEdit(opened, openedLine, typed);
+            QCOMPARE(one.SaveTemplates(folder), Saved);
+            // Whatever became of it, the editor's record holds no other template's values.
+            QVERIFY(opened->name == edit[0] || opened->name == edit[1]);
+        }
 
         QByteArray expected;
         for (const QString &name : result)
@@ -469,9 +531,9 @@ private slots:
         QCOMPARE(one.maxCustomTemplate, one.upperBound());
 
         // Once merged, a further save of either copy changes nothing more.
-        QVERIFY(one.SaveTemplates(folder));
+        QCOMPARE(one.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(custom), expected);
-        QVERIFY(other.SaveTemplates(folder));
+        QCOMPARE(other.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(custom), expected);
         QCOMPARE(names(other), QStringList{"S1 a"} + result);
     }
@@ -489,23 +551,25 @@ private slots:
         QVERIFY(other.ReadTemplates(folder));
         const TemplateRef c2 = one.at(2);
         apply(other, {"C2=T2", "+X"});
-        QVERIFY(other.SaveTemplates(folder));
-        QVERIFY(one.SaveTemplates(folder));
+        QCOMPARE(other.SaveTemplates(folder), Saved);
+        QCOMPARE(one.SaveTemplates(folder), Saved);
         QCOMPARE(names(one), (QStringList{"C1", "T2", "X"}));
-        QCOMPARE(one.at(2), c2);  // the same record, now holding the other copy's edit
+        // The other copy's edit is a record of its own: C2's record keeps C2's values.
+        QCOMPARE(c2->name, QString("C2"));
+        QCOMPARE(one.fateOf(c2), TemplateList::Fate::DroppedByOther);
         apply(one, {"X=Y", "-C1"});
-        QVERIFY(one.SaveTemplates(folder));
+        QCOMPARE(one.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(custom), customNamed("T2") + customNamed("Y"));
 
         QVERIFY(QFile::remove(custom));
         apply(one, {"+Z"});
-        QVERIFY(one.SaveTemplates(folder));
+        QCOMPARE(one.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(custom), customNamed("T2") + customNamed("Y") + customNamed("Z"));
 
         // A file that has become unreadable since is left alone.
         QVERIFY(QFile::remove(custom));
         QVERIFY(QDir().mkpath(custom));
-        QVERIFY(!one.SaveTemplates(folder));
+        QCOMPARE(one.SaveTemplates(folder), TemplateList::SaveStatus::Unreadable);
         QVERIFY(QFileInfo(custom).isDir());
     }
 
@@ -518,6 +582,7 @@ private slots:
         for (const char *name : {"custom.txt", "templates.txt"})
             for (const char *what : {"folder", "pipe", "larger than any list", "link to nothing"})
                 QTest::addRow("%s: %s", name, what) << QString(name) << QString(what);
+        QTest::addRow("custom.txt: more templates than any list") << QString("custom.txt") << QString("more lines");
     }
     void unreadableFiles() {
         QFETCH(QString, name);
@@ -545,6 +610,8 @@ private slots:
             QVERIFY(FifoTrap::make(path));
         else if (what == "larger than any list")
             writeBytes(path, oversized);
+        else if (what == "more lines")
+            writeBytes(path, QByteArray(TemplateFiles::MaxCustomTemplates + 1, '\n'));
         else
             QVERIFY(QFile::link(dir.filePath("gone.txt"), path));
 
@@ -556,7 +623,7 @@ private slots:
         QCOMPARE(list.maxStandardTemplate, qint64(name == "custom.txt" ? 1 : 0));
         QCOMPARE(list.customFileUnreadable, name == "custom.txt");
         list.appendCustom(TemplateRef::create());
-        QCOMPARE(list.SaveTemplates(folder), name != "custom.txt");
+        QCOMPARE(list.SaveTemplates(folder), name == "custom.txt" ? TemplateList::SaveStatus::Unreadable : Saved);
 
         // Left as it was.
         const QFileInfo info(path);
@@ -567,26 +634,138 @@ private slots:
             QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
         else if (what == "larger than any list")
             QVERIFY(readBytes(path) == oversized);
+        else if (what == "more lines")
+            QVERIFY(readBytes(path) == QByteArray(TemplateFiles::MaxCustomTemplates + 1, '\n'));
         else
             QVERIFY(info.isSymLink() && !QFile::exists(dir.filePath("gone.txt")));
     }
 
-    // A file of the largest size read still reads whole.
-    void customFileAtTheSizeLimitReads() {
+    // The reader and the writer of "custom.txt" share their limits: a file the reader takes is
+    // written back as it was, and a list the reader would refuse is never written, so a save
+    // can never leave a file that the next start cannot read.
+    void limitsAreTheSameForReaderAndWriter_data() {
+        QTest::addColumn<int>("count");      // templates
+        QTest::addColumn<int>("lineBytes");  // bytes of each line
+        QTest::addColumn<int>("lastExtra");  // bytes more in the last line
+        QTest::addColumn<int>("refusal");    // 0: fits, else the SaveStatus of the refusal
+        const int tooMany = int(TemplateList::SaveStatus::TooMany), tooLarge = int(TemplateList::SaveStatus::TooLarge);
+        const int most = int(TemplateFiles::MaxCustomTemplates), kib = 1024;
+        QTest::newRow("as many templates as read") << most << 60 << 0 << 0;
+        QTest::newRow("one template more") << most + 1 << 60 << 0 << tooMany;
+        QTest::newRow("as many bytes as read") << int(TemplateFiles::MaxFileSize / kib) << kib << 0 << 0;
+        QTest::newRow("one byte more") << int(TemplateFiles::MaxFileSize / kib) << kib << 1 << tooLarge;
+    }
+    void limitsAreTheSameForReaderAndWriter() {
+        QFETCH(int, count);
+        QFETCH(int, lineBytes);
+        QFETCH(int, lastExtra);
+        QFETCH(int, refusal);
         ScriptedPlatform sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
-        const QByteArray line = QByteArray(1024 - 18, 'x') + "\t1\t1\t1\t1\t0\t0\t1\t1\t\n";
-        QCOMPARE(line.size(), 1024);
-        const QByteArray bytes = line.repeated(int(TemplateFiles::MaxFileSize / line.size()));
-        QCOMPARE(bytes.size(), TemplateFiles::MaxFileSize);
-        writeBytes(QDir(folder).filePath("custom.txt"), bytes);
+        const QString custom = QDir(folder).filePath("custom.txt");
+        writeBytes(QDir(folder).filePath("templates.txt"), "");
+        const int fixed = TemplateFiles::customLine(TemplateClass()).size();
+        QVector<TemplateRef> records;
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i) {
+            auto t = TemplateRef::create();
+            t->name = QString(lineBytes - fixed + (i == count - 1 ? lastExtra : 0), QLatin1Char('x'));
+            records.append(t);
+            bytes += TemplateFiles::customLine(*t);
+        }
+        QCOMPARE(bytes.size(), qsizetype(count) * lineBytes + lastExtra);
+
+        // Reading such a file.
+        writeBytes(custom, bytes);
+        TemplateList read;
+        QVERIFY(read.ReadTemplates(folder));
+        QCOMPARE(read.customFileUnreadable, refusal != 0);
+        QCOMPARE(read.upperBound(), refusal ? 0 : count);
+
+        // Writing such a list over a file of one template.
+        const QByteArray before = customNamed("C1");
+        writeBytes(custom, before);
         TemplateList list;
         QVERIFY(list.ReadTemplates(folder));
-        QVERIFY(!list.customFileUnreadable);
-        QCOMPARE(list.upperBound(), qint64(1024));
-        QVERIFY(list.SaveTemplates(folder));
-        QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")), bytes);
+        QVERIFY(list.Delete(1));
+        for (const TemplateRef &t : records)
+            list.appendCustom(t);
+        const auto status = list.SaveTemplates(folder);
+        QCOMPARE(int(status), refusal);
+        QVERIFY(readBytes(custom) == (refusal ? before : bytes));
+        QCOMPARE(list.upperBound(), count);  // a refused save keeps the list
+        if (refusal) {
+            const QString message = TemplateList::saveFailureMessage(status, folder);
+            QVERIFY2(message.contains(QString::number(status == TemplateList::SaveStatus::TooMany
+                                                          ? TemplateFiles::MaxCustomTemplates
+                                                          : TemplateFiles::MaxFileSize)),
+                     qPrintable(message));
+        }
+    }
+
+    // Only one copy saves at a time: while another holds the lock the save waits, then gives
+    // up without touching the file and keeps the list for the next save. A lock left behind
+    // by a copy that is gone does not stop saves for long.
+    void lockedFileIsLeftAlone() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        const QString custom = QDir(folder).filePath("custom.txt");
+        writeBytes(QDir(folder).filePath("templates.txt"), "");
+        writeBytes(custom, customNamed("C1"));
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(folder));
+        apply(list, {"+Y"});
+        list.lockWaitMs = 100;
+        {
+            QLockFile other(QDir(folder).filePath("custom.txt.lock"));
+            QVERIFY(other.tryLock(0));
+            QCOMPARE(list.SaveTemplates(folder), TemplateList::SaveStatus::Busy);
+            QCOMPARE(readBytes(custom), customNamed("C1"));
+            QVERIFY(list.hasOwnChanges());
+        }
+        QCOMPARE(list.SaveTemplates(folder), Saved);
+        QCOMPARE(readBytes(custom), customNamed("C1") + customNamed("Y"));
+        QVERIFY(!list.hasOwnChanges());
+
+        // A lock file nobody has touched for longer than any save takes.
+        const QString lockPath = QDir(folder).filePath("custom.txt.lock");
+        writeBytes(lockPath, "left behind\n");
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        lock.close();
+        apply(list, {"+Z"});
+        QCOMPARE(list.SaveTemplates(folder), Saved);
+        QCOMPARE(readBytes(custom), customNamed("C1") + customNamed("Y") + customNamed("Z"));
+    }
+
+    // Two real copies of the program saving at the same instant, twenty times over, each
+    // adding three templates with a save after each: no template is lost, neither the other
+    // copy's nor, at a later save, a copy's own.
+    void racingCopiesLoseNothing() {
+        ScriptedPlatform sp;
+        const QString root = TemplateFiles::templatesFolder();
+        for (int trial = 0; trial < 20; ++trial) {
+            const QString folder = QDir(root).filePath(QString::number(trial));
+            writeBytes(QDir(folder).filePath("templates.txt"), "");
+            writeBytes(QDir(folder).filePath("custom.txt"), customNamed("C1") + customNamed("C2"));
+            const QString start = QString::number(QDateTime::currentMSecsSinceEpoch() + 700);
+            QProcess a, b;
+            a.start(QStringLiteral(TEMPLATESAVER), {folder, "A", "3", start});
+            b.start(QStringLiteral(TEMPLATESAVER), {folder, "B", "3", start});
+            for (QProcess *p : {&a, &b}) {
+                QVERIFY(p->waitForFinished(60000));
+                QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                         p->readAllStandardOutput().constData());
+            }
+            TemplateList list;
+            QCOMPARE(list.AddTemplates(QDir(folder).filePath("custom.txt")), TemplateList::ReadStatus::Read);
+            QStringList got = names(list);
+            got.sort();
+            QCOMPARE(got, (QStringList{"A-1", "A-2", "A-3", "B-1", "B-2", "B-3", "C1", "C2"}));
+        }
     }
 
     // An installed table that is a pipe is one that cannot be read: the copy is made empty.
@@ -696,7 +875,7 @@ private slots:
         TemplateList list;
         QVERIFY(list.ReadTemplates(TemplateFiles::templatesFolder()));
         QCOMPARE(list.upperBound(), 0);
-        QVERIFY(!list.SaveTemplates(TemplateFiles::templatesFolder()));
+        QCOMPARE(list.SaveTemplates(TemplateFiles::templatesFolder()), TemplateList::SaveStatus::NoFolder);
     }
 };
 

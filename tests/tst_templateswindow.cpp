@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLockFile>
 #include <QPushButton>
 
 // The templates window and the template editor against real design windows: choosing,
@@ -530,6 +531,80 @@ private slots:
         QCOMPARE(bytes(customFile()), QByteArray("Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
                                                  "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"
                                                  "From yours\t0\t0\t0\t0\t0\t0\t0\t0\t\n"));
+    }
+
+    // One copy's editor stays open on a template that the other copy deletes, while that copy
+    // renames the next one. The first copy adds a template, then presses OK in the editor:
+    // the edit is kept as a template of its own, and the rename stays where it was made.
+    void editorOverTemplateAnotherCopyDeleted() {
+        auto *mine = new TemplatesListWindow();
+        mine->Event_Open();
+        auto *yours = new TemplatesListWindow();
+        yours->Event_Open();
+        select(mine, 3);
+        mine->PushButton3_Action();
+        TemplateEditWindow *open = newEditor({});
+        QVERIFY(open);
+
+        select(yours, 3);
+        yours->PushButton2_Action();  // "Mine" deleted
+        select(yours, 3);
+        yours->PushButton3_Action();
+        TemplateEditWindow *e = newEditor({open});
+        e->EditName()->setText("Renamed");
+        e->PushButton1_Action();
+        flushDeletes();
+
+        mine->PushButton1_Action();
+        e = newEditor({open});
+        e->EditName()->setText("New");
+        e->PushButton1_Action();
+        flushDeletes();
+        QCOMPARE(rows(mine).mid(3), (QStringList{"Renamed", "New"}));
+
+        open->EditName()->setText("Mine, edited");
+        open->PushButton1_Action();
+        flushDeletes();
+        QCOMPARE(rows(mine).mid(3), (QStringList{"Renamed", "New", "Mine, edited"}));
+        QCOMPARE(bytes(customFile()), QByteArray("Renamed\t1\t1\t3\t3\t0\t0\t3\t3\t\n"
+                                                 "New\t0\t0\t0\t0\t0\t0\t0\t0\t\n"
+                                                 "Mine, edited\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"));
+        QCOMPARE(sp->count("messageBox"), 0);
+        mine->close();
+        yours->close();
+        flushDeletes();
+    }
+
+    // A save that fails tells the user when it leaves something of theirs unsaved; the window
+    // keeps its list, and its next save writes it.
+    void failedSaveIsTold() {
+        TemplatesListWindow *w = pressTemplates(design());
+        w->templates.lockWaitMs = 50;
+        const QByteArray before = bytes(customFile());
+        auto *other = new QLockFile(QDir(folder()).filePath("custom.txt.lock"));
+        QVERIFY(other->tryLock(0));
+        select(w, 3);
+        w->PushButton2_Action();
+        QCOMPARE(sp->count("messageBox"), 1);
+        QVERIFY2(sp->lastMessage().contains("busy"), qPrintable(sp->lastMessage()));
+        QCOMPARE(rows(w).mid(3), QStringList{"Yours"});
+        QCOMPARE(bytes(customFile()), before);
+        delete other;
+
+        select(w, 3);
+        w->PushButton3_Action();
+        TemplateEditWindow *e = editors().first();
+        e->EditName()->setText("Yours, edited");
+        e->PushButton1_Action();
+        QCOMPARE(sp->count("messageBox"), 1);
+        QCOMPARE(bytes(customFile()), QByteArray("Yours, edited\t1\t1\t3\t3\t0\t0\t3\t3\t\n"));
+
+        // Nothing of the user's to write: a failure loses nothing and says nothing.
+        other = new QLockFile(QDir(folder()).filePath("custom.txt.lock"));
+        QVERIFY(other->tryLock(0));
+        w->close();
+        QCOMPARE(sp->count("messageBox"), 1);
+        delete other;
     }
 
     void copyThatCannotBeMadeShowsMessage() {

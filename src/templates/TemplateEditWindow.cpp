@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/NumberText.h"
+#include "platform/PlatformServices.h"
 #include "templates/TemplateList.h"
 #include "templates/TemplatesListWindow.h"
 #include "ui_TemplateEditWindow.h"
@@ -12,16 +13,6 @@
 using NumberText::Str;
 using NumberText::ToInt64;
 using NumberText::Val;
-
-namespace {
-// Equal as far as the editor can see: the paper size is neither shown nor stored here, and a
-// list read afresh from "custom.txt" holds -1 where a template added in this run holds 0.
-bool sameShownValues(const TemplateClass &a, const TemplateClass &b) {
-    TemplateClass x = a, y = b;
-    x.paperWidth = y.paperWidth = x.paperHeight = y.paperHeight = 0;
-    return x == y;
-}
-}  // namespace
 
 TemplateEditWindow::TemplateEditWindow(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -56,17 +47,27 @@ void TemplateEditWindow::init(TemplatesListWindow *window, qint64 index) {
     myIndex = index;
     m_record.reset();
     m_isNew = index < 1;
+    m_fate = TemplateList::Fate::InList;
     if (!window) {
         close();
         return;
     }
+    // Once the templates window has closed its list is gone: what became of the template is
+    // noted while the list can still tell.
+    connect(window, &TemplatesListWindow::closed, this, [this, window] {
+        if (!m_record)
+            return;
+        m_fate = window->templates.fateOf(m_record);
+        if (m_fate == TemplateList::Fate::InList)
+            m_fileLine = TemplateFiles::customLine(*m_record);
+    });
     if (m_isNew)
         return;
     const TemplateRef t = window->templates.at(index);
     if (!t)
         return;
     m_record = t;
-    m_original = *t;
+    m_openedLine = m_fileLine = TemplateFiles::customLine(*t);
     EditName()->setText(t->name);
     EditColumns()->setText(QString::number(t->columns));
     EditRows()->setText(QString::number(t->rows));
@@ -103,27 +104,19 @@ bool TemplateEditWindow::storeInto(TemplateList &list, bool listIsOwn) {
     }
     if (!m_record)
         return false;  // opened on an empty entry or past the end: nothing to store into
-    qint64 index = -1;
     if (listIsOwn) {
-        index = list.indexOf(m_record);  // -1 once the template has been deleted
-    } else {
-        // The list was read afresh: find the template by the values it had when the editor
-        // opened; when it has changed or gone since, store nothing.
-        for (qint64 i = list.maxStandardTemplate + 1; i <= list.maxCustomTemplate && index < 0; ++i)
-            if (const TemplateRef t = list.at(i); t && sameShownValues(*t, m_original))
-                index = i;
-        if (index >= 0)
-            m_record = list.at(index);
+        // The template may have been changed or deleted meanwhile, here or by another copy of
+        // the program; the list decides what the edit means.
+        if (!list.storeEdit(m_record, m_openedLine, typed))
+            return false;
+        myIndex = list.indexOf(m_record);
+        return true;
     }
-    if (index < 0)
+    // A list read afresh after the editor's templates window closed: the template is the one
+    // with the line that window last wrote for it.
+    if (m_fate == TemplateList::Fate::DeletedHere)
         return false;
-    const double paperWidth = m_record->paperWidth, paperHeight = m_record->paperHeight;
-    *m_record = typed;
-    m_record->paperWidth = paperWidth;
-    m_record->paperHeight = paperHeight;
-    myIndex = index;
-    m_original = *m_record;
-    return true;
+    return list.storeEditByLine(m_fileLine, m_openedLine, typed);
 }
 
 void TemplateEditWindow::SaveData() {
@@ -143,17 +136,20 @@ void TemplateEditWindow::SaveData() {
         return;
     }
     const QString folder = TemplateFiles::templatesFolder();
-    if (folder.isEmpty())
-        return;
     TemplateList fresh;
-    const auto status = fresh.AddTemplates(QDir(folder).filePath(TemplateFiles::CustomFileName));
-    if (status == TemplateList::ReadStatus::Unreadable)
+    if (!folder.isEmpty()) {
+        fresh.customFileUnreadable = fresh.AddTemplates(QDir(folder).filePath(TemplateFiles::CustomFileName)) ==
+                                     TemplateList::ReadStatus::Unreadable;
+        fresh.maxStandardTemplate = 0;
+        fresh.maxCustomTemplate = fresh.upperBound();
+        fresh.rememberCustomFile();
+    }
+    if (!storeInto(fresh, false))
         return;
-    fresh.maxStandardTemplate = 0;
-    fresh.maxCustomTemplate = fresh.upperBound();
-    fresh.rememberCustomFile();
-    if (storeInto(fresh, false))
-        fresh.SaveTemplates(folder);
+    const TemplateList::SaveStatus status = fresh.SaveTemplates(folder);
+    if (status != TemplateList::SaveStatus::Saved)
+        platform().messageBox(this, TemplateList::saveFailureMessage(status, folder) +
+                                        QStringLiteral(" The template you have just edited is not saved."));
 }
 
 void TemplateEditWindow::PushButton1_Action() {

@@ -5,11 +5,10 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "templates/TemplateClass.h"
+#include "templates/TemplateList.h"
 
 class QLineEdit;
 class QPushButton;
-class TemplateList;
 class TemplatesListWindow;
 
 namespace Ui {
@@ -59,8 +58,12 @@ private:
 
     Ui::TemplateEditWindow *ui = nullptr;
     TemplateRef m_record;
-    // The record's values when the editor opened, to find it again in a list read afresh
-    // after its templates window has closed.
-    TemplateClass m_original;
+    // The template's line in "custom.txt" when the editor opened: an OK that leaves it as it
+    // was changes nothing.
+    QByteArray m_openedLine;
+    // Its line as its templates window last wrote it, to find it in a list read afresh after
+    // that window has closed, and what had become of it then.
+    QByteArray m_fileLine;
+    TemplateList::Fate m_fate = TemplateList::Fate::InList;
     bool m_isNew = false;
 };

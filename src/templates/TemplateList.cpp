@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -162,6 +163,7 @@ void TemplateList::reset() {
     maxCustomTemplate = 0;
     customFileUnreadable = false;
     m_customFile.clear();
+    m_droppedByOther.clear();
 }
 
 TemplateRef TemplateList::at(qint64 index) const {
@@ -222,8 +224,14 @@ void TemplateList::addStandardLines(const QByteArray &text) {
 TemplateList::ReadStatus TemplateList::AddTemplates(const QString &file) {
     QByteArray bytes;
     const ReadStatus status = readWhole(file, bytes);
-    if (status == ReadStatus::Read)
-        addCustomLines(bytes);
+    if (status != ReadStatus::Read)
+        return status;
+    const QList<QByteArray> lines = splitLines(bytes);
+    if (lines.size() > MaxCustomTemplates)
+        return ReadStatus::Unreadable;
+    for (const QByteArray &raw : lines)
+        templates.append(TemplateRef::create(fromCustomLine(decodeLine(raw))));
+    maxCustomTemplate = upperBound();
     return status;
 }
 
@@ -243,12 +251,32 @@ bool TemplateList::SaveTemplatesFile(const QString &file, qint64 first, qint64 l
     return writeWhole(file, bytes);
 }
 
-bool TemplateList::SaveTemplates(const QString &folder, bool *merged) {
+QList<QByteArray> TemplateList::customLines() const {
+    QList<QByteArray> lines;
+    for (qint64 i = maxStandardTemplate + 1; i <= maxCustomTemplate; ++i)
+        if (const TemplateRef t = at(i))
+            lines.append(customLine(*t));
+    return lines;
+}
+
+TemplateList::SaveStatus TemplateList::SaveTemplates(const QString &folder, bool *merged) {
     if (merged)
         *merged = false;
-    if (folder.isEmpty() || customFileUnreadable)
-        return false;
-    const QString file = QDir(folder).filePath(CustomFileName);
+    if (folder.isEmpty())
+        return SaveStatus::NoFolder;
+    if (customFileUnreadable)
+        return SaveStatus::Unreadable;
+    const QDir dir(folder);
+    if (!QDir().mkpath(folder))
+        return SaveStatus::WriteFailed;
+    const QString file = dir.filePath(CustomFileName);
+
+    // Nobody else may read, merge or replace the file until this save is done, or two copies
+    // saving at once each write their own merge and one of them is lost.
+    QLockFile lock(dir.filePath(LockFileName));
+    lock.setStaleLockTime(LockStaleMs);
+    if (!lock.tryLock(lockWaitMs))
+        return lock.error() == QLockFile::LockFailedError ? SaveStatus::Busy : SaveStatus::WriteFailed;
 
     // Every save rewrites the whole file, so first take in what another copy of the program
     // has written since this list last read or wrote it. A file that has gone is no such news;
@@ -256,22 +284,78 @@ bool TemplateList::SaveTemplates(const QString &folder, bool *merged) {
     TemplateList disk;
     const ReadStatus status = disk.AddTemplates(file);
     if (status == ReadStatus::Unreadable)
-        return false;
+        return SaveStatus::Unreadable;
     if (status == ReadStatus::Read) {
-        bool same = disk.upperBound() == m_customFile.size();
-        for (qint64 i = 1; same && i <= disk.upperBound(); ++i)
-            same = customLine(*disk.at(i)) == m_customFile.at(i - 1).line;
+        QList<QByteArray> theirs;
+        theirs.reserve(disk.upperBound());
+        for (qint64 i = 1; i <= disk.upperBound(); ++i)
+            theirs.append(customLine(*disk.at(i)));
+        bool same = theirs.size() == m_customFile.size();
+        for (qsizetype i = 0; same && i < theirs.size(); ++i)
+            same = theirs.at(i) == m_customFile.at(i).line;
         if (!same) {
-            mergeCustomFile(disk);
+            mergeCustomLines(theirs);
             if (merged)
                 *merged = true;
         }
     }
 
-    if (!SaveTemplatesFile(file, maxStandardTemplate + 1, maxCustomTemplate))
-        return false;
+    // Never write what the next reading would refuse.
+    if (maxCustomTemplate - maxStandardTemplate > MaxCustomTemplates)
+        return SaveStatus::TooMany;
+    QByteArray bytes;
+    for (const QByteArray &line : customLines()) {
+        bytes += line;
+        if (bytes.size() > MaxFileSize)
+            return SaveStatus::TooLarge;
+    }
+    if (!writeWhole(file, bytes))
+        return SaveStatus::WriteFailed;
     rememberCustomFile();
-    return true;
+    return SaveStatus::Saved;
+}
+
+QString TemplateList::saveFailureMessage(SaveStatus status, const QString &folder) {
+    const QString file = QDir::toNativeSeparators(QDir(folder).filePath(CustomFileName));
+    switch (status) {
+    case SaveStatus::Saved: return QString();
+    case SaveStatus::NoFolder:
+        return QStringLiteral("Your templates could not be saved: there is no documents folder to keep them in.");
+    case SaveStatus::Unreadable:
+        return QStringLiteral(
+                   "Your templates could not be saved: the file \"%1\" that holds them cannot be read, "
+                   "so it is left as it is.")
+            .arg(file);
+    case SaveStatus::Busy:
+        return QStringLiteral(
+                   "Your templates could not be saved: another copy of the program kept \"%1\" busy "
+                   "for more than %2 seconds.")
+            .arg(file)
+            .arg(LockWaitMs / 1000);
+    case SaveStatus::TooMany:
+        return QStringLiteral(
+                   "Your templates could not be saved: there are more than %1 of them. "
+                   "Please delete some.")
+            .arg(MaxCustomTemplates);
+    case SaveStatus::TooLarge:
+        return QStringLiteral(
+                   "Your templates could not be saved: together they would take more than %1 bytes. "
+                   "Please delete some or shorten their names.")
+            .arg(MaxFileSize);
+    case SaveStatus::WriteFailed:
+        return QStringLiteral("Your templates could not be saved: \"%1\" could not be written.").arg(file);
+    }
+    return QString();
+}
+
+bool TemplateList::hasOwnChanges() const {
+    const QList<QByteArray> lines = customLines();
+    if (lines.size() != m_customFile.size())
+        return true;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (at(maxStandardTemplate + 1 + i) != m_customFile.at(i).record || lines.at(i) != m_customFile.at(i).line)
+            return true;
+    return false;
 }
 
 void TemplateList::rememberCustomFile() {
@@ -281,124 +365,156 @@ void TemplateList::rememberCustomFile() {
             m_customFile.append({t, customLine(*t)});
 }
 
-void TemplateList::mergeCustomFile(const TemplateList &disk) {
-    const QVector<FileLine> &base = m_customFile;
-    QList<QByteArray> theirs;
-    for (qint64 i = 1; i <= disk.upperBound(); ++i)
-        theirs.append(customLine(*disk.at(i)));
+namespace {
+// Differences larger than this many pairs of lines are not worth a table of the longest common
+// run of lines (16 MB); such lists are paired line by line instead.
+constexpr qint64 MaxAlignCells = 4 * 1000 * 1000;
 
-    // This list's side: which records of the base it still holds, and which it changed.
+// Pairs the lines of `a` with like lines of `b`, keeping both in order: for each line of `a`
+// the index of its partner in `b`, or -1. The pairs are a longest common run of lines, found
+// after the like lines at both ends are paired, so that of two equal lines the one in the
+// same place is taken.
+QVector<qsizetype> alignLines(const QList<QByteArray> &a, const QList<QByteArray> &b) {
+    const qsizetype n = a.size(), m = b.size();
+    QVector<qsizetype> match(n, -1);
+    qsizetype lo = 0;
+    while (lo < n && lo < m && a.at(lo) == b.at(lo)) {
+        match[lo] = lo;
+        ++lo;
+    }
+    qsizetype endA = n, endB = m;
+    while (endA > lo && endB > lo && a.at(endA - 1) == b.at(endB - 1))
+        match[--endA] = --endB;
+    const qsizetype rows = endA - lo, cols = endB - lo;
+    if (rows == 0 || cols == 0)
+        return match;
+
+    // Lines as numbers, so that the comparisons below are cheap.
+    QHash<QByteArray, int> ids;
+    QVector<int> x(rows), y(cols);
+    for (qsizetype i = 0; i < rows; ++i)
+        x[i] = ids.insert(a.at(lo + i), ids.value(a.at(lo + i), int(ids.size()))).value();
+    for (qsizetype j = 0; j < cols; ++j)
+        y[j] = ids.contains(b.at(lo + j)) ? ids.value(b.at(lo + j)) : -1;
+
+    if (qint64(rows + 1) * (cols + 1) <= MaxAlignCells) {
+        // length[i][j]: the longest common run of x[i..] and y[j..].
+        const qsizetype width = cols + 1;
+        QVector<qint32> length((rows + 1) * width, 0);
+        for (qsizetype i = rows - 1; i >= 0; --i)
+            for (qsizetype j = cols - 1; j >= 0; --j)
+                length[i * width + j] = x[i] == y[j] ? length[(i + 1) * width + j + 1] + 1
+                                                     : qMax(length[(i + 1) * width + j], length[i * width + j + 1]);
+        qsizetype i = 0, j = 0;
+        while (i < rows && j < cols) {
+            if (x[i] == y[j]) {
+                match[lo + i] = lo + j;
+                ++i;
+                ++j;
+            } else if (length[(i + 1) * width + j] >= length[i * width + j + 1]) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        return match;
+    }
+
+    // Each line of `a` with the next like line of `b`.
+    QHash<int, QList<qsizetype>> places;
+    for (qsizetype j = 0; j < cols; ++j)
+        if (y[j] >= 0)
+            places[y[j]].append(j);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < rows; ++i) {
+        const QList<qsizetype> at = places.value(x[i]);
+        const auto it = std::lower_bound(at.begin(), at.end(), next);
+        if (it != at.end()) {
+            match[lo + i] = lo + *it;
+            next = *it + 1;
+        }
+    }
+    return match;
+}
+
+// Stores `typed` into `record`, keeping the paper size the record has (the editor shows none).
+void assignShown(TemplateClass &record, const TemplateClass &typed) {
+    const double paperWidth = record.paperWidth, paperHeight = record.paperHeight;
+    record = typed;
+    record.paperWidth = paperWidth;
+    record.paperHeight = paperHeight;
+}
+}  // namespace
+
+void TemplateList::mergeCustomLines(const QList<QByteArray> &theirs) {
+    const QVector<FileLine> base = m_customFile;
+    QList<QByteArray> baseLines;
+    baseLines.reserve(base.size());
+    for (const FileLine &b : base)
+        baseLines.append(b.line);
+    const QVector<qsizetype> match = alignLines(baseLines, theirs);
+
     QVector<TemplateRef> ours;
-    QSet<const TemplateClass *> ourRecords, baseRecords;
+    QSet<const TemplateClass *> inList, inBase;
     for (qint64 i = maxStandardTemplate + 1; i <= maxCustomTemplate; ++i)
         if (const TemplateRef t = at(i)) {
             ours.append(t);
-            ourRecords.insert(t.data());
+            inList.insert(t.data());
         }
     for (const FileLine &b : base)
-        if (b.record)
-            baseRecords.insert(b.record.data());
-    auto kept = [&ourRecords](const TemplateRef &t) { return t && ourRecords.contains(t.data()); };
-    auto changed = [](const FileLine &b) { return customLine(*b.record) != b.line; };
-
-    // Where each line stands in the base and in the file now, to find the next one alike.
-    QHash<QByteArray, QList<qsizetype>> inBase, inTheirs;
-    for (qsizetype i = 0; i < base.size(); ++i)
-        inBase[base.at(i).line].append(i);
-    for (qsizetype j = 0; j < theirs.size(); ++j)
-        inTheirs[theirs.at(j)].append(j);
-    auto nextAfter = [](const QHash<QByteArray, QList<qsizetype>> &where, const QByteArray &line, qsizetype from) {
-        const QList<qsizetype> places = where.value(line);
-        const auto it = std::upper_bound(places.begin(), places.end(), from);
-        return it == places.end() ? qsizetype(-1) : *it;
-    };
+        inBase.insert(b.record.data());
 
     QVector<TemplateRef> result;
-    QVector<FileLine> now;  // the base for the next save: the file as it is now
-    auto theirRecord = [&](qsizetype j) {
-        TemplateRef t = TemplateRef::create(*disk.at(j + 1));
-        result.append(t);
-        now.append({t, theirs.at(j)});
+    QVector<FileLine> now;  // the file as it is now, for the next save
+    // This list's changes to templates the other copy changed or deleted: they go after what
+    // the other copy has in their place.
+    QVector<TemplateRef> pending;
+    qsizetype j = 0;
+    auto takeTheirsUpTo = [&](qsizetype end) {
+        for (; j < end; ++j) {
+            const QByteArray &line = theirs.at(j);
+            // Both copies changed a template alike: one template.
+            const auto alike = std::find_if(pending.begin(), pending.end(),
+                                            [&line](const TemplateRef &t) { return customLine(*t) == line; });
+            if (alike != pending.end()) {
+                result.append(*alike);
+                now.append({*alike, line});
+                pending.erase(alike);
+                continue;
+            }
+            const TemplateRef t = TemplateRef::create(fromCustomLine(decodeLine(line.chopped(1))));
+            result.append(t);
+            now.append({t, line});
+        }
+        result += pending;
+        pending.clear();
     };
 
-    // Walk both versions of the file side by side: a line in both is one template both still
-    // have; a base line missing from the file now was deleted or changed by the other copy; a
-    // line of the file now missing from the base was added or is a changed one.
-    qsizetype i = 0, j = 0;
-    while (i < base.size() || j < theirs.size()) {
-        enum { Same, Changed, Removed, Added } step;
-        if (i < base.size() && j < theirs.size() && base.at(i).line == theirs.at(j)) {
-            step = Same;
-        } else if (i >= base.size()) {
-            step = Added;
-        } else if (j >= theirs.size()) {
-            step = Removed;
-        } else {
-            const qsizetype baseLater = nextAfter(inTheirs, base.at(i).line, j);
-            const qsizetype theirsLater = nextAfter(inBase, theirs.at(j), i);
-            if (baseLater < 0 && theirsLater < 0)
-                step = Changed;
-            else if (theirsLater < 0 || (baseLater >= 0 && baseLater - j <= theirsLater - i))
-                step = Added;
-            else
-                step = Removed;
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const FileLine &b = base.at(i);
+        const bool kept = inList.contains(b.record.data());
+        const bool changed = kept && customLine(*b.record) != b.line;
+        if (match.at(i) < 0) {
+            // The other copy changed or deleted it.
+            if (changed)
+                pending.append(b.record);
+            else if (kept)
+                m_droppedByOther.insert(b.record.data(), b.record);
+            continue;
         }
-
-        switch (step) {
-        case Same: {
-            const FileLine &b = base.at(i);
-            if (kept(b.record)) {
-                result.append(b.record);
-                now.append({b.record, b.line});
-            } else {
-                now.append({TemplateRef(), b.line});  // deleted here
-            }
-            ++i;
-            ++j;
-            break;
-        }
-        case Changed: {
-            const FileLine &b = base.at(i);
-            if (kept(b.record) && !changed(b)) {
-                // Only the other copy changed it: the record takes its values, keeping its
-                // paper size, and stays the one any open editor holds.
-                const double paperWidth = b.record->paperWidth, paperHeight = b.record->paperHeight;
-                *b.record = *disk.at(j + 1);
-                b.record->paperWidth = paperWidth;
-                b.record->paperHeight = paperHeight;
-                result.append(b.record);
-                now.append({b.record, theirs.at(j)});
-            } else if (kept(b.record)) {
-                // Both changed it: keep both versions, unless they agree.
-                result.append(b.record);
-                if (customLine(*b.record) == theirs.at(j))
-                    now.append({b.record, theirs.at(j)});
-                else
-                    theirRecord(j);
-            } else {
-                theirRecord(j);  // deleted here, changed there: the change is kept
-            }
-            ++i;
-            ++j;
-            break;
-        }
-        case Removed: {
-            const FileLine &b = base.at(i);
-            if (kept(b.record) && changed(b))
-                result.append(b.record);  // deleted there, changed here: the change is kept
-            ++i;
-            break;
-        }
-        case Added:
-            theirRecord(j);
-            ++j;
-            break;
-        }
+        takeTheirsUpTo(match.at(i));
+        // Still in the file: this list's record stands for it, with its change if any, or,
+        // when this list deleted it, is gone from the list and goes from the file at the write.
+        if (kept)
+            result.append(b.record);
+        now.append({b.record, theirs.at(j)});
+        ++j;
     }
+    takeTheirsUpTo(theirs.size());
 
     // This list's own additions come last, as they were made.
     for (const TemplateRef &t : ours)
-        if (!baseRecords.contains(t.data()))
+        if (!inBase.contains(t.data()))
             result.append(t);
 
     templates.resize(maxStandardTemplate + 1);
@@ -406,6 +522,50 @@ void TemplateList::mergeCustomFile(const TemplateList &disk) {
         templates.append(t);
     maxCustomTemplate = upperBound();
     m_customFile = now;
+}
+
+TemplateList::Fate TemplateList::fateOf(const TemplateRef &record) const {
+    if (indexOf(record) >= 0)
+        return Fate::InList;
+    if (record && m_droppedByOther.contains(record.data()))
+        return Fate::DroppedByOther;
+    return Fate::DeletedHere;
+}
+
+bool TemplateList::storeEdit(const TemplateRef &record, const QByteArray &openedLine, const TemplateClass &typed) {
+    switch (fateOf(record)) {
+    case Fate::InList: assignShown(*record, typed); return true;
+    case Fate::DroppedByOther:
+        // The other copy's change or deletion stands unless the editor changed the template.
+        if (customLine(typed) == openedLine)
+            return false;
+        assignShown(*record, typed);
+        m_droppedByOther.remove(record.data());
+        appendCustom(record);
+        return true;
+    case Fate::DeletedHere: return false;
+    }
+    return false;
+}
+
+bool TemplateList::storeEditByLine(const QByteArray &fileLine, const QByteArray &openedLine,
+                                   const TemplateClass &typed) {
+    bool deletedHere = false;
+    for (const FileLine &b : m_customFile) {
+        if (b.line != fileLine)
+            continue;
+        if (indexOf(b.record) < 0) {
+            deletedHere = true;
+        } else if (customLine(*b.record) == b.line) {
+            assignShown(*b.record, typed);
+            return true;
+        }
+    }
+    if (deletedHere || customLine(typed) == openedLine)
+        return false;
+    auto t = TemplateRef::create(typed);
+    appendCustom(t);
+    return true;
 }
 
 bool TemplateList::Delete(qint64 index) {

@@ -13,6 +13,7 @@
 // the old one when complete.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -25,13 +26,25 @@ inline const QString FolderName = QStringLiteral("Quillet");
 inline const QString StandardFileName = QStringLiteral("templates.txt");
 inline const QString CustomFileName = QStringLiteral("custom.txt");
 
-// Template files larger than this are unreadable (and so "custom.txt" is never rewritten). The
-// installed table of about a hundred sheets is 17 KB, a line of it some 160 bytes and a line of
-// "custom.txt" some 60, so a table of thousands of sheets or a list of over ten thousand of the
-// user's own templates still fits. Every line is a template, which costs the list some 200 bytes
-// and the window as much again: a million empty lines is the most this lets in (about a second
-// and 220 MB for the list), where 10 MB of them would take 15 s and 2 GB.
+// Limits on the template files, shared by their readers and the writer of "custom.txt", so that
+// the program never writes a file it would refuse to read. A file larger than MaxFileSize, or a
+// "custom.txt" of more than MaxCustomTemplates lines, is unreadable (and so never rewritten);
+// a save that would cross either limit is refused and leaves the file as it is.
+//
+// No real list comes near them: the installed table of about a hundred sheets is 17 KB, a line
+// of "custom.txt" some 60 bytes, and nobody keeps thousands of templates of their own. Every
+// line is a template, one row of the templates window, and a file at both limits still opens
+// in that window in well under a second.
 constexpr qint64 MaxFileSize = 1024 * 1024;
+constexpr qint64 MaxCustomTemplates = 10000;
+
+// "custom.txt" is saved by one copy of the program at a time: the lock file beside it is held
+// around reading the file again, merging and replacing it. A save waits this long for another
+// copy to finish; a lock left behind by a copy that died counts as free at once when that copy
+// ran on this machine, and in any case once it is older than LockStaleMs.
+inline const QString LockFileName = QStringLiteral("custom.txt.lock");
+constexpr int LockWaitMs = 3000;
+constexpr int LockStaleMs = 10000;
 
 // The program's folder inside the user's documents folder; empty when there is no documents
 // folder.
@@ -76,6 +89,8 @@ public:
     // Set by ReadTemplates when "custom.txt" exists but could not be read: SaveTemplates then
     // leaves it alone, so a passing read failure never empties the user's templates.
     bool customFileUnreadable = false;
+    // How long a save waits for another copy of the program to finish saving.
+    int lockWaitMs = TemplateFiles::LockWaitMs;
 
     qint64 upperBound() const { return templates.size() - 1; }
     // The record at `index`; null outside 1..upperBound.
@@ -97,23 +112,67 @@ public:
     void AddAveryTemplates(const QString &file);
 
     enum class ReadStatus { Read, Missing, Unreadable };
-    // Appends the templates of a custom file, with paper sizes -1.
+    // Appends the templates of a custom file, with paper sizes -1. A file beyond the limits
+    // (MaxFileSize, MaxCustomTemplates) is unreadable and adds nothing.
     ReadStatus AddTemplates(const QString &file);
 
     // Writes the records first..last (both included) in the custom format, replacing the file.
     // first > last writes an empty file. False when the file could not be written.
     bool SaveTemplatesFile(const QString &file, qint64 first, qint64 last) const;
 
-    // Rewrites "custom.txt" in `folder` from the custom block. False when nothing was written
-    // (no folder, the file could not be read at the last reading or cannot be read now, or the
-    // write failed). When another copy of the program has changed the file since this list
-    // last read or wrote it, its changes are first taken into the custom block (see
-    // mergeCustomFile) and `merged` is set, so the caller can show the list anew.
-    bool SaveTemplates(const QString &folder, bool *merged = nullptr);
+    enum class SaveStatus {
+        Saved,
+        NoFolder,     // there is no documents folder
+        Unreadable,   // "custom.txt" could not be read, at the last reading or now
+        Busy,         // another copy of the program kept the file locked
+        TooMany,      // more than MaxCustomTemplates templates
+        TooLarge,     // the file would be larger than MaxFileSize
+        WriteFailed,  // the folder, the lock or the file could not be written
+    };
+    // Rewrites "custom.txt" in `folder` from the custom block, as one step that no other copy
+    // of the program can enter: under the lock beside the file, the file is read again, this
+    // list's own changes since it last read or wrote the file are applied to it as it is now
+    // (mergeCustomLines), and the result replaces it whole. When the file had changed, the
+    // custom block becomes the merged list and `merged` is set, so the caller can show it anew.
+    // Anything but Saved leaves the file as it was; the list keeps its changes for a later save.
+    SaveStatus SaveTemplates(const QString &folder, bool *merged = nullptr);
+    // The message that tells the user why a save failed.
+    static QString saveFailureMessage(SaveStatus status, const QString &folder);
+
+    // True when the custom block differs from the file as this list last read or wrote it:
+    // a failed save then loses something the user did.
+    bool hasOwnChanges() const;
 
     // Takes the custom block as it stands for what "custom.txt" holds: called after the file
     // has been read into the list (ReadTemplates does so itself) and after it is written.
     void rememberCustomFile();
+
+    // Applies this list's own changes since it last read or wrote "custom.txt" to the file's
+    // lines as they are now (`theirs`, written meanwhile by another copy of the program), and
+    // makes the result the custom block, with `theirs` as the file last read. Each template of
+    // the file as it was read is identified by its line then, duplicates one for one by their
+    // places: one this list left alone takes what the other copy did to it (kept, changed or
+    // deleted); one this list deleted goes, unless the other copy changed it; one this list
+    // changed keeps this list's change, beside the other copy's change or in place of the
+    // other copy's deletion. Templates added by either side are kept, the other's in their
+    // places and this list's last. No record ever takes another template's values.
+    void mergeCustomLines(const QList<QByteArray> &theirs);
+
+    // What has become of a record of the custom block, for an editor opened on it.
+    enum class Fate { InList, DeletedHere, DroppedByOther };
+    Fate fateOf(const TemplateRef &record) const;
+
+    // Stores an editor's result as this list's edit of the template the editor was opened on:
+    // `record` as it was then, whose line was `openedLine`. A record still in the list takes
+    // the values (keeping its paper size). One that a merge dropped because the other copy
+    // changed or deleted it comes back, as the last of the list, when the editor changed it;
+    // one this list deleted stores nothing. True when something was stored.
+    bool storeEdit(const TemplateRef &record, const QByteArray &openedLine, const TemplateClass &typed);
+    // The same for a list that never held the editor's record (its templates window has
+    // closed): the template is found by its line as last written, `fileLine`. When this list
+    // deleted it, nothing is stored; when it is not there at all (changed or deleted since),
+    // the edit is kept as a template of its own if the editor changed anything.
+    bool storeEditByLine(const QByteArray &fileLine, const QByteArray &openedLine, const TemplateClass &typed);
 
     // Removes the record at `index` (1..upperBound) and lowers the bounds that reach it.
     bool Delete(qint64 index);
@@ -125,20 +184,19 @@ public:
     void addStandardLines(const QByteArray &text);
     void addCustomLines(const QByteArray &text);
 
-private:
-    // A three-way merge of the custom block: what the file held when this list last read or
-    // wrote it (the base), what it holds now (`disk`, another copy's work) and the custom block
-    // (this list's work). Templates the other copy added or changed are taken in, in their
-    // places; those it deleted go unless this list changed them; this list's own additions,
-    // changes and deletions stand; where both changed one template differently, both versions
-    // are kept. The base then becomes the file as it is now.
-    void mergeCustomFile(const TemplateList &disk);
+    // The lines of "custom.txt" as this list would write them: its custom block.
+    QList<QByteArray> customLines() const;
 
-    // The custom block as the file held it: each record of the list with its line then, or a
-    // null record for a line whose template this list has since deleted.
+private:
+    // The custom block as the file held it when this list last read or wrote it: each
+    // template with its line then. A record no longer in the list was deleted here; one whose
+    // line now differs was changed here.
     struct FileLine {
         TemplateRef record;
         QByteArray line;
     };
     QVector<FileLine> m_customFile;
+    // Records of templates that a merge took out because the other copy changed or deleted
+    // them, while this list had not changed them: an editor still open on one may yet.
+    QHash<const TemplateClass *, TemplateRef> m_droppedByOther;
 };

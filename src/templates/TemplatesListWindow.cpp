@@ -91,11 +91,23 @@ bool TemplatesListWindow::SaveTemplatesFile(const QString &file, qint64 first, q
 bool TemplatesListWindow::SaveTemplates() {
     // Another copy of the program may have changed "custom.txt" meanwhile: what it did is taken
     // into the list before the list is written, and then shown.
+    const bool ownChanges = templates.hasOwnChanges();
+    const QString folder = TemplateFiles::templatesFolder();
     bool merged = false;
-    const bool saved = templates.SaveTemplates(TemplateFiles::templatesFolder(), &merged);
+    const TemplateList::SaveStatus status = templates.SaveTemplates(folder, &merged);
     if (merged && !m_closed)
         UpdateList();
-    return saved;
+    // A save that fails with nothing of the user's to write loses nothing and says nothing.
+    if (status != TemplateList::SaveStatus::Saved && ownChanges) {
+        const QString consequence =
+            m_closed ? QStringLiteral("The changes made in the templates window since it was last saved are lost.")
+                     : QStringLiteral(
+                           "The templates window keeps your list as it is and saves it again with "
+                           "your next change there or when it closes.");
+        platform().messageBox(m_closed ? nullptr : this,
+                              TemplateList::saveFailureMessage(status, folder) + QLatin1Char(' ') + consequence);
+    }
+    return status == TemplateList::SaveStatus::Saved;
 }
 
 void TemplatesListWindow::UpdateList() {
@@ -154,6 +166,7 @@ void TemplatesListWindow::closeEvent(QCloseEvent *event) {
         m_closed = true;
         m_timer->stop();
         Event_Close();
+        emit closed();
         if (g_shared == this)
             g_shared = nullptr;
     }

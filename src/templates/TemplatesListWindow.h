@@ -55,6 +55,8 @@ public:
     void ReadTemplates();
     void UpdateList();
     bool SaveTemplatesFile(const QString &file, qint64 first, qint64 last);
+    // Saves "custom.txt" (TemplateList::SaveTemplates); a failure that loses something of
+    // the user's is told in a message. True when saved.
     bool SaveTemplates();
     // Binds `window` as the one a chosen template goes to: whoever was bound before hears of
     // no further choice. The window connects to templateChosen after binding itself.
@@ -70,6 +72,8 @@ signals:
     // A template was chosen for the bound design window. `standard`: it comes from the
     // standard table, whose lengths are inches; the user's own templates carry no unit.
     void templateChosen(const TemplateClass &chosen, bool standard);
+    // The window has closed and written "custom.txt"; its list is still there to be asked.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
