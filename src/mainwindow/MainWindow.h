@@ -28,6 +28,7 @@ class QComboBox;
 struct Preferences;
 struct TemplateClass;
 struct SetDocument;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -290,6 +291,9 @@ private:
     void anchorResizables();
     // GetPaperSize's reading of the paper popup and the custom fields, without orientation.
     void paperSizeFromFields(qint64 &width, qint64 &height) const;
+    // Whether a key press in a sheet field is typing: not a modifier or lock key pressed alone,
+    // not a shortcut.
+    static bool isTypedKey(const QKeyEvent *event);
     bool keyDownFor(QObject *field, const QString &key, bool *handled);
     // Runs the enabling pass for this window's menu items.
     void refreshMenuItems();
