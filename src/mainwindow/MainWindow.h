@@ -229,6 +229,8 @@ public:
     // ---- Operations ----
     void DoPageSetup();
     void DoPrint(qint64 sheets);
+    // The name a print job carries: the design's file name, "Untitled" before it has one.
+    QString PrintJobName() const;
     void PopulateListBox();
     // Saves the design to `file`, first giving it the ".set" name rule (so `file` then names
     // what was written). False, with the user told why, when the file could not be written;
