@@ -5,10 +5,12 @@
 
 #include "PdfProbe.h"
 #include "document/ItemRows.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/PrinterSettingsText.h"
 #include "app/QtPlatform.h"
 #include "render/PrintRun.h"
 #include "support/InstalledFonts.h"
+#include "support/ScriptedPlatform.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -17,8 +19,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -544,6 +548,41 @@ private slots:
                                     .arg(down[0].first / 2.0)
                                     .arg(down[0].second / 2.0)));
         }
+    }
+
+    // Jobs printed from design windows carry the designs' names, so the queue writes each
+    // design's job to a file of its own instead of the second over the first.
+    void windowJobsNamedAfterDesigns() {
+        if (!PdfProbe::toolsAvailable())
+            QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+        ScriptedPlatform sp;
+        const QString stamp = QString("%1x%2").arg(getpid()).arg(QDateTime::currentMSecsSinceEpoch());
+        QStringList pdfs;
+        const auto removePdfs = qScopeGuard([&] {
+            for (const QString &pdf : pdfs)
+                QFile::remove(pdf);
+        });
+        for (const QString &design : {"QuilletJobOne" + stamp, "QuilletJobTwo" + stamp}) {
+            MainWindow w;
+            w.thisFile = QDir::temp().filePath(design + ".set");
+            w.EditColumns()->setText("1");
+            w.EditRows()->setText("1");
+            w.EditLabelWidth()->setText("2");
+            w.EditLabelHeight()->setText("1");
+            w.itemRows()->addRow("RECTANGLE\t1\t0.5\t2\t1\t1\t0\t0\t0\t1");
+            sp.pageSetupAnswers << ScriptedPlatform::accept();
+            sp.printAnswers << [](QPrinter &printer) {
+                printer.setPrinterName(Queue);
+                return true;
+            };
+            w.PrintButton()->click();
+            const QString pdf = waitForOutput(outputFolder(), design, 90, 1);
+            QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + design + " appeared"));
+            pdfs << pdf;
+        }
+        QCOMPARE(pdfs.size(), 2);
+        QVERIFY(pdfs[0] != pdfs[1]);
+        QVERIFY(QFile::exists(pdfs[0]));
     }
 };
 

@@ -787,6 +787,26 @@ private slots:
         QCOMPARE(control<QComboBox>(e, "PopupFont")->currentText(), QStringLiteral("Alpha"));
     }
 
+    // Where two foundries make a family, the installed list names it once for each, tagged.
+    // The popup offers it once, plainly; a record naming it with or without a tag selects it, and
+    // an edit stores the plain name, which a machine with one foundry knows too.
+    void fontPopupPlainFamilies() {
+        sp->fonts = QStringList{"Nimbus Sans [urw]", "DejaVu Sans", "Nimbus Sans [UKWN]"};
+        for (const QString &stored : {QStringLiteral("NIMBUS SANS"), QStringLiteral("Nimbus Sans [urw]")}) {
+            const int r = addExisting("TEXT\t1\t2\t12\t" + stored + "\t0\t0\t0\t0\t0\t0\t0\t0", "t");
+            ItemEditor *e = open("TEXT", r, false);
+            auto *popup = control<QComboBox>(e, "PopupFont");
+            QStringList entries;
+            for (int i = 0; i < popup->count(); ++i)
+                entries << popup->itemText(i);
+            QCOMPARE(entries, QStringList({"Nimbus Sans", "DejaVu Sans"}));
+            QCOMPARE(popup->currentIndex(), 0);
+            type(edit(e, "EditStartX"), "3");
+            QCOMPARE(NumberText::NthField(rows()->cell(r, 0), T, 5), QStringLiteral("Nimbus Sans"));
+            e->close();
+        }
+    }
+
     void noFontsInstalled() {
         sp->fonts.clear();
         ItemEditor *e = add("TEXT");

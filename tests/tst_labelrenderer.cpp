@@ -103,6 +103,7 @@ private slots:
     void fontsFoundWithoutRegardToCase();
     void fontsOnlyFromTheListHanded_data();
     void fontsOnlyFromTheListHanded();
+    void plainFamilyNames();
     void capitalsReachFontAndMask();
     void serialNumbers_data();
     void serialNumbers();
@@ -466,6 +467,27 @@ void TestLabelRenderer::fontsOnlyFromTheListHanded_data() {
                                 << "";
     QTest::newRow("empty name") << two << ""
                                 << "";
+    // Where two foundries make a family the list names it once for each, with a tag; a record
+    // names the family alone, or (made where the font menu offered tags) with one.
+    const QStringList tagged{"Nimbus Sans [urw]", "DejaVu Sans", "Nimbus Sans [UKWN]"};
+    QTest::newRow("two foundries, plain name") << tagged << "NIMBUS SANS"
+                                               << "Nimbus Sans";
+    QTest::newRow("two foundries, tagged name") << tagged << "Nimbus Sans [urw]"
+                                                << "Nimbus Sans";
+    QTest::newRow("two foundries, upper-cased tag") << tagged << "NIMBUS SANS [UKWN]"
+                                                    << "Nimbus Sans";
+    QTest::newRow("a foundry not listed") << tagged << "nimbus sans [acme]"
+                                          << "Nimbus Sans";
+    QTest::newRow("tagged name, untagged family") << tagged << "DEJAVU SANS [UKWN]"
+                                                  << "DejaVu Sans";
+    QTest::newRow("tagged name, missing family") << tagged << "NIMBUS ROMAN [urw]"
+                                                 << "";
+    QTest::newRow("prefix of a tagged family") << tagged << "NIMBUS"
+                                               << "";
+    QTest::newRow("brackets inside a name") << QStringList{"Alpha [b] Sans"} << "ALPHA [B] SANS"
+                                            << "Alpha [b] Sans";
+    QTest::newRow("a name of brackets alone") << QStringList{"[x]"} << "[X]"
+                                              << "[x]";
 }
 
 // A context finds a family only in the list it was handed (the one the font menus offer);
@@ -482,6 +504,14 @@ void TestLabelRenderer::fontsOnlyFromTheListHanded() {
     Graphics g(&painter, fonts);
     g.setTextFont(name);
     QCOMPARE(g.currentFont().family(), found.isEmpty() ? QFont().family() : found);
+}
+
+// What a font menu offers: every family once, by the name a record stores.
+void TestLabelRenderer::plainFamilyNames() {
+    QCOMPARE(FontIndex::plainFamilies({"Nimbus Sans [urw]", "DejaVu Sans", "Nimbus Sans [UKWN]", "nimbus sans",
+                                       "Nimbus Mono PS [urw]", " ", "Alpha [b] Sans", "[x]"}),
+             QStringList({"Nimbus Sans", "DejaVu Sans", "Nimbus Mono PS", "Alpha [b] Sans", "[x]"}));
+    QCOMPARE(FontIndex::plainFamilies({}), QStringList());
 }
 
 void TestLabelRenderer::capitalsReachFontAndMask() {

@@ -3,6 +3,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
@@ -590,6 +593,83 @@ private slots:
         QTest::keyClick(edit, Qt::Key_7);
         QVERIFY(w->dirty);
         QCOMPARE(edit->text(), text + "7");
+    }
+
+    // What counts as a change in a sheet field: every typed key, even one that changes nothing,
+    // and every edit of the text; a modifier pressed alone or a shortcut that leaves the text as
+    // it was is no change.
+    void keysInSheetFields_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("changes");
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+        QTest::newRow("Shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "" << false;
+        QTest::newRow("Ctrl alone") << int(Qt::Key_Control) << ctrl << "" << false;
+        QTest::newRow("Alt alone") << int(Qt::Key_Alt) << int(Qt::AltModifier) << "" << false;
+        QTest::newRow("Meta alone") << int(Qt::Key_Meta) << int(Qt::MetaModifier) << "" << false;
+        QTest::newRow("AltGr alone") << int(Qt::Key_AltGr) << none << "" << false;
+        QTest::newRow("Caps Lock") << int(Qt::Key_CapsLock) << none << "" << false;
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << "\x03" << false;
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl << "\x01" << false;
+        QTest::newRow("Ctrl+Z, nothing to undo") << int(Qt::Key_Z) << ctrl << "\x1a" << false;
+        QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << ctrl << "" << false;
+        QTest::newRow("Alt+F2") << int(Qt::Key_F2) << int(Qt::AltModifier) << "" << false;
+        QTest::newRow("digit") << int(Qt::Key_7) << none << "7" << true;
+        QTest::newRow("Shift+letter") << int(Qt::Key_E) << int(Qt::ShiftModifier) << "E" << true;
+        QTest::newRow("Right, changing nothing") << int(Qt::Key_Right) << none << "" << true;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "\b" << true;
+        QTest::newRow("Ctrl+V, pasting") << int(Qt::Key_V) << ctrl << "\x16" << true;
+    }
+
+    void keysInSheetFields() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, changes);
+        QGuiApplication::clipboard()->setText("5");
+        MainWindow *w = newWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        for (const char *name : {"EditXScale", "EditYScale", "EditColumns", "EditRows", "EditColumnSpacing",
+                                 "EditRowSpacing", "EditLabelWidth", "EditLabelHeight", "EditLeftMargin",
+                                 "EditTopMargin", "EditPrinterLeft", "EditPrinterTop"}) {
+            auto *edit = w->findChild<QLineEdit *>(name);
+            QVERIFY(edit);
+            if (!edit->isHidden()) {
+                w->TabPanel1()->setCurrentWidget(edit->parentWidget());
+                edit->setFocus();
+                QTRY_VERIFY(edit->hasFocus());
+            }
+            w->dirty = false;
+            // With its modifiers pressed first, as a keyboard sends them.
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+            QVERIFY2(w->dirty == changes, name);
+        }
+        QCOMPARE(m_platform->asked.size(), 0);
+    }
+
+    // The Ctrl of Save and of Quit is no typing: a design saved from a sheet field quits
+    // without a question.
+    void saveThenQuitFromSheetField() {
+        MainWindow *w = newWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *field = w->EditLabelWidth();
+        w->TabPanel1()->setCurrentWidget(field->parentWidget());
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Shift, Qt::ShiftModifier);
+        QVERIFY(!w->dirty);
+        QTest::keyClick(field, Qt::Key_5);
+        QVERIFY(w->dirty);
+        m_platform->saveAnswers << m_platform->documentsFolder() + "/keys.set";
+        QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_platform->count("saveFileDialog"), 1);
+        QVERIFY(!w->dirty);
+        QPointer<MainWindow> window(w);
+        QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(window.isNull() || !window->isVisible());
+        QCOMPARE(m_platform->count("prompt"), 0);
+        QCOMPARE(m_platform->count("saveFileDialog"), 1);
     }
 
     void popupsAndCustomFieldsSetDirty() {

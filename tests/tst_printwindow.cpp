@@ -309,6 +309,9 @@ private slots:
         QTest::addColumn<bool>("serif");
         QTest::newRow("listed") << QStringList{"DejaVu Sans", "DejaVu Serif"} << true;
         QTest::newRow("not listed") << QStringList{"DejaVu Sans"} << false;
+        // Where two foundries make a family the platform lists it once for each, tagged.
+        QTest::newRow("listed with foundry tags")
+            << QStringList{"DejaVu Sans", "DejaVu Serif [PfEd]", "DejaVu Serif [UKWN]"} << true;
     }
     void printsInThePlatformsFonts() {
         QFETCH(QStringList, fonts);
@@ -329,6 +332,38 @@ private slots:
         QVERIFY(bytes.startsWith("%PDF"));
         // The embedded font's name, outside the compressed streams.
         QCOMPARE(bytes.contains("DejaVuSerif"), serif);
+    }
+
+    // A job is named after its design, so that a queue writing each job to a file named
+    // after it keeps one file a design.
+    void jobNamedAfterDesign_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("untitled") << QString() << "Untitled";
+        QTest::newRow("saved") << "/home/me/Spring Fair.set"
+                               << "Spring Fair.set";
+        QTest::newRow("saved without a suffix") << "/home/me/labels"
+                                                << "labels";
+    }
+    void jobNamedAfterDesign() {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        ScriptedPlatform sp;
+        MainWindow w;
+        setUp(w, "100");
+        w.thisFile = file;
+        const QString pdf = nextPdf();
+        QString atDialog;
+        sp.pageSetupAnswers << ScriptedPlatform::accept();
+        sp.printAnswers << [pdf, &atDialog](QPrinter &printer) {
+            atDialog = printer.docName();
+            return toPdf(pdf)(printer);
+        };
+        w.PrintButton()->click();
+        QCOMPARE(atDialog, name);
+        const QString info = QString::fromUtf8(PdfProbe::run("pdfinfo", {pdf}));
+        QCOMPARE(QRegularExpression("^Title:\\s*(.*)$", QRegularExpression::MultilineOption).match(info).captured(1),
+                 name);
     }
 
     // The advance of the window: every serial row, no other row, once.

@@ -2,21 +2,23 @@
 
 #include <QComboBox>
 
+#include "platform/FontIndex.h"
 #include "platform/PlatformServices.h"
 
 namespace FontPopup {
 
 void Fill(QComboBox *popup) {
     popup->clear();
-    popup->addItems(platform().fontFamilies());
+    popup->addItems(FontIndex::plainFamilies(platform().fontFamilies()));
 }
 
 int Select(QComboBox *popup, const QString &name) {
     if (!name.isEmpty()) {
         int found = popup->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (found < 0) {
+            const QString wanted = FontIndex::key(name);
             for (int i = 0; i < popup->count(); ++i) {
-                if (popup->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
+                if (FontIndex::key(popup->itemText(i)) == wanted) {
                     found = i;
                     break;
                 }

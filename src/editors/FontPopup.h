@@ -8,11 +8,14 @@ class QComboBox;
 
 namespace FontPopup {
 
-// Removes every entry and adds the installed families, in the platform's order.
+// Removes every entry and adds the installed families, in the platform's order, each once by
+// its plain name: a family two foundries make is one entry, and a design stores a name that
+// any machine with the family knows.
 void Fill(QComboBox *popup);
 
 // Selects the entry named `name`: the first entry equal to it, else the first equal without
-// regard to case (records may hold the name upper-cased). An empty name selects the first
+// regard to case or a foundry tag (records may hold the name upper-cased, and designs made
+// where the popup listed tagged names store one). An empty name selects the first
 // entry. A name that no entry matches is a font not installed here: it is added as an extra
 // entry and selected, so that an unrelated edit does not silently change the item's font.
 // Returns the index selected, -1 when the popup is empty.

@@ -196,11 +196,15 @@ void MainWindow::anchorResizables() {
 void MainWindow::connectHandlers() {
     connect(ui->EditCustomWidth, &QLineEdit::textChanged, this, [this] { EditCustomWidth_TextChange(); });
     connect(ui->EditCustomHeight, &QLineEdit::textChanged, this, [this] { EditCustomHeight_TextChange(); });
-    // Key-down handlers see every key before the field does.
+    // Key-down handlers see every typed key before the field does. A shortcut or a modifier
+    // press is not typing; an edit the user makes by other means (paste, undo, cut, a drop, an
+    // input method, also when a shortcut does it) changes the design all the same.
     for (QLineEdit *field : {ui->EditXScale, ui->EditYScale, ui->EditColumns, ui->EditRows, ui->EditColumnSpacing,
                              ui->EditRowSpacing, ui->EditLabelWidth, ui->EditLabelHeight, ui->EditLeftMargin,
-                             ui->EditTopMargin, ui->EditPrinterLeft, ui->EditPrinterTop})
+                             ui->EditTopMargin, ui->EditPrinterLeft, ui->EditPrinterTop}) {
         field->installEventFilter(this);
+        connect(field, &QLineEdit::textEdited, this, [this] { dirty = true; });
+    }
     connect(ui->BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
     connect(ui->BevelButton2, &QPushButton::clicked, this, [this] { BevelButton2_Action(); });
     connect(ui->BevelButton3, &QPushButton::clicked, this, [this] { BevelButton3_Action(); });
@@ -279,7 +283,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
             ui->Canvas1->setGeometry(canvas.x(), canvas.y(), qMax(0, size.width() - canvas.x() - m_canvasSlack.width()),
                                      qMax(0, size.height() - canvas.y() - m_canvasSlack.height()));
         }
-    } else if (event->type() == QEvent::KeyPress) {
+    } else if (event->type() == QEvent::KeyPress && isTypedKey(static_cast<QKeyEvent *>(event))) {
         bool handled = false;
         const bool consume = keyDownFor(watched, static_cast<QKeyEvent *>(event)->text(), &handled);
         if (handled)
@@ -288,6 +292,29 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         EditViewScale_KeyUp(static_cast<QKeyEvent *>(event)->text());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::isTypedKey(const QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Multi_key: return false;
+    default: break;
+    }
+    // Ctrl, Alt or Meta make a shortcut (Save, Quit, Select All, a menu's access key). Where a
+    // layout types a character with them (AltGr reported as Ctrl+Alt), the field's change says so.
+    return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 bool MainWindow::keyDownFor(QObject *field, const QString &key, bool *handled) {

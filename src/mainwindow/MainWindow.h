@@ -28,6 +28,7 @@ class QComboBox;
 struct Preferences;
 struct TemplateClass;
 struct SetDocument;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -228,6 +229,8 @@ public:
     // ---- Operations ----
     void DoPageSetup();
     void DoPrint(qint64 sheets);
+    // The name a print job carries: the design's file name, "Untitled" before it has one.
+    QString PrintJobName() const;
     void PopulateListBox();
     // Saves the design to `file`, first giving it the ".set" name rule (so `file` then names
     // what was written). False, with the user told why, when the file could not be written;
@@ -290,6 +293,9 @@ private:
     void anchorResizables();
     // GetPaperSize's reading of the paper popup and the custom fields, without orientation.
     void paperSizeFromFields(qint64 &width, qint64 &height) const;
+    // Whether a key press in a sheet field is typing: not a modifier or lock key pressed alone,
+    // not a shortcut.
+    static bool isTypedKey(const QKeyEvent *event);
     bool keyDownFor(QObject *field, const QString &key, bool *handled);
     // Runs the enabling pass for this window's menu items.
     void refreshMenuItems();

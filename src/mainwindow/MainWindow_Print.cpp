@@ -7,6 +7,7 @@
 #include "render/PrintRun.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
 
@@ -55,6 +56,9 @@ void MainWindow::DoPrint(qint64 sheets) {
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer);
     PrinterSettingsText::Apply(printSettings, printer);
+    // The job carries the design's name: queues show it, and a PDF queue names its file after it
+    // rather than writing every job over the last.
+    printer.setDocName(PrintJobName());
     if (!platform().printDialog(nullptr, printer))
         return;
     // The paper is page setup's choice. Qt's print dialog puts a CUPS printer back to its
@@ -70,6 +74,10 @@ void MainWindow::DoPrint(qint64 sheets) {
     // without labels.
     if (IncrementSerialCheckbox()->isChecked() && outcome.labels > 0)
         SetSerialToNewNumber(outcome.labels);
+}
+
+QString MainWindow::PrintJobName() const {
+    return thisFile.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(thisFile).fileName();
 }
 
 void MainWindow::SetSerialToNewNumber(qint64 labelsPrinted) {
