@@ -8,7 +8,7 @@ set -euo pipefail
 export LC_ALL=C  # ${#s} counts bytes
 cd "$(dirname "$0")"
 rm -rf corpus
-mkdir -p corpus/{setdocument,renderer,preferences,filereference,standardtemplates,customtemplates,printersettings,numbertext,mask,itemrecord}
+mkdir -p corpus/{setdocument,renderer,preferences,filereference,standardtemplates,customtemplates,printersettings,numbertext,mask,itemrecord,picturefile}
 
 # --- Bytes -----------------------------------------------------------------------------------
 byte() { printf "\\$(printf '%03o' "$(($1 & 255))")"; }
@@ -215,5 +215,21 @@ printf '%s\n1\t0.5\t0' "$pictureRecord" >corpus/itemrecord/picture
 printf 'serial\t1e9\t-1\t\t\t\t2\t-2\tx\t\t\t\t\t1\t/a/b\t9223372036854775807\t#\n9e18' >corpus/itemrecord/odd-serial
 printf ' \n' >corpus/itemrecord/blank
 printf 'text\t1\t1\t12\tFONT\t0\t1.0039\t1.0039\t1.0039\n\t\t' >corpus/itemrecord/full-colour
+
+# --- Picture files ---------------------------------------------------------------------------
+# The first byte picks the file-name suffix offered with the bytes (fuzz_picturefile.cpp).
+{ byte 1; hex "$pixel"; } >corpus/picturefile/png-named-jpg
+{ byte 0; hex "$huge"; } >corpus/picturefile/huge-png
+{ byte 3; hex "${pixel:0:60}"; } >corpus/picturefile/cut-png
+{ # 1 x 1 BMP, 24 bits, one red pixel.
+  byte 2; hex 424d3a000000000000003600000028000000010000000100000001001800000000000400000000000000000000000000000000000000
+  hex 0000ff00
+} >corpus/picturefile/bmp
+{ byte 4; hex 47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b; } \
+  >corpus/picturefile/gif
+{ byte 5; printf 'P3\n2 1\n255\n255 0 0 0 0 255\n'; } >corpus/picturefile/ppm
+{ byte 6; printf '/* XPM */\nstatic char *x[] = {\n"2 1 2 1",\n"a c #ff0000",\n"b c None",\n"ab"};\n'; } \
+  >corpus/picturefile/xpm
+{ byte 7; printf 'not a picture at all'; } >corpus/picturefile/text
 
 find corpus -type f | sort | while read -r f; do printf '%6d  %s\n' "$(stat -c %s "$f")" "$f"; done

@@ -5,7 +5,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -925,6 +929,56 @@ private slots:
         QVERIFY(!e->isVisible());
     }
 
+    // The format comes from the content, never from the name: every picture Qt reads is read
+    // whatever its file is called; a file that is no picture changes nothing, without a word.
+    void pictureReadByContent_data() {
+        QTest::addColumn<QByteArray>("format");  // what the file holds; empty: no picture
+        QTest::addColumn<QByteArray>("bytes");   // for no picture: the file's bytes
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PNG named .jpg") << QByteArray("PNG") << QByteArray() << "shot.jpg";
+        QTest::newRow("PNG without suffix") << QByteArray("PNG") << QByteArray() << "shot";
+        QTest::newRow("PNG named .PNG") << QByteArray("PNG") << QByteArray() << "shot.PNG";
+        QTest::newRow("BMP named .png") << QByteArray("BMP") << QByteArray() << "scan.png";
+        QTest::newRow("JPEG named .gif") << QByteArray("JPEG") << QByteArray() << "photo.gif";
+        QTest::newRow("PPM named .txt") << QByteArray("PPM") << QByteArray() << "plain.txt";
+        QTest::newRow("text named .png") << QByteArray() << QByteArray("not a picture") << "notes.png";
+        QTest::newRow("empty named .jpg") << QByteArray() << QByteArray() << "empty.jpg";
+        QTest::newRow("cut-off PNG") << QByteArray() << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "cut.png";
+    }
+    void pictureReadByContent() {
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QImage img(90, 36, QImage::Format_RGB32);
+        img.fill(QColor(200, 40, 10));
+        if (!format.isEmpty()) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(QImageWriter(&buffer, format).write(img));
+        }
+        const QString path = sp->root() + "/" + name;
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const int r = addExisting("PICTURE\t1\t2\t3\t4\t0", QLatin1String(""));
+        ItemEditor *e = open("PICTURE", r, false);
+        sp->openAnswers << path;
+        control<QPushButton>(e, "BevelButton1")->click();
+        if (format.isEmpty()) {
+            QCOMPARE(rows()->cell(r, 3), QString());
+            QCOMPARE(rows()->cell(r, 0), QStringLiteral("PICTURE\t1\t2\t3\t4\t0"));
+            QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
+        } else {
+            QCOMPARE(PictureBytes::decode(PictureBytes::fromCell(rows()->cell(r, 3))).size(), QSize(90, 36));
+            QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(),
+                     "Width: " + NumberText::Format(1.25, "##.##") + "  Height: " + NumberText::Format(0.5, "##.##"));
+        }
+        QCOMPARE(sp->askedOf("messageBox").size(), 0);
+    }
+
+    // ---- Binding by identity ----------------------------------------------------------------
     // ---- Binding by identity ----------------------------------------------------------------
 
     void twoEditorsOneRow() {
@@ -1040,6 +1094,53 @@ private slots:
         QCOMPARE(wind->openItemEditor(ItemRecords::KindFromWord(QStringLiteral("BARCODE")), 0, false), nullptr);
     }
 
+    // The serial advance after a print run reaches every open editor of an advanced row: each
+    // shows the new start value, its next edit keeps it, and its Revert puts back the advanced
+    // value, never the old count.
+    void serialAdvanceReachesOpenEditors() {
+        const QString record = "SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t100\tNo. 000";
+        const int r = addExisting(record);
+        const int lineRow = addExisting("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
+        ItemEditor *first = open("SERIAL", r, false);
+        ItemEditor *second = open("SERIAL", r, false);
+        ItemEditor *line = open("LINE", lineRow, false);
+        type(edit(first, "EditStartX"), "5");  // written before the run
+        auto rowStarting = [&] { return ItemRecords::ReadSerial(rows()->cell(r, 0)).starting; };
+        QCOMPARE(rowStarting(), QStringLiteral("100"));
+
+        wind->SetSerialToNewNumber(60);
+        QCOMPARE(rowStarting(), QStringLiteral("160"));
+        QCOMPARE(edit(first, "EditStarting")->text(), QStringLiteral("160"));
+        QCOMPARE(edit(second, "EditStarting")->text(), QStringLiteral("160"));
+        QCOMPARE(edit(first, "EditStartX")->text(), QStringLiteral("15"));  // nothing else moves
+        QCOMPARE(edit(line, "EditStartX")->text(), QStringLiteral("1"));
+
+        // The next edit in either editor keeps the advanced count.
+        type(edit(second, "EditFormat"), "0");
+        QCOMPARE(rowStarting(), QStringLiteral("160"));
+        QCOMPARE(ItemRecords::ReadSerial(rows()->cell(r, 0)).formatMask, QStringLiteral("No. 0000"));
+        // Revert brings back what init took, with the advanced count in place of the old one.
+        type(edit(first, "EditStarting"), "7");
+        QCOMPARE(rowStarting(), QStringLiteral("1607"));
+        control<QPushButton>(first, "PushButtonRevert")->click();
+        QCOMPARE(edit(first, "EditStarting")->text(), QStringLiteral("160"));
+        QCOMPARE(rows()->cell(r, 0), "SERIAL\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t160\tNo. 000");
+
+        // A second run counts on from there, and Revert follows again.
+        wind->SetSerialToNewNumber(30);
+        QCOMPARE(rowStarting(), QStringLiteral("190"));
+        control<QPushButton>(second, "PushButtonRevert")->click();
+        QCOMPARE(rowStarting(), QStringLiteral("190"));
+        QCOMPARE(edit(first, "EditStarting")->text(), QStringLiteral("190"));
+        QCOMPARE(edit(second, "EditStarting")->text(), QStringLiteral("190"));
+
+        // An editor whose design window let it go follows nothing.
+        first->release();
+        wind->SetSerialToNewNumber(10);
+        QCOMPARE(edit(first, "EditStarting")->text(), QStringLiteral("190"));
+        QCOMPARE(edit(second, "EditStarting")->text(), QStringLiteral("200"));
+    }
+
     // ---- Stored-size limits -----------------------------------------------------------------
 
     // A paste that does not fit keeps what does, cut between whole characters (never inside a
@@ -1142,7 +1243,9 @@ private slots:
 
         // The wheel that cannot grow a full field says so too.
         QLineEdit *starting = edit(s, "EditStarting");
+        QTest::keyClick(mask, Qt::Key_Backspace);  // room for one digit
         starting->setText(QStringLiteral("9"));
+        QCOMPARE(starting->text(), QStringLiteral("9"));
         serialNote->hide();
         s->ChangeTextFieldFromMouseWheel(starting, 1, 1);
         QCOMPARE(starting->text(), QStringLiteral("9"));
@@ -1195,6 +1298,117 @@ private slots:
         w->insert(QStringLiteral("1\t2"));
         QCOMPARE(w->text(), QStringLiteral("1 2"));
         QCOMPARE(NumberText::CountFields(rows()->cell(rows()->count() - 1, 0), T), 10);
+    }
+
+    // No way into a field takes the record, or a text payload, past the stored-size limit: not
+    // only typing and paste, but the wheel, undo and redo, a drop, an input method's text and
+    // text set by the program. The field keeps the last text that fit, the row holds what the
+    // editor shows, and the note says why. `filled` is filled first with digits until nothing
+    // more fits; the way in is then tried on `target` (for a text payload, the same field).
+    void everyWayInKeptWithinLimit_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("filled");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("way");
+        const struct {
+            const char *kind, *filled, *target;
+        } fields[] = {
+            {"LINE", "EditStartX", "EditStartY"},      {"CIRCLE", "EditWidth", "EditStartY"},
+            {"RECTANGLE", "EditStartX", "EditStartY"}, {"PICTURE", "EditHeight", "EditStartY"},
+            {"TEXT", "EditSize", "EditStartY"},        {"SERIAL", "EditFormat", "EditStartY"},
+            {"TEXT", "EditText", "EditText"},
+        };
+        for (const auto &f : fields) {
+            const bool payload = QLatin1String(f.filled) == QLatin1String(f.target);
+            QStringList ways = {"type", "paste", "drop", "input method", "program"};
+            if (!payload)
+                ways << "wheel"
+                     << "undo"
+                     << "redo";
+            for (const QString &way : ways)
+                QTest::addRow("%s %s %s", f.kind, f.target, qPrintable(way)) << f.kind << f.filled << f.target << way;
+        }
+    }
+    void everyWayInKeptWithinLimit() {
+        QFETCH(QString, kind);
+        QFETCH(QString, filled);
+        QFETCH(QString, target);
+        QFETCH(QString, way);
+        const bool payload = filled == target;
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+        ItemEditor *e = add(kind);
+        QLineEdit *full = edit(e, filled.toLatin1().constData());
+        QLineEdit *f = edit(e, target.toLatin1().constData());
+        auto *note = control<QLabel>(e, "StaticLimitNote");
+        auto pasteInto = [](QLineEdit *field, const QString &text) {
+            QGuiApplication::clipboard()->setText(text);
+            field->end(false);
+            field->paste();
+        };
+        auto fill = [&] { pasteInto(full, QString(400, QLatin1Char('9'))); };
+
+        QString expected;  // the target's text at the end
+        if (way == "undo") {
+            // Full, then replaced by "1", then the other field takes the room: undoing the
+            // replacement would bring back more than there is room for.
+            pasteInto(f, emoji.repeated(100));
+            f->selectAll();
+            type(f, "1");
+            fill();
+            for (int i = 0; i < 3 && f->isUndoAvailable(); ++i) {
+                expected = f->text();
+                f->undo();
+            }
+        } else if (way == "redo") {
+            type(f, "123");
+            while (f->isUndoAvailable())
+                f->undo();
+            QCOMPARE(f->text(), QString());
+            fill();
+            QVERIFY(f->isRedoAvailable());
+            while (f->isRedoAvailable() && f->text().isEmpty())
+                f->redo();
+            expected = QString();
+        } else {
+            fill();
+            expected = f->text();
+            f->end(false);
+            if (way == "type") {
+                type(f, "1");
+            } else if (way == "paste") {
+                pasteInto(f, "123");
+            } else if (way == "wheel") {
+                e->ChangeTextFieldFromMouseWheel(f, 1, 1);
+            } else if (way == "drop") {
+                QMimeData mime;
+                mime.setText("123");
+                QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                // Straight to the field, as the drag manager delivers it over a shown window.
+                static_cast<QObject *>(f)->event(&drop);
+            } else if (way == "input method") {
+                QInputMethodEvent im(QString(), {});
+                im.setCommitString("123");
+                QApplication::sendEvent(f, &im);
+            } else if (way == "program") {
+                f->setText(f->text() + "123");
+            }
+        }
+
+        QCOMPARE(f->text(), expected);
+        QVERIFY(e->recordFits());
+        QVERIFY(rows()->cell(0, 0).toUtf8().size() <= ItemEditor::MaxStoredBytes);
+        QCOMPARE(rows()->cell(0, 0), e->buildRecord());  // the row holds what the editor shows
+        if (payload) {
+            QCOMPARE(expected.toUtf8().size(), ItemEditor::MaxStoredBytes);
+            QCOMPARE(rows()->cell(0, 3), expected);
+        }
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QStringLiteral("No more characters fit here."));
+        // The field is still usable: deleting a character is taken.
+        f->setFocus();
+        f->end(false);
+        QTest::keyClick(f, Qt::Key_Backspace);
+        QCOMPARE(rows()->cell(0, 0), e->buildRecord());
     }
 };
 

@@ -38,6 +38,30 @@ private slots:
         QCOMPARE(rows.cell(0, ItemRows::PayloadCell), QString("payload"));
     }
 
+    // A record the design rewrites itself is announced by the row's id, after the cell holds it
+    // (an editor that follows it reads the cell then); outside the rows nothing is said.
+    void rewriteRecordNamesTheRow() {
+        ItemRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.addRow("LINE");
+        rows.addRow("SERIAL\t1");
+        QSignalSpy rewritten(&rows, &ItemRows::recordRewritten);
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        QString seen;
+        connect(&rows, &ItemRows::recordRewritten, this, [&](quint64 id) { seen = rows.cell(rows.rowOf(id), 0); });
+        QVERIFY(rows.rewriteRecord(1, "SERIAL\t2"));
+        QCOMPARE(rewritten.size(), 1);
+        QCOMPARE(rewritten.first().first().toULongLong(), rows.idOf(1));
+        QCOMPARE(seen, QString("SERIAL\t2"));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!rows.rewriteRecord(2, "SERIAL"));
+        QVERIFY(!rows.rewriteRecord(-1, "SERIAL"));
+        QCOMPARE(rewritten.size(), 1);
+        // An editor's own writes are not announced.
+        QVERIFY(rows.setCell(1, 0, "SERIAL\t3"));
+        QCOMPARE(rewritten.size(), 1);
+    }
+
     // Every change the windows make to a design's rows keeps the model consistent for its views
     // (the tester checks the signals, indexes and row counts around each change).
     void changesKeepTheModelConsistent() {

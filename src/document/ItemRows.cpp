@@ -30,6 +30,13 @@ bool ItemRows::setCell(int row, int column, const QString &text) {
     return true;
 }
 
+bool ItemRows::rewriteRecord(int row, const QString &record) {
+    if (!setCell(row, RecordCell, record))
+        return false;
+    emit recordRewritten(idOf(row));
+    return true;
+}
+
 int ItemRows::addRow(const QString &record, const QString &colour, const QString &display, const QString &payload) {
     const int row = int(m_rows.size());
     beginInsertRows(QModelIndex(), row, row);

@@ -27,6 +27,11 @@ public:
     QString cell(int row, int column) const;
     bool setCell(int row, int column, const QString &text);
 
+    // Rewrites a row's record on the design's own behalf rather than an editor's (the serial
+    // advance after printing): as setCell, and then recordRewritten tells the open editors of
+    // the row to take up the new values. False outside the rows.
+    bool rewriteRecord(int row, const QString &record);
+
     using Cells = std::array<QString, ColumnCount>;
 
     // Appends a row and returns its index.
@@ -41,6 +46,10 @@ public:
     // Stable ids.
     quint64 idOf(int row) const;  // 0 outside the rows
     int rowOf(quint64 id) const;  // -1 when no row has that id
+
+signals:
+    // The record of the row with this id was rewritten by rewriteRecord.
+    void recordRewritten(quint64 id);
 
 private:
     struct Row {

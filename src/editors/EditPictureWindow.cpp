@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 #include "document/ItemRecords.h"
 #include "platform/NumberText.h"
@@ -83,13 +82,12 @@ void EditPictureWindow::BevelButton1_Action() {
     const QString path = platform().openFileDialog(this, QString(), QString());
     if (path.isEmpty())
         return;
-    // Any format Qt reads, within Qt's image allocation limit; a file that is no picture
+    // Any format Qt reads, told by the content and not by the name; a file that is no picture
     // (a pipe, a device, a folder among them) changes nothing.
     QFile file;
     if (RegularFile::open(path, file) != RegularFile::Status::Opened)
         return;
-    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
-    const QImage picture = reader.read();
+    const QImage picture = PictureBytes::readAnyFormat(&file, QFileInfo(path).suffix().toLower().toLatin1());
     if (picture.isNull())
         return;
     const QByteArray bytes = PictureBytes::encode(picture);

@@ -60,6 +60,14 @@ void EditSerialNumberWindow::loadRecord(const QString &record) {
     setFieldText(ui->EditFormat, item.formatMask);
 }
 
+// Only the start value: the advance changes nothing else that counts, and every other control
+// holds what this editor last wrote. Shown and kept for Revert, so neither the next edit nor
+// Revert writes the old count back.
+void EditSerialNumberWindow::followRecord(const QString &record) {
+    const ItemRecords::SerialItem item = ItemRecords::ReadSerial(record);
+    takeUpFieldText(ui->EditStarting, item.starting);
+}
+
 QString EditSerialNumberWindow::buildPayload() const { return serialFile; }
 
 void EditSerialNumberWindow::loadPayload(const QString &path) {

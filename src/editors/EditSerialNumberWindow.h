@@ -31,6 +31,8 @@ public:
 protected:
     void loadRecord(const QString &record) override;
     void loadPayload(const QString &path) override;
+    // After a print run's serial advance: the new start value.
+    void followRecord(const QString &record) override;
 
 private:
     std::unique_ptr<Ui::EditSerialNumberWindow> ui;

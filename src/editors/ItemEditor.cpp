@@ -135,6 +135,17 @@ int worstColourFieldBytes() {
     return worst;
 }
 
+// A control's value as Revert and the size limit keep it: a text, a popup index or a check.
+QVariant controlValue(QWidget *w) {
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return QVariant(edit->text());
+    if (auto *popup = qobject_cast<QComboBox *>(w))
+        return QVariant(popup->currentIndex());
+    if (auto *check = qobject_cast<QAbstractButton *>(w))
+        return QVariant(check->isChecked());
+    return QVariant();
+}
+
 }  // namespace
 
 ItemEditor::ItemEditor(QWidget *parent)
@@ -190,6 +201,24 @@ int ItemEditor::worstRecordBytes(const QLineEdit *replaced, const QString &repla
     return total;
 }
 
+bool ItemEditor::keepable(const QString &record, const QString &payload) const {
+    // Over the limit is refused only when it grows: a row that arrived too long can still be
+    // shortened, and what it held is what it keeps.
+    const int bytes = utf8Bytes(record);
+    if (bytes > MaxStoredBytes && bytes > m_kept.recordBytes)
+        return false;
+    // Room is also kept for every colour and font that can be picked later without typing.
+    const int worst = bytes + worstCaseSlack();
+    if (worst > MaxStoredBytes && worst > m_kept.worstBytes)
+        return false;
+    if (m_d.payloadEdit) {
+        const int payloadBytes = utf8Bytes(payload);
+        if (payloadBytes > MaxStoredBytes && payloadBytes > m_kept.payloadBytes)
+            return false;
+    }
+    return true;
+}
+
 bool ItemEditor::fits(const QLineEdit *field, const QString &text) const {
     if (field && field == m_d.payloadEdit)
         return utf8Bytes(text) <= MaxStoredBytes;
@@ -220,6 +249,12 @@ void ItemEditor::setUp(const Description &description) {
         if (!edit->isHidden())
             connect(edit, &QLineEdit::textChanged, this, &ItemEditor::TextField_TextChange);
     }
+    m_keptControls.clear();
+    for (QLineEdit *edit : edits)
+        m_keptControls << edit;
+    for (QWidget *w : m_d.triggers)
+        if (!m_keptControls.contains(w))
+            m_keptControls << w;
 
     for (QWidget *w : m_d.triggers) {
         if (auto *check = qobject_cast<QAbstractButton *>(w))
@@ -306,37 +341,95 @@ void ItemEditor::init(ItemRows *box, int row, bool newRow, const ItemEditorSetti
         caption->setText(settings.inches ? QStringLiteral("inches") : QStringLiteral("cm"));
 
     m_revertValues.clear();
-    for (QWidget *w : m_d.revertSet) {
-        if (auto *edit = qobject_cast<QLineEdit *>(w))
-            m_revertValues << QVariant(edit->text());
-        else if (auto *popup = qobject_cast<QComboBox *>(w))
-            m_revertValues << QVariant(popup->currentIndex());
-        else if (auto *check = qobject_cast<QAbstractButton *>(w))
-            m_revertValues << QVariant(check->isChecked());
-        else
-            m_revertValues << QVariant();
-    }
+    for (QWidget *w : m_d.revertSet)
+        m_revertValues << controlValue(w);
     m_revertColor = m_lineColor;
+    keepCurrent(buildRecord(), buildPayload());
 
+    if (box)
+        connect(box, &ItemRows::recordRewritten, this, &ItemEditor::recordRewritten);
     m_okToUpdate = true;
 }
 
-void ItemEditor::release() { m_box.clear(); }
+void ItemEditor::release() {
+    if (m_box)
+        disconnect(m_box, nullptr, this, nullptr);
+    m_box.clear();
+}
+
+void ItemEditor::recordRewritten(quint64 id) {
+    if (!m_box || id == 0 || id != m_rowId)
+        return;
+    followRecord(m_box->cell(m_box->rowOf(id), ItemRows::RecordCell));
+}
+
+void ItemEditor::takeUpFieldText(QLineEdit *edit, const QString &text) {
+    const bool wasUpdating = m_okToUpdate;
+    m_okToUpdate = false;
+    setFieldText(edit, text);
+    m_okToUpdate = wasUpdating;
+    const qsizetype at = m_d.revertSet.indexOf(edit);
+    if (at >= 0 && at < m_revertValues.size())
+        m_revertValues[at] = QVariant(text);
+    keepCurrent(buildRecord(), buildPayload());
+}
+
+void ItemEditor::keepCurrent(const QString &record, const QString &payload) {
+    m_kept.values.clear();
+    for (QWidget *w : m_keptControls)
+        m_kept.values << controlValue(w);
+    m_kept.colour = m_lineColor;
+    m_kept.recordBytes = utf8Bytes(record);
+    m_kept.worstBytes = m_kept.recordBytes + worstCaseSlack();
+    m_kept.payloadBytes = utf8Bytes(payload);
+}
+
+void ItemEditor::restoreKept() {
+    const bool wasUpdating = m_okToUpdate;
+    m_okToUpdate = false;
+    for (int i = 0; i < m_keptControls.size() && i < m_kept.values.size(); ++i) {
+        QWidget *w = m_keptControls[i];
+        const QVariant &v = m_kept.values[i];
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            if (edit->text() != v.toString())
+                setFieldText(edit, v.toString());
+        } else if (auto *popup = qobject_cast<QComboBox *>(w)) {
+            popup->setCurrentIndex(v.toInt());
+        } else if (auto *check = qobject_cast<QAbstractButton *>(w)) {
+            check->setChecked(v.toBool());
+        }
+    }
+    m_lineColor = m_kept.colour;
+    if (m_d.swatch)
+        m_d.swatch->update();
+    m_okToUpdate = wasUpdating;
+}
 
 // ---- Write-back ------------------------------------------------------------------------
 
 void ItemEditor::UpdateInfo() {
     if (!m_okToUpdate)
         return;
+    // Checked here, where the texts are built, since not every change passes the fields' own
+    // input rules: an undo, an input method's text or a change of another field can make a
+    // record longer than each field allowed on its own.
+    const QString record = buildRecord();
+    const QString payload = buildPayload();
+    if (!keepable(record, payload)) {
+        restoreKept();
+        setLimitNote(QString::fromLatin1(NoRoomNote));
+        return;
+    }
+    keepCurrent(record, payload);
     const int r = row();
     if (r < 0)
         return;  // the item or its rows are gone: touch nothing
     for (Cell cell : m_d.cellOrder) {
         switch (cell) {
-        case RecordCell: box()->setCell(r, ItemRows::RecordCell, buildRecord()); break;
+        case RecordCell: box()->setCell(r, ItemRows::RecordCell, record); break;
         case ColourCell: box()->setCell(r, ItemRows::ColourCell, buildColourCell()); break;
         case DisplayCell: box()->setCell(r, ItemRows::DisplayCell, buildDisplayText()); break;
-        case PayloadCell: box()->setCell(r, ItemRows::PayloadCell, buildPayload()); break;
+        case PayloadCell: box()->setCell(r, ItemRows::PayloadCell, payload); break;
         }
     }
     emit itemChanged();

@@ -67,7 +67,10 @@ public:
 
     // Write-back: the whole record and the editor's other cells, in the editor's order, then
     // itemChanged. Does nothing while okToUpdate is false, and nothing once the item or its
-    // rows are gone.
+    // rows are gone. A change that would take the record or a text payload past the stored-size
+    // limit, whichever way it arrived (typed, pasted, dropped, undone, set by the program), is
+    // not written: the controls go back to the last values that were, and the limit note says
+    // why.
     void UpdateInfo();
 
     // Wheel nudge: adds deltaY times the step (x10 with Shift, x100 with Control) to the
@@ -103,6 +106,9 @@ public:
     // Whether the record as it stands, with every popup entry and colour it could take
     // without typing, fits the stored-size limit.
     bool recordFits() const { return worstRecordBytes(nullptr, QString()) <= MaxStoredBytes; }
+    // Whether a record and payload built now may be written: within the limit, or (for a row
+    // that arrived over it) no longer than the last ones written.
+    bool keepable(const QString &record, const QString &payload) const;
 
     // Number text of the wheel nudge (reads back as the same value, no float noise).
     static QString nudgeText(double value);
@@ -159,6 +165,13 @@ protected:
     // Sets a text field's text from the program (not subject to the typing limits).
     void setFieldText(QLineEdit *edit, const QString &text);
 
+    // The design rewrote the row's record itself (the serial advance): take up what changed in
+    // it. Nothing by default.
+    virtual void followRecord(const QString &) {}
+    // Shows `text` in `edit` as the value the row now holds: no write-back, and Revert and the
+    // size limit take it as their starting point from now on.
+    void takeUpFieldText(QLineEdit *edit, const QString &text);
+
     // A wheel handler for a control other than a text field (the font popup).
     void setWheelHandler(QWidget *control, std::function<void(int deltaY)> handler);
     // The application's prefsInvertScrollWheelPolarity, read at every turn.
@@ -175,6 +188,19 @@ private:
     void TextField_TextChange();
     void Trigger_Action();
 
+    // The values of the controls that build the record and payload, as last written (or as
+    // init left them), and their sizes.
+    struct Kept {
+        QVector<QVariant> values;  // one per keptControls entry
+        QColor colour;
+        int recordBytes = 0;
+        int worstBytes = 0;
+        int payloadBytes = 0;
+    };
+    void keepCurrent(const QString &record, const QString &payload);
+    void restoreKept();
+    void recordRewritten(quint64 id);
+
     Description m_d;
     // Guarded: null once the item list is destroyed (with its design window) or let go.
     QPointer<ItemRows> m_box;
@@ -185,6 +211,8 @@ private:
     QColor m_lineColor = QColor(0, 0, 0);
     QColor m_revertColor = QColor(0, 0, 0);
     QVector<QVariant> m_revertValues;
+    QList<QWidget *> m_keptControls;  // record and payload fields, triggers
+    Kept m_kept;
     QHash<QObject *, std::function<void(int)>> m_wheelHandlers;
     QHash<QLineEdit *, class QValidator *> m_limits;
     int m_wheelRemainder = 0;

@@ -88,7 +88,7 @@ void MainWindow::SetSerialToNewNumber(qint64 labelsPrinted) {
         const QString record = AdvanceSerialRecord(rows->cell(i, ItemRows::RecordCell), labelsPrinted, &advanced);
         if (!advanced)
             continue;
-        rows->setCell(i, ItemRows::RecordCell, record);
+        rows->rewriteRecord(i, record);
         changed = true;
     }
     // Rebuilt once for all advanced rows; a design without serial numbers stays as it was.

@@ -1,0 +1,41 @@
+// A file chosen as a picture, over any bytes: reading it in whatever format the bytes say ends,
+// within Qt's image allocation limit, in a picture or in none, whatever suffix the file's name
+// has; a picture read goes into a payload and comes back out of it at its own size.
+//
+// Input: one byte that picks the name's suffix offered as a hint, then the file's bytes.
+
+#include "FuzzSupport.h"
+
+#include "platform/PictureBytes.h"
+
+#include <QBuffer>
+#include <QImage>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    Fuzz::needGui();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const char *const suffixes[] = {"", "jpg", "bmp", "png", "gif", "ppm", "xpm", "txt", "ico", "tga"};
+    if (size == 0)
+        return 0;
+    const char *suffix = suffixes[data[0] % (sizeof suffixes / sizeof *suffixes)];
+    const QByteArray bytes = Fuzz::bytes(data + 1, size - 1);
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage picture = PictureBytes::readAnyFormat(&buffer, QByteArray(suffix));
+    if (picture.isNull())
+        return 0;
+    FUZZ_CHECK(picture.width() > 0 && picture.height() > 0, QString());
+    // Storing a big picture proves nothing more and only slows the fuzzer down.
+    if (qint64(picture.width()) * picture.height() > 1 << 20)
+        return 0;
+    const QByteArray stored = PictureBytes::encode(picture);
+    FUZZ_CHECK(!stored.isEmpty(), QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height()));
+    const QImage back = PictureBytes::decode(PictureBytes::fromCell(PictureBytes::toCell(stored)));
+    FUZZ_CHECK(back.size() == picture.size(), QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height()));
+    return 0;
+}
