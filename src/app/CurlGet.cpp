@@ -25,6 +25,10 @@ size_t takeBody(char *data, size_t size, size_t count, void *user) {
     const size_t bytes = size * count;
     if (qint64(answer->body.size()) + qint64(bytes) > CurlGet::MaxBody)
         return 0;  // libcurl ends the exchange with a write error
+    // Room for the largest body at once: only the pages written to are ever taken, and a
+    // growing body is never copied (which would hold it twice).
+    if (answer->body.capacity() < CurlGet::MaxBody)
+        answer->body.reserve(CurlGet::MaxBody);
     answer->body.append(data, qsizetype(bytes));
     return bytes;
 }
@@ -159,6 +163,7 @@ void CurlGet::run(QUrl url, Options options) {
     if (whole) {
         reply.status = int(status);
         reply.body = std::move(answer.body);
+        reply.body.squeeze();
         struct curl_header *previous = nullptr;
         while (struct curl_header *header = curl_easy_nextheader(easy, CURLH_HEADER, -1, previous)) {
             reply.headers.append({QByteArray(header->name), QByteArray(header->value)});
