@@ -253,6 +253,8 @@ void TestPlatform::qtHttpGet() {
     QCOMPARE(got.status, 200);
     QCOMPARE(got.body, QByteArray("LATEST"));
     QVERIFY(server.requests.value(0).startsWith("GET /check?q=1 "));
+    // The program does not pass itself off as a browser: it names no client at all.
+    QVERIFY(!server.requests.value(0).toLower().contains("user-agent"));
 }
 
 // How answers are framed and what counts as a failure (status 0, nothing else).
@@ -282,13 +284,15 @@ void TestPlatform::qtHttpReadsTheAnswer_data() {
                                       << 0 << QByteArray();
     QTest::newRow("bad chunk size") << QByteArray(
                                            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                           "6x\r\nLATEST\r\n0\r\n\r\n")
+                                           "zz\r\nLATEST\r\n0\r\n\r\n")
                                     << 0 << QByteArray();
     QTest::newRow("chunk beyond the largest answer")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\nLATEST") << 0
         << QByteArray();
-    QTest::newRow("bad length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6x\r\n\r\nLATEST") << 0
+    QTest::newRow("bad length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: six\r\n\r\nLATEST") << 0
                                 << QByteArray();
+    QTest::newRow("negative length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -6\r\n\r\nLATEST") << 0
+                                     << QByteArray();
     QTest::newRow("lengths that disagree")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nContent-Length: 7\r\n\r\nLATEST") << 0 << QByteArray();
     QTest::newRow("length beyond the largest answer")

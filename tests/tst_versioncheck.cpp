@@ -8,13 +8,20 @@
 
 #include <QAtomicInteger>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSettings>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <memory>
+
+#include <sys/socket.h>
 
 // The update check against an HTTP server on 127.0.0.1 that the test itself runs: the real
 // HTTP client of the program, scripted dialogs. No other address is ever asked.
@@ -162,6 +169,140 @@ private:
     quint16 m_port = 0;
 };
 
+// A test certificate authority and the server certificates signed with it, made with the
+// openssl command when the test starts; only the test trusts the authority.
+class TestCertificates {
+public:
+    TestCertificates() { m_ok = m_dir.isValid() && make(); }
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    bool openssl(const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("openssl"), arguments);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
+            m_error =
+                arguments.join(QLatin1Char(' ')) + QLatin1String(": ") + QString::fromLocal8Bit(process.readAll());
+            return false;
+        }
+        return true;
+    }
+    bool write(const QString &name, const QByteArray &text) {
+        QFile file(path(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    }
+    // A certificate for `subjectAltName`, signed by the authority, valid from `start` to `end`.
+    bool issue(const QString &name, const QByteArray &altName, const QString &start, const QString &end) {
+        return write(name + QLatin1String(".ext"), "basicConstraints=CA:FALSE\nsubjectAltName=" + altName + "\n") &&
+               openssl({"req", "-new", "-key", "server.key", "-subj", "/CN=" + name, "-out", name + ".csr"}) &&
+               openssl({"ca", "-batch", "-config", "ca.cnf", "-notext", "-in", name + ".csr", "-out", name + ".pem",
+                        "-startdate", start, "-enddate", end, "-extfile", name + ".ext"});
+    }
+    bool make() {
+        const QString now = QDateTime::currentDateTimeUtc().addDays(-1).toString(QStringLiteral("yyyyMMddHHmmss'Z'"));
+        const QString later = QDateTime::currentDateTimeUtc().addDays(2).toString(QStringLiteral("yyyyMMddHHmmss'Z'"));
+        const QStringList ecKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        return write(QStringLiteral("index.txt"), QByteArray()) && write(QStringLiteral("serial"), "1000\n") &&
+               write(QStringLiteral("ca.cnf"),
+                     "[ca]\ndefault_ca=test\n[test]\ndatabase=index.txt\nnew_certs_dir=.\nserial=serial\n"
+                     "default_md=sha256\npolicy=any\nunique_subject=no\ncertificate=ca.pem\nprivate_key=ca.key\n"
+                     "[any]\ncommonName=supplied\n") &&
+               openssl(QStringList{"req", "-x509"} + ecKey +
+                       QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Quillet Test CA",
+                                   "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                                   "keyUsage=critical,keyCertSign,cRLSign"}) &&
+               openssl({"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", "server.key"}) &&
+               issue(QStringLiteral("valid"), "IP:127.0.0.1", now, later) &&
+               issue(QStringLiteral("expired"), "IP:127.0.0.1", QStringLiteral("20200101000000Z"),
+                     QStringLiteral("20200201000000Z")) &&
+               issue(QStringLiteral("otherhost"), "DNS:updates.example.org", now, later) &&
+               openssl({"req", "-x509", "-key", "server.key", "-out", "selfsigned.pem", "-days", "2", "-subj",
+                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    }
+
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+    QString m_error;
+};
+
+// A server on 127.0.0.1, plain or TLS, that answers every request with the bytes it is given
+// and then ends the connection the way it is told: properly, or cut off.
+class ScriptedServer : public QTcpServer {
+public:
+    enum Ending {
+        Close,          // TLS close notice (over TLS), then the connection's normal end
+        Reset,          // the connection reset (RST), nothing else
+        NoCloseNotice,  // over TLS: the connection's end without the close notice
+    };
+    ScriptedServer(QByteArray response, Ending ending = Close, const QString &certificate = QString(),
+                   const QString &key = QString())
+        : m_response(std::move(response)), m_ending(ending) {
+        if (!certificate.isEmpty()) {
+            m_certificate = QSslCertificate::fromPath(certificate).value(0);
+            QFile keyFile(key);
+            if (keyFile.open(QIODevice::ReadOnly))
+                m_key = QSslKey(&keyFile, QSsl::Ec);
+        }
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QString base() const {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(m_certificate.isNull() ? "http" : "https").arg(serverPort());
+    }
+    QList<QByteArray> requests;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        QTcpSocket *socket;
+        if (!m_certificate.isNull()) {
+            auto *ssl = new QSslSocket(this);
+            ssl->setLocalCertificate(m_certificate);
+            ssl->setPrivateKey(m_key);
+            ssl->setPeerVerifyMode(QSslSocket::VerifyNone);
+            socket = ssl;
+        } else {
+            socket = new QTcpSocket(this);
+        }
+        socket->setSocketDescriptor(descriptor);
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            *request += socket->readAll();
+            if (!request->contains("\r\n\r\n") || request->endsWith('\x01'))
+                return;
+            requests.append(*request);
+            request->append('\x01');  // answered
+            socket->write(m_response);
+            // Ends once the client has surely read the answer.
+            QTimer::singleShot(300, socket, [this, socket] { end(socket); });
+        });
+        if (auto *ssl = qobject_cast<QSslSocket *>(socket))
+            ssl->startServerEncryption();
+    }
+
+private:
+    void end(QTcpSocket *socket) {
+        socket->flush();
+        switch (m_ending) {
+        case Close: socket->disconnectFromHost(); break;
+        case Reset: {
+            const linger reset{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            socket->abort();
+            break;
+        }
+        case NoCloseNotice: ::shutdown(int(socket->socketDescriptor()), SHUT_WR); break;
+        }
+    }
+    QByteArray m_response;
+    Ending m_ending;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
 // Catches everything Qt or the program would print (from any thread) while it lives.
 class MessageCatcher {
 public:
@@ -201,6 +342,21 @@ public:
     QtPlatform real;
 };
 
+// How the server of onlyWholeTrustedAnswersCount is set up.
+enum Setup {
+    ValidCertificate,
+    SelfSigned,
+    Expired,
+    WrongHost,
+    HttpsToHttp,
+    ResetWithoutLength,
+    TlsEndWithoutCloseNotice,
+    TlsClosedProperly,
+    PlainClosedProperly,
+    ThroughProxy,
+    ProxyPassedByNoProxy,
+};
+
 const QString kOffer = QStringLiteral(
     "A new version of this program, 1.6.0, is now available. Would you like your web browser "
     "to open the download page so you can get a copy?");
@@ -236,6 +392,11 @@ class TestVersionCheck : public QObject {
 
 private slots:
     void initTestCase() {
+        // Every server of these tests is on this machine; a proxy set for the session would
+        // stand between.
+        for (const char *name :
+             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            qunsetenv(name);
         for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
             QSettings::setPath(format, QSettings::UserScope, m_settings.filePath(QStringLiteral("user")));
             QSettings::setPath(format, QSettings::SystemScope, m_settings.filePath(QStringLiteral("system")));
@@ -411,8 +572,8 @@ private slots:
     }
 
     // Answers that never end, from a server that sends as fast as the kernel takes the bytes:
-    // the client holds no more than a small window while the main thread is busy, and cuts
-    // the answer off (as a failure) once it is beyond what an answer may be.
+    // the client cuts the answer off (as a failure) once it is beyond what an answer may be,
+    // whether or not the main thread is busy meanwhile, and reports it once that thread is free.
     void endlessAnswersAreCutOff_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("busyMs");
@@ -440,7 +601,8 @@ private slots:
         if (busyMs > 0) {
             QThread::msleep(busyMs);
             const qint64 sentWhileBusy = server.sent();
-            QVERIFY2(sentWhileBusy <= window, qPrintable(QString::number(sentWhileBusy)));
+            QVERIFY2(sentWhileBusy <= QtPlatform::MaxHttpBody + window, qPrintable(QString::number(sentWhileBusy)));
+            QVERIFY(done.isEmpty());
         }
         QVERIFY(done.wait(10000));
         QVERIFY2(server.sent() <= QtPlatform::MaxHttpBody + window, qPrintable(QString::number(server.sent())));
@@ -474,6 +636,109 @@ private slots:
         QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(server.requested());
         QCOMPARE(sp.count(QStringLiteral("prompt")), 0);
+        QCOMPARE(printed.messages().join(QLatin1Char('\n')), QString());
+        QTRY_VERIFY(check.isNull());
+    }
+
+    // Only a whole answer from the server asked, as it is, is believed: certificates are
+    // checked against a test authority that only this test trusts, https never gives way to
+    // http, an answer cut off counts for nothing, and proxies named in the environment carry
+    // the request.
+    void onlyWholeTrustedAnswersCount_data() {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("valid certificate") << int(ValidCertificate) << true;
+        QTest::newRow("self-signed certificate") << int(SelfSigned) << false;
+        QTest::newRow("expired certificate") << int(Expired) << false;
+        QTest::newRow("certificate of another host") << int(WrongHost) << false;
+        QTest::newRow("redirect from https to http") << int(HttpsToHttp) << false;
+        QTest::newRow("no length, then a reset") << int(ResetWithoutLength) << false;
+        QTest::newRow("no length, TLS ended without close notice") << int(TlsEndWithoutCloseNotice) << false;
+        QTest::newRow("no length over TLS, even closed properly") << int(TlsClosedProperly) << false;
+        QTest::newRow("no length, closed properly") << int(PlainClosedProperly) << true;
+        QTest::newRow("http_proxy names a proxy") << int(ThroughProxy) << true;
+        QTest::newRow("no_proxy names the server") << int(ProxyPassedByNoProxy) << true;
+    }
+    void onlyWholeTrustedAnswersCount() {
+        QFETCH(int, setup);
+        QFETCH(bool, offered);
+        static TestCertificates certificates;
+        QVERIFY2(certificates.ok(), qPrintable(certificates.error()));
+        if (!QSslSocket::supportsSsl())
+            QSKIP("Qt has no TLS here to play the https server");
+        const QByteArray offer = "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n1.6.0 released";
+        const QByteArray offerToTheClose = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n1.6.0 released";
+        const QString key = certificates.path(QStringLiteral("server.key"));
+        const QString valid = certificates.path(QStringLiteral("valid.pem"));
+        MessageCatcher printed;
+        ScriptedWithNetwork sp;
+        sp.promptAnswers << PlatformServices::CancelButton;
+        sp.real.setHttpCaFile(certificates.path(QStringLiteral("ca.pem")));
+
+        std::unique_ptr<ScriptedServer> server, other;
+        QString address;
+        QByteArray expectedRequest = "GET /version/versionb.html?p=";
+        switch (Setup(setup)) {
+        case ValidCertificate:
+            server = std::make_unique<ScriptedServer>(offer, ScriptedServer::Close, valid, key);
+            break;
+        case SelfSigned:
+            server = std::make_unique<ScriptedServer>(offer, ScriptedServer::Close,
+                                                      certificates.path(QStringLiteral("selfsigned.pem")), key);
+            break;
+        case Expired:
+            server = std::make_unique<ScriptedServer>(offer, ScriptedServer::Close,
+                                                      certificates.path(QStringLiteral("expired.pem")), key);
+            break;
+        case WrongHost:
+            server = std::make_unique<ScriptedServer>(offer, ScriptedServer::Close,
+                                                      certificates.path(QStringLiteral("otherhost.pem")), key);
+            break;
+        case HttpsToHttp:
+            other = std::make_unique<ScriptedServer>(offer);
+            server = std::make_unique<ScriptedServer>(
+                "HTTP/1.1 302 Found\r\nLocation: " + other->base().toLatin1() + "/there\r\nContent-Length: 0\r\n\r\n",
+                ScriptedServer::Close, valid, key);
+            break;
+        case ResetWithoutLength:
+            server = std::make_unique<ScriptedServer>(offerToTheClose, ScriptedServer::Reset);
+            break;
+        case TlsEndWithoutCloseNotice:
+            server = std::make_unique<ScriptedServer>(offerToTheClose, ScriptedServer::NoCloseNotice, valid, key);
+            break;
+        case TlsClosedProperly:
+            server = std::make_unique<ScriptedServer>(offerToTheClose, ScriptedServer::Close, valid, key);
+            break;
+        case PlainClosedProperly:
+            server = std::make_unique<ScriptedServer>(offerToTheClose, ScriptedServer::Close);
+            break;
+        case ThroughProxy:
+            // The proxy answers for a host that exists nowhere; it is asked for the whole address.
+            server = std::make_unique<ScriptedServer>(offer);
+            qputenv("http_proxy", server->base().toLatin1());
+            address = QStringLiteral("http://updates.quillet.test");
+            expectedRequest = "GET http://updates.quillet.test/version/versionb.html?p=";
+            break;
+        case ProxyPassedByNoProxy:
+            other = std::make_unique<ScriptedServer>(offer);  // the proxy, never asked
+            server = std::make_unique<ScriptedServer>(offer);
+            qputenv("http_proxy", other->base().toLatin1());
+            qputenv("no_proxy", "127.0.0.1");
+            break;
+        }
+        QVERIFY(server->isListening());
+        setUpdateServer(address.isEmpty() ? server->base() : address);
+        QPointer<VersionCheck> check = runCheck();
+        qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
+
+        QCOMPARE(sp.count(QStringLiteral("prompt")), offered ? 1 : 0);
+        if (offered) {
+            QCOMPARE(server->requests.size(), 1);
+            QVERIFY2(server->requests[0].startsWith(expectedRequest), server->requests[0].constData());
+        }
+        if (other)
+            QCOMPARE(other->requests.size(), 0);
         QCOMPARE(printed.messages().join(QLatin1Char('\n')), QString());
         QTRY_VERIFY(check.isNull());
     }

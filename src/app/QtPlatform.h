@@ -1,9 +1,9 @@
 #pragma once
 // The PlatformServices the program uses: Qt's dialogs, standard folders, clock and network.
 // The one place that opens QMessageBox, QFileDialog, QColorDialog, QPageSetupDialog,
-// QPrintDialog or an HTTP request (HttpExchange).
+// QPrintDialog or an HTTP request (CurlGet).
 
-#include "app/HttpExchange.h"
+#include "app/CurlGet.h"
 #include "platform/PlatformServices.h"
 
 #include <QElapsedTimer>
@@ -15,10 +15,12 @@ public:
     ~QtPlatform() override;
 
     // Largest HTTP answer accepted; a longer one is cut off and reported as a failure.
-    static constexpr qint64 MaxHttpBody = HttpExchange::MaxBody;
+    static constexpr qint64 MaxHttpBody = CurlGet::MaxBody;
     // The time one HTTP request may take in all, from looking up the host to the last byte of
     // the answer; a request still running then fails. Requests started later use it.
-    void setHttpDeadline(int milliseconds) { m_httpDeadline = milliseconds; }
+    void setHttpDeadline(int milliseconds) { m_http.deadlineMs = milliseconds; }
+    // For tests: the certificates https requests started later trust, in place of the system's.
+    void setHttpCaFile(const QString &path) { m_http.caFile = path; }
 
     void messageBox(QWidget *parent, const QString &text) override;
     PromptAnswer prompt(QWidget *parent, const QString &message, const QString &explanation,
@@ -55,6 +57,6 @@ private:
     QPair<int, int> osVersion() const;
 
     QElapsedTimer m_clock;
-    int m_httpDeadline = 30000;
+    CurlGet::Options m_http;
     std::unique_ptr<QObject> m_requests;  // parent of the requests running; made on first use
 };
