@@ -8,7 +8,7 @@ set -euo pipefail
 export LC_ALL=C  # ${#s} counts bytes
 cd "$(dirname "$0")"
 rm -rf corpus
-mkdir -p corpus/{setdocument,renderer,preferences,filereference,standardtemplates,customtemplates,printersettings,numbertext,mask,itemrecord,picturefile}
+mkdir -p corpus/{setdocument,renderer,preferences,filereference,standardtemplates,customtemplates,printersettings,numbertext,mask,itemrecord,picturefile,updateanswer}
 
 # --- Bytes -----------------------------------------------------------------------------------
 byte() { printf "\\$(printf '%03o' "$(($1 & 255))")"; }
@@ -231,5 +231,11 @@ printf 'text\t1\t1\t12\tFONT\t0\t1.0039\t1.0039\t1.0039\n\t\t' >corpus/itemrecor
 { byte 6; printf '/* XPM */\nstatic char *x[] = {\n"2 1 2 1",\n"a c #ff0000",\n"b c None",\n"ab"};\n'; } \
   >corpus/picturefile/xpm
 { byte 7; printf 'not a picture at all'; } >corpus/picturefile/text
+
+# The update server's answer: two bytes of status, then the body (fuzz_updateanswer.cpp).
+{ byte 0; byte 200; printf '1.6.0\n'; } >corpus/updateanswer/newer
+{ byte 0; byte 200; printf 'LATEST'; } >corpus/updateanswer/latest
+{ byte 1; byte 148; printf '<html>not found</html>'; } >corpus/updateanswer/notfound
+{ byte 0; byte 200; printf '  \t 10.2.11.3 and more words'; } >corpus/updateanswer/fourparts
 
 find corpus -type f | sort | while read -r f; do printf '%6d  %s\n' "$(stat -c %s "$f")" "$f"; done
