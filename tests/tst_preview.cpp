@@ -169,18 +169,33 @@ int edgesMissing(const QImage &a, const QImage &b, QPoint *where) {
     return missing;
 }
 
-// Pixels where two images of one size differ by more than `tolerance` in a colour component.
-int pixelsDiffering(const QImage &a, const QImage &b, int tolerance, QPoint *first) {
+// Pixels where two images of one size differ by more than `tolerance` in a colour component
+// and that lie, in one of them, amid pixels of one brightness: ink left behind or missing, not an
+// edge that antialiasing drew a shade lighter or darker.
+int inkDiffering(const QImage &a, const QImage &b, int tolerance, QPoint *first) {
+    const auto flat = [](const QImage &img, int x, int y) {
+        int low = 255, high = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = std::clamp(x + dx, 0, img.width() - 1), ny = std::clamp(y + dy, 0, img.height() - 1);
+                const int g = qGray(img.pixel(nx, ny));
+                low = std::min(low, g);
+                high = std::max(high, g);
+            }
+        return high - low < 24;
+    };
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
-                std::abs(qBlue(p) - qBlue(q)) > tolerance) {
-                if (!n && first)
-                    *first = QPoint(x, y);
-                ++n;
-            }
+            if (std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+                std::abs(qBlue(p) - qBlue(q)) <= tolerance)
+                continue;
+            if (!flat(a, x, y) && !flat(b, x, y))
+                continue;
+            if (!n && first)
+                *first = QPoint(x, y);
+            ++n;
         }
     return n;
 }
@@ -699,9 +714,8 @@ void TestPreview::keptPictureFollowsTheDesign() {
         PreviewPaint done;
         const QImage fromKept = paint(rows, step.labelWidth, keptBounds, &kept, &done);
         const QImage fresh = paint(rows, step.labelWidth, freshBounds, nullptr, nullptr);
-        // Drawn in parts, shapes may round a level or two differently and glyph edges a little
-        // more; ink left behind or missing differs far more.
-        QVERIFY2(pixelsDiffering(fromKept, fresh, 96, nullptr) == 0, step.what);
+        // Drawn in parts, shapes and glyph edges may round a little differently.
+        QVERIFY2(inkDiffering(fromKept, fresh, 4, nullptr) == 0, step.what);
         QVERIFY2(keptBounds.x1 == freshBounds.x1 && keptBounds.y1 == freshBounds.y1 &&
                      keptBounds.x2 == freshBounds.x2 && keptBounds.y2 == freshBounds.y2,
                  step.what);
@@ -733,6 +747,16 @@ void TestPreview::keptPictureMatchesAFreshPaint() {
     const FontIndex fonts(QFontDatabase::families());
     RandomDesign design(random);
     const QSize canvasSize(int(2.675 * 72 * s) + 4, int(72 * s) + 4);
+    // A glyph is rasterized a little differently the first time it is drawn in a process than
+    // every time after: each design and each edit is painted once before it is compared.
+    const auto warmUp = [&](const ItemRows &rows) {
+        RenderCache cache;
+        cache.setFonts(fonts);
+        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        ItemBounds bounds;
+        PaintPreview(painter, canvasSize, rows, 2.675, 1, 72, s, bounds, &cache, nullptr);
+    };
     const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
         QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(kBackdrop);
@@ -750,17 +774,17 @@ void TestPreview::keptPictureMatchesAFreshPaint() {
         PreviewCache kept;
         RenderCache keptCache;
         keptCache.setFonts(fonts);
+        warmUp(rows);
         paint(rows, keptCache, &kept);
         for (int e = 0; e < 10; ++e) {
             const QString what = design.edit(rows);
+            warmUp(rows);
             const QImage fromKept = paint(rows, keptCache, &kept);
             RenderCache freshCache;
             freshCache.setFonts(fonts);
             const QImage fresh = paint(rows, freshCache, nullptr);
             QPoint where;
-            // Glyph edges may be rasterized a little differently from one paint to the next;
-            // ink left behind or missing differs far more.
-            const int differ = pixelsDiffering(fromKept, fresh, 96, &where);
+            const int differ = inkDiffering(fromKept, fresh, 4, &where);
             QVERIFY2(differ == 0, qPrintable(QStringLiteral("design %1, edit %2 (%3): %4 pixels differ, the first at "
                                                             "%5, %6")
                                                  .arg(d)

@@ -419,21 +419,24 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
             kept.m_picture = QImage();  // the old one goes before the new one is made
         if (kept.m_picture.isNull())
             kept.m_picture = QImage(pictureSize, QImage::Format_ARGB32_Premultiplied);
-        // At a multiple of the resolution, or for a part, the drawing is a picture of its own,
-        // copied into the kept one; the whole at its own resolution is drawn on the kept
-        // picture itself.
-        const bool separate = factor > 1 || !all;
+        // At a multiple of the resolution the drawing is a picture of its own; otherwise the
+        // kept picture itself, cleared where it is drawn again.
         QImage larger;
-        if (separate)
+        if (factor > 1)
             larger = QImage(region.size() * factor, QImage::Format_ARGB32_Premultiplied);
-        if (kept.m_picture.isNull() || (separate && larger.isNull())) {
+        if (kept.m_picture.isNull() || (factor > 1 && larger.isNull())) {
             kept.clear();
             return result;
         }
-        QImage &drawing = separate ? larger : kept.m_picture;
-        drawing.fill(Qt::white);
+        QImage &drawing = factor > 1 ? larger : kept.m_picture;
         QPainter painter(&drawing);
-        painter.translate(-region.x() * factor, -region.y() * factor);
+        if (factor > 1) {
+            drawing.fill(Qt::white);
+            painter.translate(-region.x() * factor, -region.y() * factor);
+        } else {
+            painter.setClipRect(region);
+            painter.fillRect(region, Qt::white);
+        }
         Graphics g(&painter, render->fonts());
         g.setAntiAliased(true);
         g.setForScreen(&kept.m_reductions);
@@ -451,10 +454,9 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
             g.drawRect(0, 0, widthPoints * drawingResolution, heightPoints * drawingResolution);
         }
         painter.end();
-        if (separate) {
+        if (factor > 1) {
             // Smooth scaling by a whole factor averages each block of pixels into one.
-            const QImage reduced =
-                factor > 1 ? larger.scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : larger;
+            const QImage reduced = larger.scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             if (reduced.isNull()) {
                 kept.clear();
                 return result;
@@ -478,8 +480,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         kept.m_resolution = resolution;
         ++(all ? kept.m_pictureDraws : kept.m_partDraws);
         result.redrawn = true;
-        if (factor > 1)
-            result.drawing = larger.size();
+        result.drawing = larger.size();
     }
     const QImage &picture = kept.m_picture;
 
