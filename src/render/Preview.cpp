@@ -5,6 +5,7 @@
 #include "platform/NumberText.h"
 #include "render/LabelRenderer.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -95,18 +96,27 @@ public:
         add(r.normalized(), 0);
     }
     void drawTiledPixmap(const QRectF &r, const QPixmap &, const QPointF &) override { add(r.normalized(), 0); }
-    // A run of glyphs: its advance from the font's ascent to its descent, the glyphs' own
-    // boxes (marks stacked above a letter, a fallback font's taller glyphs) and a margin for
-    // what boxes miss: slanted and emboldened glyphs a font makes up when it lacks the style.
+    // A run of glyphs: its advance from the font's ascent to its descent and the glyphs' own
+    // boxes (marks stacked above a letter, a fallback font's taller glyphs). Boxes can miss
+    // what a font makes up: marks placed by a fallback font for a script the font lacks, and
+    // slanted or emboldened glyphs for a style it lacks. Such runs get a margin of a share of
+    // their height; a run in a font that has the script and the style needs none.
     void drawTextItem(const QPointF &p, const QTextItem &item) override {
         const double height = item.ascent() + item.descent();
         QRectF r(p.x(), p.y() - item.ascent(), item.width(), height);
-        const QFontMetricsF metrics(item.font(), paintDevice());
-        const QRectF glyphs = metrics.boundingRect(item.text());
+        const QFont font = item.font();
+        const QFontMetricsF metrics(font, paintDevice());
+        const QString text = item.text();
+        const QRectF glyphs = metrics.boundingRect(text);
         if (glyphs.isValid())
             r |= glyphs.translated(p);
-        const double em = std::max(height, r.height());
-        add(r.adjusted(-0.3 * em, -0.5 * em, 0.3 * em, 0.5 * em), 0);
+        bool madeUp = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0300; });
+        if (!madeUp && (font.italic() || font.bold())) {
+            const QFontInfo found(font);
+            madeUp = (font.italic() && !found.italic()) || (font.bold() && !found.bold());
+        }
+        const double em = madeUp ? std::max(height, r.height()) : 0;
+        add(r.adjusted(-0.15 * em, -0.3 * em, 0.15 * em, 0.3 * em), 0);
     }
 
     void clear() { m_ink = QRectF(); }
@@ -233,8 +243,10 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
     const int count = rows.count();
     const bool geometryChanged =
         !kept.m_measured || kept.m_measuredWidth != labelWidth || kept.m_measuredUnit != unitPixels;
-    QVector<QRect> goneInk;   // of the rows that went
-    bool inkUnknown = false;  // a row that went or changed touched pixels nobody knows
+    // What the rows that went or changed touched before: known, or to be found from the cells
+    // they were drawn from.
+    QVector<QRect> oldInk;
+    QVector<std::pair<QString, QString>> oldCells;
     bool reordered = false;
     bool sameRows = kept.m_rows.size() == count;
     for (int i = 0; sameRows && i < count; ++i)
@@ -266,9 +278,9 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
             if (!taken.at(j)) {
                 const PreviewCache::Row &row = kept.m_rows.at(j);
                 if (row.inked)
-                    goneInk << row.ink;
+                    oldInk << row.ink;
                 else
-                    inkUnknown = true;
+                    oldCells.append({row.record, row.payload});
             }
         kept.m_rows = std::move(next);
     }
@@ -276,8 +288,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
     // Their item bounds at ten pixels per point, whatever the picture's resolution, measured
     // only for rows whose cells changed since the last paint (all of them when the label's
     // width or unit changed: centred texts and every position depend on it).
-    QVector<int> changedRows;   // rows that draw differently now, new ones included
-    QVector<QRect> changedInk;  // what the changed rows touched before
+    QVector<int> changedRows;  // rows that draw differently now, new ones included
     QImage measureDevice;
     std::optional<QPainter> measurePainter;
     std::optional<Graphics> measure;
@@ -300,9 +311,9 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         if (!same) {
             changedRows << i;
             if (row.inked)
-                changedInk << row.ink;
+                oldInk << row.ink;
             else if (!fresh)
-                inkUnknown = true;
+                oldCells.append({row.record, row.payload});
             row.inked = false;
         }
         if (same && row.measured && !geometryChanged)
@@ -370,7 +381,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
     std::optional<InkDevice> inkDevice;
     std::optional<QPainter> inkPainter;
     std::optional<Graphics> inkGraphics;
-    const auto inkOf = [&](int i) {
+    const auto inkOf = [&](const ItemRows &from, int i, RenderCache *cache) {
         if (!inkGraphics) {
             inkDevice.emplace(pictureSize * factor);
             inkPainter.emplace(&*inkDevice);
@@ -379,7 +390,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
             inkGraphics->setForScreen(&kept.m_reductions);
         }
         inkDevice->engine().clear();
-        DrawLabelRows(rows, *inkGraphics, place, nullptr, render, i, i + 1);
+        DrawLabelRows(from, *inkGraphics, place, nullptr, cache, i, i + 1);
         // Clipped to the picture before it becomes whole pixels, however far off the label the
         // item lies; a pixel more each way for the averaging of a finer drawing.
         const QRectF drawn = inkDevice->engine().ink();
@@ -395,19 +406,34 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
                              kept.m_width == labelWidth && kept.m_height == labelHeight && kept.m_unit == unitPixels &&
                              kept.m_resolution == resolution;
     QRect region;
-    if (!previewCache || !pictureFits || geometryChanged || reordered || inkUnknown) {
+    bool inkKnown = false;  // every row's ink found for the picture as it is
+    if (!previewCache || !pictureFits || geometryChanged || reordered) {
         region = whole;
-    } else {
-        for (const QRect &r : std::as_const(goneInk))
-            region |= r;
-        for (const QRect &r : std::as_const(changedInk))
-            region |= r;
-        for (int i : std::as_const(changedRows)) {
+    } else if (!changedRows.isEmpty() || !oldInk.isEmpty() || !oldCells.isEmpty()) {
+        // A picture drawn whole leaves the rows' ink to be found when a row first changes:
+        // then for every row, as it was drawn (the rows that went or changed from the cells
+        // they were drawn from), so that a part drawn again holds every row that touches it.
+        for (int i = 0; i < count; ++i) {
             PreviewCache::Row &row = kept.m_rows[i];
-            row.ink = inkOf(i);
-            row.inked = true;
-            region |= row.ink;
+            if (!row.inked) {
+                row.ink = inkOf(rows, i, render);
+                row.inked = true;
+            }
         }
+        inkKnown = true;
+        if (!oldCells.isEmpty()) {
+            RenderCache oldCache;
+            oldCache.setFonts(render->fonts());
+            for (const auto &[record, payload] : std::as_const(oldCells)) {
+                ItemRows old;
+                old.addRow(record, QString(), QString(), payload);
+                oldInk << inkOf(old, 0, &oldCache);
+            }
+        }
+        for (const QRect &r : std::as_const(oldInk))
+            region |= r;
+        for (int i : std::as_const(changedRows))
+            region |= kept.m_rows.at(i).ink;
         // Beyond a third of the picture, drawing rows one by one to find the part saves little.
         if (qint64(region.width()) * region.height() * 3 > qint64(whole.width()) * whole.height())
             region = whole;
@@ -465,15 +491,10 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
             into.setCompositionMode(QPainter::CompositionMode_Source);
             into.drawImage(region.topLeft(), reduced);
         }
-        // Drawn whole, every row's ink is found anew for the picture as it is now, unless
-        // nothing is kept for a next paint. After the drawing: glyphs laid out for the ink
-        // device first may then be placed a fraction of a pixel otherwise on the picture.
-        if (all && previewCache)
-            for (int i = 0; i < count; ++i) {
-                PreviewCache::Row &row = kept.m_rows[i];
-                row.ink = inkOf(i);
-                row.inked = true;
-            }
+        // Drawn whole, the rows' ink is found when a row first changes (above).
+        if (all && !inkKnown)
+            for (PreviewCache::Row &row : kept.m_rows)
+                row.inked = false;
         kept.m_width = labelWidth;
         kept.m_height = labelHeight;
         kept.m_unit = unitPixels;
