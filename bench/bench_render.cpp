@@ -19,6 +19,7 @@
 #include "platform/PictureBytes.h"
 #include "support/ScriptedPlatform.h"
 #include "render/LabelRenderer.h"
+#include "mainwindow/PreviewCanvas.h"
 #include "render/Preview.h"
 #include "platform/HeapTuning.h"
 #include "support/InstalledFonts.h"
@@ -293,6 +294,8 @@ void BM_EditorKeystroke(benchmark::State &state) {
     field->setFocus();
     field->end(false);
     QApplication::processEvents();
+    const PreviewCache &kept = window->Canvas1()->previewCache();
+    const int wholeBefore = kept.pictureDraws(), partsBefore = kept.partDraws();
     bool erase = false;
     for (auto _ : state) {
         const int key = erase ? Qt::Key_Backspace : Qt::Key_X;
@@ -309,6 +312,8 @@ void BM_EditorKeystroke(benchmark::State &state) {
     if (window->itemRows()->cell(row, ItemRows::PayloadCell) != QLatin1String("Quillet label text") &&
         window->itemRows()->cell(row, ItemRows::PayloadCell) != QLatin1String("Quillet label textx"))
         state.SkipWithError("the keystrokes did not reach the row");
+    state.counters["whole draws"] = kept.pictureDraws() - wholeBefore;
+    state.counters["part draws"] = kept.partDraws() - partsBefore;
     delete editor;
     window->dirty = false;
     state.counters["items"] = double(state.range(0));

@@ -1,11 +1,14 @@
 // The preview without a window: view scale, painting through the off-screen picture, the
 // double-click detection and the hit test.
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include "document/ItemRows.h"
+#include "platform/FontIndex.h"
 #include "platform/Graphics.h"
 #include "platform/PictureBytes.h"
 #include "render/LabelRenderer.h"
@@ -128,18 +131,6 @@ double meanDifference(const QImage &a, const QImage &b) {
     return sum / (3.0 * a.width() * a.height());
 }
 
-// The largest difference of a colour component between two images of one size.
-int largestDifference(const QImage &a, const QImage &b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max(
-                {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
-
 // How sharply the brightness changes at each pixel (the larger step across or down).
 QVector<int> edgeStrength(const QImage &img) {
     QVector<int> e(img.width() * img.height(), 0);
@@ -178,6 +169,177 @@ int edgesMissing(const QImage &a, const QImage &b, QPoint *where) {
     return missing;
 }
 
+// Pixels where two images of one size differ by more than `tolerance` in a colour component
+// and that lie, in one of them, amid pixels of one brightness: ink left behind or missing, not an
+// edge that antialiasing drew a shade lighter or darker.
+int inkDiffering(const QImage &a, const QImage &b, int tolerance, QPoint *first) {
+    const auto flat = [](const QImage &img, int x, int y) {
+        int low = 255, high = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = std::clamp(x + dx, 0, img.width() - 1), ny = std::clamp(y + dy, 0, img.height() - 1);
+                const int g = qGray(img.pixel(nx, ny));
+                low = std::min(low, g);
+                high = std::max(high, g);
+            }
+        return high - low < 24;
+    };
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+                std::abs(qBlue(p) - qBlue(q)) <= tolerance)
+                continue;
+            if (!flat(a, x, y) && !flat(b, x, y))
+                continue;
+            if (!n && first)
+                *first = QPoint(x, y);
+            ++n;
+        }
+    return n;
+}
+
+// Random items of every kind for a 2.675 x 1 inch label, and random edits of one row.
+class RandomDesign {
+public:
+    explicit RandomDesign(QRandomGenerator &random) : m_random(random) {
+        for (const QColor &c : {QColor(Qt::red), QColor(Qt::darkBlue)}) {
+            QImage img(40 + m_pictures.size() * 30, 30, QImage::Format_ARGB32);
+            img.fill(c);
+            QPainter(&img).fillRect(5, 5, 10, 10, Qt::yellow);
+            m_pictures << PictureBytes::toCell(PictureBytes::encode(img));
+        }
+    }
+
+    void addItem(ItemRows &rows) {
+        QString payload;
+        const QString record = item(&payload);
+        rows.addRow(record, QString(), QString(), payload);
+    }
+
+    // Changes one row (or adds or removes one) and tells what it did.
+    QString edit(ItemRows &rows) {
+        const int n = rows.count();
+        const int choice = int(m_random.bounded(10));
+        if (n == 0 || choice == 0) {
+            addItem(rows);
+            return QStringLiteral("added");
+        }
+        const int row = int(m_random.bounded(n));
+        if (choice == 1 && n > 1) {
+            rows.removeRowAt(row);
+            return QStringLiteral("removed %1").arg(row);
+        }
+        if (choice == 2) {
+            QString payload;
+            const QString record = item(&payload);
+            rows.setCell(row, ItemRows::RecordCell, record);
+            rows.setCell(row, ItemRows::PayloadCell, payload);
+            return QStringLiteral("row %1 replaced").arg(row);
+        }
+        QStringList fields = rows.cell(row, ItemRows::RecordCell).split(QLatin1Char('\t'));
+        const QString kind = fields.value(0);
+        if ((kind == QLatin1String("TEXT") || kind == QLatin1String("SERIAL")) && choice <= 5) {
+            // A text's words, or one of its settings.
+            if (choice == 3 && kind == QLatin1String("TEXT")) {
+                rows.setCell(row, ItemRows::PayloadCell, text());
+                return QStringLiteral("row %1's words").arg(row);
+            }
+            const int field = int(m_random.bounded(2, 14));
+            fields[field - 1] = textField(field);
+        } else if (fields.size() > 3) {
+            // A shape, line or picture moved or resized: one of its numbers.
+            const int field = int(m_random.bounded(2, std::min<int>(fields.size(), 7)));
+            fields[field - 1] = field == 6 ? QString::number(m_random.bounded(8) / 2.0) : number(-0.4, 3.0);
+        }
+        rows.setCell(row, ItemRows::RecordCell, fields.join(QLatin1Char('\t')));
+        return QStringLiteral("row %1 edited").arg(row);
+    }
+
+private:
+    QString number(double from, double to) {
+        // Now and then far off the label.
+        if (m_random.bounded(40) == 0)
+            return m_random.bounded(2) ? QStringLiteral("1e12") : QStringLiteral("-3e9");
+        return QString::number(from + m_random.generateDouble() * (to - from), 'f', 3);
+    }
+    QString colour() { return QString::number(m_random.bounded(4) / 4.0); }
+    QString flag(int oneIn) { return m_random.bounded(oneIn) == 0 ? QStringLiteral("1") : QStringLiteral("0"); }
+    QString text() {
+        static const QStringList texts = {
+            QStringLiteral("a\tb"),
+            QStringLiteral("Tab\tstop\tthere"),
+            QStringLiteral("\tlead"),
+            QStringLiteral("שָׁלוֹם עולם"),
+            QStringLiteral("مرحبا بالعالم"),
+            QStringLiteral("漢字テキスト"),
+            QStringLiteral("g\u0303\u0303\u0303\u0303y"),
+            QStringLiteral("A\u0301\u0302\u0303\u0304 q\u0323\u0324\u0325"),
+            QStringLiteral("Quillet label"),
+            QStringLiteral("two\nlines"),
+            QStringLiteral("Wjfg ÅÉ"),
+        };
+        return texts.at(int(m_random.bounded(texts.size())));
+    }
+    QString font() {
+        static const QStringList names = {QStringLiteral("DEJAVU SANS"),  QStringLiteral("DEJAVU SERIF"),
+                                          QStringLiteral("NIMBUS SANS"),  QStringLiteral("URW GOTHIC"),
+                                          QStringLiteral("NIMBUS ROMAN"), QStringLiteral("NO SUCH FONT")};
+        return names.at(int(m_random.bounded(names.size())));
+    }
+    // A random value of field `field` of a TEXT or SERIAL record.
+    QString textField(int field) {
+        switch (field) {
+        case 2: return number(-0.6, 2.8);
+        case 3: return number(-0.1, 1.3);
+        case 4: return QString::number(3 + m_random.bounded(80) / 2.0);
+        case 5: return font();
+        case 6: return QString::number(m_random.bounded(4) * 90);
+        case 7:
+        case 8:
+        case 9: return colour();
+        case 10: return flag(6);
+        default: return flag(2);  // bold, italic, underlined
+        }
+    }
+    QString item(QString *payload) {
+        payload->clear();
+        switch (m_random.bounded(7)) {
+        case 0:
+            return rec({"LINE", number(-0.4, 3), number(-0.2, 1.2), number(-0.4, 3), number(-0.2, 1.2),
+                        QString::number(m_random.bounded(12) / 2.0), colour(), colour(), colour()});
+        case 1:
+        case 2:
+            return rec({m_random.bounded(2) ? "CIRCLE" : "RECTANGLE", number(-0.4, 2.8), number(-0.3, 1.1),
+                        number(0.02, 1.2), number(0.02, 0.8), QString::number(m_random.bounded(10) / 2.0), colour(),
+                        colour(), colour(), flag(2)});
+        case 3:
+            *payload = m_pictures.at(int(m_random.bounded(m_pictures.size())));
+            return rec({"PICTURE", number(-0.3, 2.8), number(-0.2, 1.1), number(0.05, 0.8), number(0.05, 0.6), "0"});
+        case 4:
+        case 5: {
+            QStringList fields{"TEXT"};
+            for (int f = 2; f <= 13; ++f)
+                fields << textField(f);
+            *payload = text();
+            return rec(fields);
+        }
+        default: {
+            QStringList fields{"SERIAL"};
+            for (int f = 2; f <= 13; ++f)
+                fields << textField(f);
+            fields << "0"
+                   << "" << QString::number(m_random.bounded(100000)) << "No. 00000";
+            return rec(fields);
+        }
+        }
+    }
+
+    QRandomGenerator &m_random;
+    QStringList m_pictures;
+};
+
 }  // namespace
 
 class TestPreview : public QObject {
@@ -198,6 +360,8 @@ private slots:
     void looksAsTheTenTimesPicture();
     void keptPictureFollowsTheDesign_data();
     void keptPictureFollowsTheDesign();
+    void keptPictureMatchesAFreshPaint_data();
+    void keptPictureMatchesAFreshPaint();
     void highDensityScreen();
     void doubleClick_data();
     void doubleClick();
@@ -509,8 +673,16 @@ void TestPreview::keptPictureFollowsTheDesign() {
          [](ItemRows &r) {
              r.addRow(rec({"CIRCLE", "0.2", "0.2", "0.2", "0.2", "1", "0", "0", "0", "1"}));
          },
+         2.675, Step::Part},
+        {"a row removed", [](ItemRows &r) { r.removeRowAt(2); }, 2.675, Step::Part},
+        {"every row anew, as a design read again",
+         [](ItemRows &r) {
+             QVector<ItemRows::Cells> cells;
+             for (int i = 0; i < r.count(); ++i)
+                 cells << ItemRows::Cells{r.cell(i, 0), r.cell(i, 1), r.cell(i, 2), r.cell(i, 3)};
+             r.replaceAll(cells);
+         },
          2.675, Step::Whole},
-        {"a row removed", [](ItemRows &r) { r.removeRowAt(2); }, 2.675, Step::Whole},
         {"the label narrower", [](ItemRows &) {}, 2.5, Step::Whole},
     };
     ItemRows rows;
@@ -542,8 +714,8 @@ void TestPreview::keptPictureFollowsTheDesign() {
         PreviewPaint done;
         const QImage fromKept = paint(rows, step.labelWidth, keptBounds, &kept, &done);
         const QImage fresh = paint(rows, step.labelWidth, freshBounds, nullptr, nullptr);
-        // Drawn in parts, shapes and glyphs may round a level or two differently.
-        QVERIFY2(largestDifference(fromKept, fresh) <= 4, step.what);
+        // Drawn in parts, shapes and glyph edges may round a little differently.
+        QVERIFY2(inkDiffering(fromKept, fresh, 4, nullptr) == 0, step.what);
         QVERIFY2(keptBounds.x1 == freshBounds.x1 && keptBounds.y1 == freshBounds.y1 &&
                      keptBounds.x2 == freshBounds.x2 && keptBounds.y2 == freshBounds.y2,
                  step.what);
@@ -554,6 +726,78 @@ void TestPreview::keptPictureFollowsTheDesign() {
         if (step.labelWidth == 2.675 && step.drawn != Step::Whole)
             QVERIFY2(kept.rowMeasures() - measures <= 1, step.what);
     }
+}
+
+void TestPreview::keptPictureMatchesAFreshPaint_data() {
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("25") << "25";
+    QTest::newRow("100") << "100";
+    QTest::newRow("250") << "250";
+    QTest::newRow("400") << "400";
+}
+
+// Random designs of every kind, with texts that hold tabs, right-to-left scripts, scripts the
+// chosen font lacks, stacked marks, bold, italic and underlining, and items partly or far off
+// the label, edited one row at a time: after every edit the kept picture, drawn again only
+// where rows changed, shows what a fresh paint shows, but for antialiasing.
+void TestPreview::keptPictureMatchesAFreshPaint() {
+    QFETCH(QString, scale);
+    const double s = ViewScale::Factor(scale);
+    QRandomGenerator random(1817);
+    const FontIndex fonts(QFontDatabase::families());
+    RandomDesign design(random);
+    const QSize canvasSize(int(2.675 * 72 * s) + 4, int(72 * s) + 4);
+    // A glyph is rasterized a little differently the first time it is drawn in a process than
+    // every time after: each design and each edit is painted once before it is compared.
+    const auto warmUp = [&](const ItemRows &rows) {
+        RenderCache cache;
+        cache.setFonts(fonts);
+        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        ItemBounds bounds;
+        PaintPreview(painter, canvasSize, rows, 2.675, 1, 72, s, bounds, &cache, nullptr);
+    };
+    const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
+        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(kBackdrop);
+        QPainter painter(&canvas);
+        ItemBounds bounds;
+        PaintPreview(painter, canvasSize, rows, 2.675, 1, 72, s, bounds, &cache, kept);
+        return canvas;
+    };
+    int partDraws = 0;
+    for (int d = 0; d < 24; ++d) {
+        ItemRows rows;
+        const int items = random.bounded(4, 12);
+        for (int i = 0; i < items; ++i)
+            design.addItem(rows);
+        PreviewCache kept;
+        RenderCache keptCache;
+        keptCache.setFonts(fonts);
+        warmUp(rows);
+        paint(rows, keptCache, &kept);
+        for (int e = 0; e < 10; ++e) {
+            const QString what = design.edit(rows);
+            warmUp(rows);
+            const QImage fromKept = paint(rows, keptCache, &kept);
+            RenderCache freshCache;
+            freshCache.setFonts(fonts);
+            const QImage fresh = paint(rows, freshCache, nullptr);
+            QPoint where;
+            const int differ = inkDiffering(fromKept, fresh, 4, &where);
+            QVERIFY2(differ == 0, qPrintable(QStringLiteral("design %1, edit %2 (%3): %4 pixels differ, the first at "
+                                                            "%5, %6")
+                                                 .arg(d)
+                                                 .arg(e)
+                                                 .arg(what)
+                                                 .arg(differ)
+                                                 .arg(where.x())
+                                                 .arg(where.y())));
+        }
+        partDraws += kept.partDraws();
+    }
+    // The edits mostly redraw parts of the picture: those are what is checked here.
+    QVERIFY2(partDraws >= 24 * 10 / 3, qPrintable(QString::number(partDraws)));
 }
 
 // On a screen of two device pixels to a canvas pixel the label is drawn at twice the

@@ -5,9 +5,16 @@
 #include "platform/NumberText.h"
 #include "render/LabelRenderer.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTextItem>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -34,6 +41,151 @@ int SliderValue(const QString &fieldText) {
 }  // namespace ViewScale
 
 namespace {
+
+// Where drawing really lands: a paint device that draws nothing and keeps the device rectangle
+// every primitive reaches, pens, text overhang and antialiasing included. The renderer draws a
+// row on it exactly as it draws the row on the picture (same code, same fonts, same tab stops,
+// same transforms), so the rectangle holds every pixel the row paints there.
+class InkEngine : public QPaintEngine {
+public:
+    InkEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &state) override {
+        const QPaintEngine::DirtyFlags dirty = state.state();
+        if (dirty & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+        if (dirty & QPaintEngine::DirtyPen)
+            m_pen = state.pen();
+    }
+    void drawPath(const QPainterPath &path) override { addStroked(path.controlPointRect()); }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override {
+        const QRectF r = QPolygonF(QVector<QPointF>(points, points + count)).boundingRect();
+        addStroked(r, mode == PolylineMode);
+    }
+    void drawPolygon(const QPoint *points, int count, PolygonDrawMode mode) override {
+        QPolygonF polygon;
+        for (int i = 0; i < count; ++i)
+            polygon << QPointF(points[i]);
+        addStroked(polygon.boundingRect(), mode == PolylineMode);
+    }
+    void drawRects(const QRectF *rects, int count) override {
+        for (int i = 0; i < count; ++i)
+            addStroked(rects[i]);
+    }
+    void drawRects(const QRect *rects, int count) override {
+        for (int i = 0; i < count; ++i)
+            addStroked(QRectF(rects[i]));
+    }
+    void drawLines(const QLineF *lines, int count) override {
+        for (int i = 0; i < count; ++i)
+            addStroked(QRectF(lines[i].p1(), lines[i].p2()).normalized(), true);
+    }
+    void drawLines(const QLine *lines, int count) override {
+        for (int i = 0; i < count; ++i)
+            addStroked(QRectF(QPointF(lines[i].p1()), QPointF(lines[i].p2())).normalized(), true);
+    }
+    void drawEllipse(const QRectF &r) override { addStroked(r.normalized()); }
+    void drawPoints(const QPointF *points, int count) override {
+        for (int i = 0; i < count; ++i)
+            addStroked(QRectF(points[i], QSizeF(0, 0)), true);
+    }
+    void drawPixmap(const QRectF &r, const QPixmap &, const QRectF &) override { add(r.normalized(), 0); }
+    void drawImage(const QRectF &r, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {
+        add(r.normalized(), 0);
+    }
+    void drawTiledPixmap(const QRectF &r, const QPixmap &, const QPointF &) override { add(r.normalized(), 0); }
+    // A run of glyphs: its advance from the font's ascent to its descent and the glyphs' own
+    // boxes (marks stacked above a letter, a fallback font's taller glyphs). Boxes can miss
+    // what a font makes up: marks placed by a fallback font for a script the font lacks, and
+    // slanted or emboldened glyphs for a style it lacks. Such runs get a margin of a share of
+    // their height; a run in a font that has the script and the style needs none.
+    void drawTextItem(const QPointF &p, const QTextItem &item) override {
+        const double height = item.ascent() + item.descent();
+        QRectF r(p.x(), p.y() - item.ascent(), item.width(), height);
+        const QFont font = item.font();
+        const QFontMetricsF metrics(font, paintDevice());
+        const QString text = item.text();
+        const QRectF glyphs = metrics.boundingRect(text);
+        if (glyphs.isValid())
+            r |= glyphs.translated(p);
+        bool madeUp = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0300; });
+        if (!madeUp && (font.italic() || font.bold())) {
+            const QFontInfo found(font);
+            madeUp = (font.italic() && !found.italic()) || (font.bold() && !found.bold());
+        }
+        const double em = madeUp ? std::max(height, r.height()) : 0;
+        add(r.adjusted(-0.15 * em, -0.3 * em, 0.15 * em, 0.3 * em), 0);
+    }
+
+    void clear() { m_ink = QRectF(); }
+    QRectF ink() const { return m_ink; }
+
+private:
+    // A shape's rectangle, widened by how far its pen's stroke can reach: half the pen's
+    // width, and at a mitred corner up to the miter limit in pen widths.
+    void addStroked(const QRectF &r, bool open = false) {
+        if (m_pen.style() == Qt::NoPen) {
+            add(r, open ? 1 : 0);
+            return;
+        }
+        if (m_pen.isCosmetic() || m_pen.widthF() <= 0) {
+            add(r, 1 + std::max(1.0, m_pen.widthF()));
+            return;
+        }
+        const double reach = m_pen.widthF() * std::max({1.0, m_pen.miterLimit(), 2.0});
+        add(r.adjusted(-reach, -reach, reach, reach), 0);
+    }
+    // `r` in the painter's units, plus `devicePixels` and two more for antialiasing and for
+    // glyphs placed on the pixel grid, on the device.
+    void add(const QRectF &r, double devicePixels) {
+        if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right()) ||
+            !std::isfinite(r.bottom()))
+            return;
+        const double d = devicePixels + 2;
+        // A rectangle with no area (a line along an axis) still covers its edge.
+        const QRectF device = m_transform.mapRect(r.normalized()).adjusted(-d, -d, d, d);
+        m_ink = m_ink.isNull() ? device : m_ink.united(device);
+    }
+    QTransform m_transform;
+    QPen m_pen;
+    QRectF m_ink;
+};
+
+class InkDevice : public QPaintDevice {
+public:
+    // A device of `size` pixels at the resolution of an image, so fonts come out at the size
+    // they have on the picture.
+    explicit InkDevice(QSize size) : m_size(size), m_like(1, 1, QImage::Format_ARGB32_Premultiplied) {}
+    ~InkDevice() override = default;
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    InkEngine &engine() const { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return qRound(m_size.width() * 25.4 / std::max(1, m_like.logicalDpiX()));
+        case PdmHeightMM: return qRound(m_size.height() * 25.4 / std::max(1, m_like.logicalDpiY()));
+        case PdmNumColors: return 0;
+        case PdmDepth: return m_like.depth();
+        case PdmDpiX: return m_like.logicalDpiX();
+        case PdmDpiY: return m_like.logicalDpiY();
+        case PdmPhysicalDpiX: return m_like.physicalDpiX();
+        case PdmPhysicalDpiY: return m_like.physicalDpiY();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    QSize m_size;
+    QImage m_like;
+    mutable InkEngine m_engine;
+};
 
 // Whether two cells hold the same text; an unchanged cell hands back the same buffer.
 bool sameText(const QString &a, const QString &b) {
@@ -85,15 +237,58 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         ~PaintScope() { cache.endLabel(); }
     } paintScope(*render);
 
-    // Rows: their item bounds at ten pixels per point, whatever the picture's resolution, and
-    // their ink, measured only for rows whose cells changed since the last paint (all of them
-    // when the label's width or unit changed: centred texts and every position depend on it).
+    // Rows, matched with those kept by their ids: where rows were added or went, the others
+    // keep what was measured of them. The rows kept in the same order as before need nothing
+    // but a look at their cells.
     const int count = rows.count();
     const bool geometryChanged =
         !kept.m_measured || kept.m_measuredWidth != labelWidth || kept.m_measuredUnit != unitPixels;
-    const bool countChanged = kept.m_rows.size() != count;
-    kept.m_rows.resize(count);
-    QVector<QRectF> changedInk;  // of the rows that changed, before and after, in points
+    // What the rows that went or changed touched before: known, or to be found from the cells
+    // they were drawn from.
+    QVector<QRect> oldInk;
+    QVector<std::pair<QString, QString>> oldCells;
+    bool reordered = false;
+    bool sameRows = kept.m_rows.size() == count;
+    for (int i = 0; sameRows && i < count; ++i)
+        sameRows = kept.m_rows.at(i).id == rows.idOf(i);
+    QVector<bool> isNew;
+    if (!sameRows) {
+        QHash<quint64, int> before;
+        before.reserve(kept.m_rows.size());
+        for (int j = 0; j < kept.m_rows.size(); ++j)
+            before.insert(kept.m_rows.at(j).id, j);
+        QVector<PreviewCache::Row> next(count);
+        QVector<bool> taken(kept.m_rows.size(), false);
+        isNew.fill(false, count);
+        int last = -1;
+        for (int i = 0; i < count; ++i) {
+            const quint64 id = rows.idOf(i);
+            const int j = before.value(id, -1);
+            if (id != 0 && j >= 0 && !taken.at(j)) {
+                taken[j] = true;
+                next[i] = std::move(kept.m_rows[j]);
+                reordered = reordered || j < last;
+                last = j;
+            } else {
+                next[i].id = id;
+                isNew[i] = true;
+            }
+        }
+        for (int j = 0; j < kept.m_rows.size(); ++j)
+            if (!taken.at(j)) {
+                const PreviewCache::Row &row = kept.m_rows.at(j);
+                if (row.inked)
+                    oldInk << row.ink;
+                else
+                    oldCells.append({row.record, row.payload});
+            }
+        kept.m_rows = std::move(next);
+    }
+
+    // Their item bounds at ten pixels per point, whatever the picture's resolution, measured
+    // only for rows whose cells changed since the last paint (all of them when the label's
+    // width or unit changed: centred texts and every position depend on it).
+    QVector<int> changedRows;  // rows that draw differently now, new ones included
     QImage measureDevice;
     std::optional<QPainter> measurePainter;
     std::optional<Graphics> measure;
@@ -111,7 +306,16 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         PreviewCache::Row &row = kept.m_rows[i];
         const QString record = rows.cell(i, ItemRows::RecordCell);
         const QString payload = rows.cell(i, ItemRows::PayloadCell);
-        const bool same = sameText(record, row.record) && sameText(payload, row.payload);
+        const bool fresh = !isNew.isEmpty() && isNew.at(i);
+        const bool same = !fresh && sameText(record, row.record) && sameText(payload, row.payload);
+        if (!same) {
+            changedRows << i;
+            if (row.inked)
+                oldInk << row.ink;
+            else if (!fresh)
+                oldCells.append({row.record, row.payload});
+            row.inked = false;
+        }
         if (same && row.measured && !geometryChanged)
             continue;
         if (!measure) {
@@ -124,10 +328,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         // The row records its bounds past the end of `measured` when its kind records any.
         for (QVector<qint64> *a : {&measured.x1, &measured.y1, &measured.x2, &measured.y2})
             a->resize(i);
-        measure->clearInk();
         DrawLabelRows(rows, *measure, measurePlace, &measured, render, i, i + 1);
-        if (!same)
-            changedInk << row.ink;
         row.record = record;
         row.payload = payload;
         row.measured = true;
@@ -138,11 +339,6 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
             row.x2 = measured.x2[i];
             row.y2 = measured.y2[i];
         }
-        const QRectF ink = measure->ink();
-        row.ink = ink.isValid() ? QRectF(ink.topLeft() / PreviewPixelsPerPoint, ink.size() / PreviewPixelsPerPoint)
-                                : QRectF();
-        if (!same)
-            changedInk << row.ink;
         ++kept.m_rowMeasures;
     }
     kept.m_measured = true;
@@ -170,30 +366,74 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
     if (resolution < MinimumDrawingResolution)
         factor = int(std::max(1.0, std::min(std::ceil(MinimumDrawingResolution / resolution - 1e-9),
                                             std::floor(budgetResolution * 0.8 / resolution))));
+    const double drawingResolution = resolution * factor;
+    const QRect whole(QPoint(0, 0), pictureSize);
+    LabelPlacement place;
+    place.xScale = place.yScale = drawingResolution;
+    place.width = labelWidth;
+    place.height = labelHeight;
+    place.labelIndex = 0;
+    place.unitPixels = unitPixels;
+    place.picturePixelsPerPoint = PreviewPixelsPerPoint;
 
-    // What to draw: nothing when the picture shows the rows as they are; the part of it the
-    // changed rows covered or now cover when that is small; otherwise the whole.
+    // What a row's drawing touches is found by drawing it, as it is drawn on the picture, on a
+    // device that only notes where the drawing lands.
+    std::optional<InkDevice> inkDevice;
+    std::optional<QPainter> inkPainter;
+    std::optional<Graphics> inkGraphics;
+    const auto inkOf = [&](const ItemRows &from, int i, RenderCache *cache) {
+        if (!inkGraphics) {
+            inkDevice.emplace(pictureSize * factor);
+            inkPainter.emplace(&*inkDevice);
+            inkGraphics.emplace(&*inkPainter, render->fonts());
+            inkGraphics->setAntiAliased(true);
+            inkGraphics->setForScreen(&kept.m_reductions);
+        }
+        inkDevice->engine().clear();
+        DrawLabelRows(from, *inkGraphics, place, nullptr, cache, i, i + 1);
+        // Clipped to the picture before it becomes whole pixels, however far off the label the
+        // item lies; a pixel more each way for the averaging of a finer drawing.
+        const QRectF drawn = inkDevice->engine().ink();
+        const QRectF clipped = QRectF(drawn.topLeft() / factor, drawn.size() / factor) & QRectF(whole);
+        if (clipped.isEmpty())
+            return QRect();
+        return clipped.toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
+    };
+
+    // What to draw: nothing when the picture shows the rows as they are; the pixels the changed
+    // rows touched before and touch now when that is small; otherwise the whole.
     const bool pictureFits = !kept.m_picture.isNull() && kept.m_picture.size() == pictureSize &&
                              kept.m_width == labelWidth && kept.m_height == labelHeight && kept.m_unit == unitPixels &&
                              kept.m_resolution == resolution;
-    const QRect whole(QPoint(0, 0), pictureSize);
-    // The ink as measured plus what the text sizes drawn and antialiasing may add.
-    const auto onPicture = [resolution, &whole](const QRectF &ink) {
-        if (!ink.isValid())
-            return QRect();
-        const double mx = 2 + ink.width() * resolution * 0.02, my = 2 + ink.height() * resolution * 0.02;
-        const QRectF r(ink.left() * resolution - mx, ink.top() * resolution - my, ink.width() * resolution + 2 * mx,
-                       ink.height() * resolution + 2 * my);
-        if (!(r.right() > 0 && r.bottom() > 0 && r.left() < whole.width() && r.top() < whole.height()))
-            return QRect();
-        return r.toAlignedRect() & whole;
-    };
     QRect region;
-    if (!pictureFits || countChanged || geometryChanged) {
+    bool inkKnown = false;  // every row's ink found for the picture as it is
+    if (!previewCache || !pictureFits || geometryChanged || reordered) {
         region = whole;
-    } else {
-        for (const QRectF &ink : std::as_const(changedInk))
-            region |= onPicture(ink);
+    } else if (!changedRows.isEmpty() || !oldInk.isEmpty() || !oldCells.isEmpty()) {
+        // A picture drawn whole leaves the rows' ink to be found when a row first changes:
+        // then for every row, as it was drawn (the rows that went or changed from the cells
+        // they were drawn from), so that a part drawn again holds every row that touches it.
+        for (int i = 0; i < count; ++i) {
+            PreviewCache::Row &row = kept.m_rows[i];
+            if (!row.inked) {
+                row.ink = inkOf(rows, i, render);
+                row.inked = true;
+            }
+        }
+        inkKnown = true;
+        if (!oldCells.isEmpty()) {
+            RenderCache oldCache;
+            oldCache.setFonts(render->fonts());
+            for (const auto &[record, payload] : std::as_const(oldCells)) {
+                ItemRows old;
+                old.addRow(record, QString(), QString(), payload);
+                oldInk << inkOf(old, 0, &oldCache);
+            }
+        }
+        for (const QRect &r : std::as_const(oldInk))
+            region |= r;
+        for (int i : std::as_const(changedRows))
+            region |= kept.m_rows.at(i).ink;
         // Beyond a third of the picture, drawing rows one by one to find the part saves little.
         if (qint64(region.width()) * region.height() * 3 > qint64(whole.width()) * whole.height())
             region = whole;
@@ -215,7 +455,6 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
             return result;
         }
         QImage &drawing = factor > 1 ? larger : kept.m_picture;
-        const double drawingResolution = resolution * factor;
         QPainter painter(&drawing);
         if (factor > 1) {
             drawing.fill(Qt::white);
@@ -227,16 +466,9 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         Graphics g(&painter, render->fonts());
         g.setAntiAliased(true);
         g.setForScreen(&kept.m_reductions);
-        LabelPlacement place;
-        place.xScale = place.yScale = drawingResolution;
-        place.width = labelWidth;
-        place.height = labelHeight;
-        place.labelIndex = 0;
-        place.unitPixels = unitPixels;
-        place.picturePixelsPerPoint = PreviewPixelsPerPoint;
-        // Rows in list order, those that touch the part drawn.
+        // Rows in list order: all of them, or those that touch the part drawn.
         for (int i = 0; i < count; ++i)
-            if (onPicture(kept.m_rows.at(i).ink).intersects(region))
+            if (all || kept.m_rows.at(i).ink.intersects(region))
                 DrawLabelRows(rows, g, place, nullptr, render, i, i + 1);
         // The label's outline on top of the items, a tenth of a point wide as in a picture of
         // ten pixels to the point; where that is less than a pixel the frame drawn on the
@@ -259,6 +491,10 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
             into.setCompositionMode(QPainter::CompositionMode_Source);
             into.drawImage(region.topLeft(), reduced);
         }
+        // Drawn whole, the rows' ink is found when a row first changes (above).
+        if (all && !inkKnown)
+            for (PreviewCache::Row &row : kept.m_rows)
+                row.inked = false;
         kept.m_width = labelWidth;
         kept.m_height = labelHeight;
         kept.m_unit = unitPixels;

@@ -5,6 +5,7 @@
 // it directly.
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -51,11 +52,12 @@ struct PreviewPaint {
 };
 
 // What the preview keeps between paints of one canvas: the label as last drawn, with what it
-// was drawn from, and each row's item bounds and ink with the row's cells they were measured
-// from. A paint measures only the rows whose cells changed; it draws the label again only when
-// a row, the label's geometry, the view scale, the device pixel ratio or the part of the label
-// the canvas shows has changed, and where only a few rows changed, only the part of the
-// picture they covered or now cover.
+// was drawn from, and for each row (known by its stable id) its item bounds with the cells they
+// were measured from and the pixels of the picture its drawing touched. A paint measures only
+// the rows whose cells changed or that are new; it draws the label again only when a row, the
+// label's geometry, the view scale, the device pixel ratio or the part of the label the canvas
+// shows has changed, and where only a few rows changed, were added or went, only the pixels
+// they touched before and touch now.
 class PreviewCache {
 public:
     void clear();
@@ -68,11 +70,13 @@ private:
     friend PreviewPaint PaintPreview(QPainter &, QSize, const ItemRows &, double, double, double, double, ItemBounds &,
                                      RenderCache *, PreviewCache *);
     struct Row {
+        quint64 id = 0;           // the row's stable id: rows are matched by it, wherever they moved
         QString record, payload;  // the cells measured; held, so their buffers stay ours
         bool measured = false;
         bool recorded = false;  // whether drawing the row records bounds (its kind is known)
         qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        QRectF ink;  // what drawing the row touches, in points from the label's corner
+        bool inked = false;  // whether `ink` is known for the kept picture
+        QRect ink;           // the pixels of the kept picture drawing the row touched
     };
     QVector<Row> m_rows;
     double m_measuredWidth = 0, m_measuredUnit = 0;  // the geometry the rows were measured at
