@@ -298,7 +298,7 @@ static double penLimit(QPainter *painter) {
     return std::max(4.0 * (shown.width() + shown.height()), 1e4);
 }
 
-void Graphics::strokePath(const QPainterPath &path) {
+void Graphics::strokePath(const QPainterPath &path, const QRectF *rect) {
     const double limit = penLimit(m_painter);
     const double w = std::min(m_penWidth, limit), h = std::min(m_penHeight, limit);
     if (w <= 0 || h <= 0)
@@ -313,7 +313,10 @@ void Graphics::strokePath(const QPainterPath &path) {
     m_painter->setBrush(Qt::NoBrush);
     m_painter->setPen(pen);
     if (w == h) {
-        m_painter->drawPath(path);
+        if (rect)
+            m_painter->drawRect(*rect);
+        else
+            m_painter->drawPath(path);
         return;
     }
     // A pen of different width and height: stroke with the width in a space squeezed so that
@@ -325,14 +328,17 @@ void Graphics::strokePath(const QPainterPath &path) {
     m_painter->restore();
 }
 
-void Graphics::fillPath(const QPainterPath &path) {
+void Graphics::fillPath(const QPainterPath &path, const QRectF *rect) {
     if (m_measuring) {
         addInk(path.boundingRect());
         return;
     }
     m_painter->setPen(Qt::NoPen);
     m_painter->setBrush(m_color);
-    m_painter->drawPath(path);
+    if (rect)
+        m_painter->drawRect(*rect);
+    else
+        m_painter->drawPath(path);
 }
 
 static bool usableBox(double left, double top, double width, double height) {
@@ -365,14 +371,18 @@ void Graphics::frameShape(bool oval, double left, double top, double width, doub
         fillShape(oval, left, top, width, height);
         return;
     }
-    strokePath(shapePath(
-        oval, QRectF(left + m_penWidth / 2, top + m_penHeight / 2, width - m_penWidth, height - m_penHeight)));
+    const QRectF inner(left + m_penWidth / 2, top + m_penHeight / 2, width - m_penWidth, height - m_penHeight);
+    strokePath(shapePath(oval, inner), oval ? nullptr : &inner);
 }
 
+// Rectangles are handed to the painter as rectangles, not as paths of their corners: the same
+// ink, but a PDF then holds each as a corner and a size, and the size, the same label after
+// label, compresses to almost nothing.
 void Graphics::fillShape(bool oval, double left, double top, double width, double height) {
     if (!usableBox(left, top, width, height))
         return;
-    fillPath(shapePath(oval, QRectF(left, top, width, height)));
+    const QRectF box(left, top, width, height);
+    fillPath(shapePath(oval, box), oval ? nullptr : &box);
 }
 
 void Graphics::drawRect(double left, double top, double width, double height) {

@@ -113,9 +113,10 @@ public:
     QFont currentFont();
 
 private:
-    // Strokes `path` with the pen, whose width and height may differ.
-    void strokePath(const QPainterPath &path);
-    void fillPath(const QPainterPath &path);
+    // Strokes (fills) `path` with the pen, whose width and height may differ. A path that is
+    // the rectangle `rect` goes to the painter as that rectangle.
+    void strokePath(const QPainterPath &path, const QRectF *rect = nullptr);
+    void fillPath(const QPainterPath &path, const QRectF *rect = nullptr);
     // Rectangles (oval false) and ovals share their framing and filling.
     void frameShape(bool oval, double left, double top, double width, double height);
     void fillShape(bool oval, double left, double top, double width, double height);
