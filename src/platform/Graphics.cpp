@@ -45,8 +45,17 @@ void Graphics::setTextFont(const QString &name) {
     if (name == m_fontName)
         return;
     m_fontName = name;
-    m_family = m_fontIndex.family(name);
     m_fontDirty = true;
+    // Labels switch between the same few names, item after item: look each up once.
+    for (const NamedFamily &known : std::as_const(m_families))
+        if (known.name == name) {
+            m_family = known.family;
+            return;
+        }
+    m_family = m_fontIndex.family(name);
+    if (m_families.size() >= kMaxKnownFonts)
+        m_families.clear();
+    m_families.append(NamedFamily{name, m_family});
 }
 
 void Graphics::setTextSize(float size) {

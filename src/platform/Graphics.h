@@ -129,6 +129,10 @@ private:
     double m_penWidth = 1, m_penHeight = 1;
     QString m_fontName;
     QString m_family;
+    struct NamedFamily {
+        QString name, family;
+    };
+    QVector<NamedFamily> m_families;  // names already looked up in m_fontIndex
     float m_textSize = 12;
     bool m_bold = false, m_italic = false, m_underline = false;
     bool m_fontDirty = true;
