@@ -2,13 +2,16 @@
 
 #include "PdfProbe.h"
 #include "document/ItemRows.h"
+#include "platform/Graphics.h"
 #include "platform/NumberText.h"
 #include "platform/PictureBytes.h"
 #include "platform/PrinterSettingsText.h"
+#include "render/LabelRenderer.h"
 #include "render/PrintRun.h"
 #include "support/InstalledFonts.h"
 
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <algorithm>
 
@@ -349,6 +352,103 @@ private slots:
         for (int i = 0; i < words.size(); ++i) {
             QCOMPARE(words[i].text, QString::number(i));
             QCOMPARE(qint64(words[i].page), i / perPage + 1);
+        }
+    }
+
+    // Texts print at the size typed, fractions of a point included, and as wide as the preview
+    // draws them: twenty "H" measured on the page at ten pixels a point keep the proportions
+    // of their sizes, and match the same label drawn the way the preview draws it. Centred
+    // texts are measured at that size too, so their ink is centred on the label in both.
+    void textsPrintAtTheirSize() {
+        const QVector<double> sizes{10, 10.25, 10.5, 10.75, 4.3, 36.5};
+        const QString text(20, QLatin1Char('H'));
+        ItemRows items;
+        QVector<double> baselines;  // points from the label's top
+        double y = 0;
+        const QVector<double> centred{10.5, 4.3};
+        for (int i = 0; i < sizes.size() + centred.size(); ++i) {
+            const bool centre = i >= sizes.size();
+            const double size = centre ? centred[i - sizes.size()] : sizes[i];
+            y += size + 6;
+            baselines << y;
+            items.addRow(QStringList{"TEXT", "0.05", NumberText::Str(y / 72), NumberText::Str(size), "DejaVu Sans", "0",
+                                     "0", "0", "0", centre ? "1" : "0", "0", "0", "0"}
+                             .join('\t'),
+                         QString(), QString(), centre ? text.left(8) : text);
+        }
+        PrintLayout layout = letterInches(1, 1, 1);
+        layout.geometry.leftMargin = 0.05;
+        layout.geometry.topMargin = 0.05;  // the label's origin 3.6 points from the corner
+        PrintOutcome outcome;
+        const QString pdf = printToPdf(items, layout, &outcome);
+        QVERIFY(outcome.ok);
+        const QImage page = PdfProbe::renderArea(pdf, 1, 720, QRect(0, 0, 6000, int((y + 20) * 10)));
+        QVERIFY(!page.isNull());
+
+        // The label as the preview draws it: ten pixels a point, texts for a screen.
+        QImage preview(6000, int((y + 20) * 10), QImage::Format_ARGB32_Premultiplied);
+        preview.fill(Qt::white);
+        {
+            QPainter painter(&preview);
+            ImageReductions reductions;
+            Graphics g(&painter, installedFonts());
+            g.setAntiAliased(true);
+            g.setForScreen(&reductions);
+            LabelPlacement place;
+            place.xScale = place.yScale = 10;
+            place.width = layout.geometry.labelWidth;
+            place.height = layout.geometry.labelHeight;
+            place.unitPixels = 72;
+            DrawLabel(items, g, place, nullptr, nullptr);
+        }
+
+        // The dark columns' span within the band of a text, in points.
+        const auto inkSpan = [](const QImage &image, double top, double bottom) {
+            int left = image.width(), right = -1;
+            for (int py = std::max(0, int(top * 10)); py < std::min(image.height(), int(bottom * 10)); ++py)
+                for (int px = 0; px < image.width(); ++px)
+                    if (qGray(image.pixel(px, py)) < 128) {
+                        left = std::min(left, px);
+                        right = std::max(right, px);
+                    }
+            return right < left ? QPair<double, double>(0, 0) : QPair<double, double>(left / 10.0, (right + 1) / 10.0);
+        };
+        const auto band = [&](int i) {
+            const double size = i < sizes.size() ? sizes[i] : centred[i - sizes.size()];
+            return QPair<double, double>(baselines[i] - size - 2, baselines[i] + 2);
+        };
+        QVector<double> printed, drawn;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const auto [top, bottom] = band(i);
+            const auto onPaper = inkSpan(page, top + 3.6, bottom + 3.6), inPreview = inkSpan(preview, top, bottom);
+            printed << onPaper.second - onPaper.first;
+            drawn << inPreview.second - inPreview.first;
+        }
+        QVERIFY(printed[0] > 100);
+        for (int i = 0; i < sizes.size(); ++i) {
+            const double wanted = printed[0] * sizes[i] / sizes[0];
+            QVERIFY2(
+                qAbs(printed[i] / wanted - 1) < 0.005,
+                qPrintable(
+                    QString("%1 pt: %2 points wide on paper, %3 wanted").arg(sizes[i]).arg(printed[i]).arg(wanted)));
+            QVERIFY2(qAbs(drawn[i] / printed[i] - 1) < 0.005,
+                     qPrintable(QString("%1 pt: %2 points wide in the preview, %3 on paper")
+                                    .arg(sizes[i])
+                                    .arg(drawn[i])
+                                    .arg(printed[i])));
+        }
+        // "H" is as wide on both sides of its stems, so its ink centres where its advance does.
+        const double middle = 2.625 * 72 / 2;
+        for (int i = sizes.size(); i < baselines.size(); ++i) {
+            const auto [top, bottom] = band(i);
+            const auto onPaper = inkSpan(page, top + 3.6, bottom + 3.6), inPreview = inkSpan(preview, top, bottom);
+            const double paperMiddle = (onPaper.first + onPaper.second) / 2 - 3.6;
+            const double previewMiddle = (inPreview.first + inPreview.second) / 2;
+            QVERIFY2(qAbs(paperMiddle - middle) < 0.15 && qAbs(previewMiddle - middle) < 0.15,
+                     qPrintable(QString("centred text at %1 on paper and %2 in the preview, not %3")
+                                    .arg(paperMiddle)
+                                    .arg(previewMiddle)
+                                    .arg(middle)));
         }
     }
 

@@ -17,6 +17,10 @@ constexpr double kMaxTextSize = 100000.0;
 // Fonts a context keeps resolved before it starts afresh.
 constexpr int kMaxKnownFonts = 32;
 
+// Text size, in units, of the font a text whose size is not whole is measured in, and drawn in
+// on paper, scaled to its own size.
+constexpr double kExactReference = 64.0;
+
 // Text size, in units, at which a font's underline is measured.
 constexpr double kUnderlineReference = 1000.0;
 
@@ -41,8 +45,17 @@ void Graphics::setTextFont(const QString &name) {
     if (name == m_fontName)
         return;
     m_fontName = name;
-    m_family = m_fontIndex.family(name);
     m_fontDirty = true;
+    // Labels switch between the same few names, item after item: look each up once.
+    for (const NamedFamily &known : std::as_const(m_families))
+        if (known.name == name) {
+            m_family = known.family;
+            return;
+        }
+    m_family = m_fontIndex.family(name);
+    if (m_families.size() >= kMaxKnownFonts)
+        m_families.clear();
+    m_families.append(NamedFamily{name, m_family});
 }
 
 void Graphics::setTextSize(float size) {
@@ -121,36 +134,42 @@ void Graphics::applyFont() {
     if (m_fonts.size() >= kMaxKnownFonts)
         m_fonts.clear();
     m_fonts.append(
-        FontEntry{m_family, m_textSize, m_bold, m_italic, m_font, m_underlineOffset, m_underlineThickness, QFont(), 0});
+        FontEntry{m_family, m_textSize, m_bold, m_italic, m_font, m_underlineOffset, m_underlineThickness, {}, {}});
     m_fontEntry = int(m_fonts.size()) - 1;
 }
 
-// Fonts come in whole pixel sizes: a size of 22.5 is made at 23, and 1.2 at 1. At ten pixels to
-// the point that is lost in the detail; at the resolution of a screen it makes a text a few
-// per cent wider or narrower than its measures, and a tiny one far too large. So a text whose
-// size is not whole is drawn in the next whole size up, scaled down to its own.
-QFont Graphics::drawingFont(double &scale) {
+// Fonts come in whole units of size: Qt makes a size of 10.25 at 10 and one of 10.5 at 11, on
+// paper as on a screen. So a text whose size is not whole is drawn, and measured, in a font of
+// a whole size, scaled to its own. For a screen that is the next whole size up, as glyphs are
+// rasterised at the size they are made at; a tiny one is not made far too large either. For
+// paper and for measures it is at least kExactReference units, so that the glyph advances the
+// font gives, in 64ths of a unit, add up to the text's width within a few in ten thousand.
+QFont Graphics::wholeSizeFont(bool forScreen, double &scale) {
     scale = 1;
-    if (!m_screen || m_fontEntry < 0)
+    if (m_fontEntry < 0)
         return m_font;
     FontEntry &entry = m_fonts[m_fontEntry];
-    if (entry.drawScale == 0) {
+    ScaledFont &scaled = forScreen ? entry.screen : entry.exact;
+    if (scaled.scale == 0) {
         const double size = std::min(double(m_textSize), kMaxTextSize);
-        const double whole = std::max(1.0, std::ceil(size));
-        entry.drawFont = entry.font;
-        entry.drawScale = 1;
-        if (whole != size) {
+        scaled.font = entry.font;
+        scaled.scale = 1;
+        if (std::ceil(size) != size) {
+            const double whole =
+                forScreen ? std::max(1.0, std::ceil(size)) : std::max(kExactReference, std::ceil(size));
             const QPaintDevice *device = m_painter->device();
             const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 72.0;
             QFont font(entry.font);
             font.setPointSizeF(whole * 72.0 / dpi);
-            entry.drawFont = device ? QFont(font, device) : font;
-            entry.drawScale = size / whole;
+            scaled.font = device ? QFont(font, device) : font;
+            scaled.scale = size / whole;
         }
     }
-    scale = entry.drawScale;
-    return entry.drawFont;
+    scale = scaled.scale;
+    return scaled.font;
 }
+
+QFont Graphics::drawingFont(double &scale) { return wholeSizeFont(m_screen != nullptr, scale); }
 
 QFont Graphics::currentFont() {
     applyFont();
@@ -190,22 +209,25 @@ double Graphics::stringWidth(const QString &text) {
     if (!textUsable())
         return 0;
     applyFont();
-    const QFontMetricsF metrics(m_font, m_painter->device());
+    double k = 1;
+    const QFontMetricsF metrics(wholeSizeFont(false, k), m_painter->device());
     double widest = 0;
     for (const QString &line : textLines(text))
         widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest;
+    return widest * k;
 }
 
 double Graphics::stringHeight(const QString &text, double wrapWidth) {
     if (!textUsable())
         return 0;
     applyFont();
-    const QFontMetricsF metrics(m_font, m_painter->device());
+    double k = 1;
+    const QFont font = wholeSizeFont(false, k);
+    const QFontMetricsF metrics(font, m_painter->device());
     int lines = 0;
     for (const QString &line : textLines(text))
-        lines += std::max(int(wrapLine(line, m_font, metrics, m_painter->device(), wrapWidth).size()), 1);
-    return metrics.height() + (lines - 1) * metrics.lineSpacing();
+        lines += std::max(int(wrapLine(line, font, metrics, m_painter->device(), wrapWidth / k).size()), 1);
+    return (metrics.height() + (lines - 1) * metrics.lineSpacing()) * k;
 }
 
 void Graphics::addInk(const QRectF &r) {
@@ -285,7 +307,7 @@ static double penLimit(QPainter *painter) {
     return std::max(4.0 * (shown.width() + shown.height()), 1e4);
 }
 
-void Graphics::strokePath(const QPainterPath &path) {
+void Graphics::strokePath(const QPainterPath &path, const QRectF *rect) {
     const double limit = penLimit(m_painter);
     const double w = std::min(m_penWidth, limit), h = std::min(m_penHeight, limit);
     if (w <= 0 || h <= 0)
@@ -300,7 +322,10 @@ void Graphics::strokePath(const QPainterPath &path) {
     m_painter->setBrush(Qt::NoBrush);
     m_painter->setPen(pen);
     if (w == h) {
-        m_painter->drawPath(path);
+        if (rect)
+            m_painter->drawRect(*rect);
+        else
+            m_painter->drawPath(path);
         return;
     }
     // A pen of different width and height: stroke with the width in a space squeezed so that
@@ -312,14 +337,17 @@ void Graphics::strokePath(const QPainterPath &path) {
     m_painter->restore();
 }
 
-void Graphics::fillPath(const QPainterPath &path) {
+void Graphics::fillPath(const QPainterPath &path, const QRectF *rect) {
     if (m_measuring) {
         addInk(path.boundingRect());
         return;
     }
     m_painter->setPen(Qt::NoPen);
     m_painter->setBrush(m_color);
-    m_painter->drawPath(path);
+    if (rect)
+        m_painter->drawRect(*rect);
+    else
+        m_painter->drawPath(path);
 }
 
 static bool usableBox(double left, double top, double width, double height) {
@@ -352,14 +380,18 @@ void Graphics::frameShape(bool oval, double left, double top, double width, doub
         fillShape(oval, left, top, width, height);
         return;
     }
-    strokePath(shapePath(
-        oval, QRectF(left + m_penWidth / 2, top + m_penHeight / 2, width - m_penWidth, height - m_penHeight)));
+    const QRectF inner(left + m_penWidth / 2, top + m_penHeight / 2, width - m_penWidth, height - m_penHeight);
+    strokePath(shapePath(oval, inner), oval ? nullptr : &inner);
 }
 
+// Rectangles are handed to the painter as rectangles, not as paths of their corners: the same
+// ink, but a PDF then holds each as a corner and a size, and the size, the same label after
+// label, compresses to almost nothing.
 void Graphics::fillShape(bool oval, double left, double top, double width, double height) {
     if (!usableBox(left, top, width, height))
         return;
-    fillPath(shapePath(oval, QRectF(left, top, width, height)));
+    const QRectF box(left, top, width, height);
+    fillPath(shapePath(oval, box), oval ? nullptr : &box);
 }
 
 void Graphics::drawRect(double left, double top, double width, double height) {

@@ -64,9 +64,9 @@ public:
     double penWidth() const { return m_penWidth; }
     double penHeight() const { return m_penHeight; }
 
-    // Text settings. The font name is matched without regard to case among the families of
-    // the context's font index (records hold names upper-cased); an unknown name keeps the
-    // default family.
+    // Text settings. Texts are drawn and measured at the size set, fractions of a unit
+    // included, though Qt makes fonts in whole units only. The font name is matched without regard to case among the
+    // families of the context's font index (records hold names upper-cased); an unknown name keeps the default family.
     void setTextFont(const QString &name);
     void setTextSize(float size);
     void setBold(bool on);
@@ -86,10 +86,11 @@ public:
     QRectF ink() const { return m_ink; }
     void clearInk() { m_ink = QRectF(); }
     // Drawing for a screen that shows it pixel for pixel (painter units are device pixels),
-    // as faithfully as a drawing many times finer averaged down to it: text at its size even
-    // where that is not a whole number of pixels, which fonts otherwise round to (measures
-    // stay as they are), and pictures shown smaller than they are averaged down instead of
-    // sampled, kept in `reductions` for the next drawing. Null draws as for any other device.
+    // as faithfully as a drawing many times finer averaged down to it: texts whose size is not
+    // a whole number of pixels drawn from the next whole size up (on other devices from a
+    // larger one; either way at their size), and pictures shown smaller than they are
+    // averaged down instead of sampled, kept in `reductions` for the next drawing. Null draws
+    // as for any other device.
     void setForScreen(ImageReductions *reductions) { m_screen = reductions; }
 
     void drawLine(double x1, double y1, double x2, double y2);
@@ -112,9 +113,10 @@ public:
     QFont currentFont();
 
 private:
-    // Strokes `path` with the pen, whose width and height may differ.
-    void strokePath(const QPainterPath &path);
-    void fillPath(const QPainterPath &path);
+    // Strokes (fills) `path` with the pen, whose width and height may differ. A path that is
+    // the rectangle `rect` goes to the painter as that rectangle.
+    void strokePath(const QPainterPath &path, const QRectF *rect = nullptr);
+    void fillPath(const QPainterPath &path, const QRectF *rect = nullptr);
     // Rectangles (oval false) and ovals share their framing and filling.
     void frameShape(bool oval, double left, double top, double width, double height);
     void fillShape(bool oval, double left, double top, double width, double height);
@@ -127,6 +129,10 @@ private:
     double m_penWidth = 1, m_penHeight = 1;
     QString m_fontName;
     QString m_family;
+    struct NamedFamily {
+        QString name, family;
+    };
+    QVector<NamedFamily> m_families;  // names already looked up in m_fontIndex
     float m_textSize = 12;
     bool m_bold = false, m_italic = false, m_underline = false;
     bool m_fontDirty = true;
@@ -137,17 +143,23 @@ private:
     QFont m_font;
     double m_underlineOffset = 0, m_underlineThickness = 0;  // of m_font, in units
     // Fonts already made for this device.
+    struct ScaledFont {
+        QFont font;        // a whole size, drawn scaled by `scale`
+        double scale = 0;  // 0 until the font is made
+    };
     struct FontEntry {
         QString family;
         float size;
         bool bold, italic;
         QFont font;
         double underlineOffset, underlineThickness;
-        QFont drawFont;        // exact text sizes: the font drawn in, scaled by drawScale
-        double drawScale = 0;  // 0 until drawFont is made
+        ScaledFont screen;  // exact text sizes on a screen
+        ScaledFont exact;   // exact text sizes on paper, and measures
     };
     QVector<FontEntry> m_fonts;
     int m_fontEntry = -1;  // the entry of m_font
+    // The font of the current settings at a whole size, and the scale that brings it to theirs.
+    QFont wholeSizeFont(bool forScreen, double &scale);
     // The font text is drawn in and the scale it is drawn at.
     QFont drawingFont(double &scale);
 };

@@ -6,5 +6,5 @@
 // block back to the system on every free and faults it in again for the next page. Keeping
 // freed blocks of up to 32 MB in the heap makes a print run of a thousand pages about twice as
 // fast, without raising the peak memory (the untouched part of the buffer is never resident).
-// Does nothing where the C library is not glibc.
-void KeepLargeBlocksInHeap();
+// Does nothing where the C library is not glibc. True when the heap took the setting.
+bool KeepLargeBlocksInHeap();
