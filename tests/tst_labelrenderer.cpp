@@ -98,6 +98,7 @@ private slots:
     void drawsItemsWherePlaced();
     void centredText();
     void textSizeIsInUnitsOnEveryDevice();
+    void tabsLandAtOnePlaceOnEveryDevice();
     void underlineSpansTheText_data();
     void underlineSpansTheText();
     void fontsFoundWithoutRegardToCase();
@@ -382,6 +383,50 @@ void TestLabelRenderer::textSizeIsInUnitsOnEveryDevice() {
         painter.end();
         const double capPoints = inkHeight(page) * 72.0 / 1200;
         QVERIFY2(capPoints > 8.3 && capPoints < 9.2, qPrintable(QString::number(capPoints)));
+    }
+}
+
+// A tab moves the text after it by the same distance in points on the screen at any zoom and on
+// a 1200-dpi page, and the width measured for centring and the hit test is the width drawn.
+void TestLabelRenderer::tabsLandAtOnePlaceOnEveryDevice() {
+    const QString text = QStringLiteral("I\tI\tI");
+    struct Seen {
+        double inkRight;  // points from the text's start to the right edge of its last letter
+        double measured;  // stringWidth, points
+    };
+    auto seenAt = [&](double pixelsPerPoint, int dpi) {
+        QImage page = blank(int(80 * pixelsPerPoint), int(20 * pixelsPerPoint));
+        page.setDotsPerMeterX(qRound(dpi / 0.0254));
+        page.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QPainter painter(&page);
+        painter.scale(pixelsPerPoint, pixelsPerPoint);
+        Graphics g(&painter, installedFonts());
+        g.setTextFont(kFont);
+        g.setTextSize(10.5f);
+        g.drawString(text, 2, 14);
+        const double measured = g.stringWidth(text);
+        painter.end();
+        int right = -1;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = page.width() - 1; x > right; --x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    right = x;
+        return Seen{(right + 1) / pixelsPerPoint - 2, measured};
+    };
+    const Seen paper = seenAt(1200.0 / 72, 1200);
+    // Two tab stops of eight spaces, then an I: well past where Qt's stops of 80 device pixels
+    // would put it on this page (under 10 points).
+    QVERIFY2(paper.inkRight > 40, qPrintable(QString::number(paper.inkRight)));
+    QVERIFY2(qAbs(paper.measured - paper.inkRight) < 1.5,
+             qPrintable(QStringLiteral("%1 %2").arg(paper.measured).arg(paper.inkRight)));
+    for (const double pixelsPerPoint : {1.0, 2.5, 10.0}) {
+        const Seen screen = seenAt(pixelsPerPoint, 96);
+        QVERIFY2(qAbs(screen.inkRight - paper.inkRight) < 1.5 / pixelsPerPoint + 0.1,
+                 qPrintable(QStringLiteral("%1 px/pt: %2 against %3 on paper")
+                                .arg(pixelsPerPoint)
+                                .arg(screen.inkRight)
+                                .arg(paper.inkRight)));
+        QVERIFY(qAbs(screen.measured - paper.measured) < 0.05);
     }
 }
 

@@ -187,13 +187,46 @@ static QStringList textLines(const QString &text) {
 
 // The lines one line of text is drawn as: itself when it fits `wrapWidth` (0: no wrapping),
 // otherwise broken at word boundaries where it can, anywhere in a word too long for the width.
+// Tab stops every eight spaces of the font, counted from where the line starts. Qt's own stops
+// are a number of device pixels, so a tab would land elsewhere at every zoom of the preview and
+// elsewhere again on paper; these are in the text's own units on every device.
+static double tabStopDistance(const QFontMetricsF &metrics) { return 8 * metrics.horizontalAdvance(QLatin1Char(' ')); }
+
+// Calls `run(offset, segment)` for each stretch of `line` between tabs, at its offset from the
+// line's start, and returns the line's advance. Measuring and drawing both walk a line this way,
+// so what is measured is what is drawn.
+template <typename Run>
+static double walkTabs(const QFontMetricsF &metrics, const QString &line, Run run) {
+    if (!line.contains(QLatin1Char('\t'))) {
+        run(0.0, line);
+        return metrics.horizontalAdvance(line);
+    }
+    const double stop = tabStopDistance(metrics);
+    double x = 0;
+    const QStringList segments = line.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (!segments.at(i).isEmpty()) {
+            run(x, segments.at(i));
+            x += metrics.horizontalAdvance(segments.at(i));
+        }
+        if (i + 1 < segments.size())
+            x = stop > 0 ? (std::floor(x / stop) + 1) * stop : x;
+    }
+    return x;
+}
+
+static double lineAdvance(const QFontMetricsF &metrics, const QString &line) {
+    return walkTabs(metrics, line, [](double, const QString &) {});
+}
+
 static QStringList wrapLine(const QString &line, const QFont &font, const QFontMetricsF &metrics, QPaintDevice *device,
                             double wrapWidth) {
-    if (wrapWidth <= 0 || !isFinite(wrapWidth) || metrics.horizontalAdvance(line) <= wrapWidth)
+    if (wrapWidth <= 0 || !isFinite(wrapWidth) || lineAdvance(metrics, line) <= wrapWidth)
         return {line};
     QTextLayout layout(line, font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(tabStopDistance(metrics));
     layout.setTextOption(option);
     layout.beginLayout();
     QStringList parts;
@@ -213,7 +246,7 @@ double Graphics::stringWidth(const QString &text) {
     const QFontMetricsF metrics(wholeSizeFont(false, k), m_painter->device());
     double widest = 0;
     for (const QString &line : textLines(text))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+        widest = std::max(widest, lineAdvance(metrics, line));
     return widest * k;
 }
 
@@ -247,9 +280,11 @@ void Graphics::drawString(const QString &text, double x, double baseline, double
         double y = baseline;
         for (const QString &line : textLines(text))
             for (const QString &part : wrapLine(line, m_font, metrics, m_painter->device(), wrapWidth)) {
-                addInk(metrics.boundingRect(part).translated(x, y));
+                const double advance = walkTabs(metrics, part, [&](double offset, const QString &segment) {
+                    addInk(metrics.boundingRect(segment).translated(x + offset, y));
+                });
                 addInk(
-                    QRectF(x, y - metrics.ascent(), metrics.horizontalAdvance(part),
+                    QRectF(x, y - metrics.ascent(), advance,
                            metrics.ascent() + std::max(metrics.descent(), m_underlineOffset + m_underlineThickness)));
                 y += metrics.lineSpacing();
             }
@@ -269,7 +304,8 @@ void Graphics::drawString(const QString &text, double x, double baseline, double
         wrapWidth /= k;
     }
     // Most label texts are one line drawn without wrapping: nothing to measure.
-    if (wrapWidth <= 0 && !m_underline && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+    if (wrapWidth <= 0 && !m_underline && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        !text.contains(QLatin1Char('\t'))) {
         m_painter->drawText(QPointF(x, baseline), text);
         if (k != 1)
             m_painter->setWorldTransform(unscaled);
@@ -279,11 +315,11 @@ void Graphics::drawString(const QString &text, double x, double baseline, double
     // Each line's underline runs under its whole advance, its top edge at the font's underline
     // position below the baseline.
     const auto drawLine = [&](const QString &part, double y) {
-        m_painter->drawText(QPointF(x, y), part);
+        const double advance = walkTabs(metrics, part, [&](double offset, const QString &segment) {
+            m_painter->drawText(QPointF(x + offset, y), segment);
+        });
         if (m_underline && m_underlineThickness > 0)
-            m_painter->fillRect(
-                QRectF(x, y + m_underlineOffset / k, metrics.horizontalAdvance(part), m_underlineThickness / k),
-                m_color);
+            m_painter->fillRect(QRectF(x, y + m_underlineOffset / k, advance, m_underlineThickness / k), m_color);
     };
     double y = baseline;
     for (const QString &line : textLines(text))
