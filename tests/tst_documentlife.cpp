@@ -500,19 +500,19 @@ private slots:
         QTest::newRow("clean, no file") << false << false << -1 << "" << false << 0 << 0 << false;
         QTest::newRow("clean, with file") << false << true << -1 << "" << false << 0 << 0 << false;
         QTest::newRow("dirty, file, Save")
-            << true << true << int(PlatformServices::ActionButton) << "" << false << 1 << 0 << true;
+            << true << true << int(DesktopServices::ActionButton) << "" << false << 1 << 0 << true;
         QTest::newRow("dirty, file, Don't Save")
-            << true << true << int(PlatformServices::AlternateButton) << "" << false << 1 << 0 << false;
+            << true << true << int(DesktopServices::AlternateButton) << "" << false << 1 << 0 << false;
         QTest::newRow("dirty, file, Cancel")
-            << true << true << int(PlatformServices::CancelButton) << "" << true << 1 << 0 << false;
+            << true << true << int(DesktopServices::CancelButton) << "" << true << 1 << 0 << false;
         QTest::newRow("dirty, untitled, Save, named")
-            << true << false << int(PlatformServices::ActionButton) << "Named.set" << false << 1 << 1 << true;
+            << true << false << int(DesktopServices::ActionButton) << "Named.set" << false << 1 << 1 << true;
         QTest::newRow("dirty, untitled, Save, dialog cancelled")
-            << true << false << int(PlatformServices::ActionButton) << "" << true << 1 << 1 << false;
+            << true << false << int(DesktopServices::ActionButton) << "" << true << 1 << 1 << false;
         QTest::newRow("dirty, untitled, Don't Save")
-            << true << false << int(PlatformServices::AlternateButton) << "" << false << 1 << 0 << false;
+            << true << false << int(DesktopServices::AlternateButton) << "" << false << 1 << 0 << false;
         QTest::newRow("dirty, untitled, Cancel")
-            << true << false << int(PlatformServices::CancelButton) << "" << true << 1 << 0 << false;
+            << true << false << int(DesktopServices::CancelButton) << "" << true << 1 << 0 << false;
     }
     void closeRequest() {
         QFETCH(bool, dirty);
@@ -536,7 +536,7 @@ private slots:
         w->EditPrinterTop()->setText("-0.5");
         w->dirty = dirty;
         if (answer >= 0)
-            sp->promptAnswers << PlatformServices::PromptAnswer(answer);
+            sp->promptAnswers << DesktopServices::PromptAnswer(answer);
         if (!saveAs.isEmpty())
             sp->saveAnswers << path(saveAs);
 
@@ -569,10 +569,10 @@ private slots:
     void closingThroughTheWindow() {
         QPointer<MainWindow> w = application->NewDocument();
         w->dirty = true;
-        sp->promptAnswers << PlatformServices::CancelButton;
+        sp->promptAnswers << DesktopServices::CancelButton;
         QVERIFY(!w->close());
         QVERIFY(w && w->isVisible());
-        sp->promptAnswers << PlatformServices::AlternateButton;
+        sp->promptAnswers << DesktopServices::AlternateButton;
         QVERIFY(w->close());
     }
 
@@ -622,7 +622,7 @@ private slots:
         MainWindow *w = application->NewDocument();
         writeFile(path("my.labels.set"), "precious");
         sp->saveAnswers << path("my.labels");
-        sp->promptAnswers << PlatformServices::CancelButton;
+        sp->promptAnswers << DesktopServices::CancelButton;
         w->dirty = true;
         w->_FileSaveAs_Action();
         QCOMPARE(sp->count("prompt"), 1);
@@ -631,7 +631,7 @@ private slots:
         QVERIFY(w->thisFile.isEmpty());
         QVERIFY(w->dirty);
         sp->saveAnswers << path("my.labels");
-        sp->promptAnswers << PlatformServices::ActionButton;
+        sp->promptAnswers << DesktopServices::ActionButton;
         w->_FileSaveAs_Action();
         QCOMPARE(w->thisFile, path("my.labels.set"));
         QVERIFY(fileBytes(path("my.labels.set"))
@@ -668,7 +668,7 @@ private slots:
         QVERIFY(sp->lastMessage().startsWith("The design was not saved"));
 
         // A close whose save fails keeps the window.
-        sp->promptAnswers << PlatformServices::ActionButton;
+        sp->promptAnswers << DesktopServices::ActionButton;
         sp->saveAnswers << file;
         QVERIFY(w->Event_CancelClose(false));
         QVERIFY(w->dirty);

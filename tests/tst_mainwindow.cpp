@@ -997,8 +997,8 @@ private slots:
             w->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(w));
         }
-        m_platform->promptAnswers << PlatformServices::AlternateButton << PlatformServices::ActionButton
-                                  << PlatformServices::AlternateButton;
+        m_platform->promptAnswers << DesktopServices::AlternateButton << DesktopServices::ActionButton
+                                  << DesktopServices::AlternateButton;
         QVERIFY(m_app->Quit());
 
         // The windows are gone by now: they are told apart by their names.

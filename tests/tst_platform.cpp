@@ -63,18 +63,24 @@ private slots:
 void TestPlatform::scriptedInstallsAndRestores() {
     ScriptedPlatform outer;
     QCOMPARE(&platform(), static_cast<PlatformServices *>(&outer));
+    QCOMPARE(&desktop(), static_cast<DesktopServices *>(&outer));
     {
         ScriptedPlatform inner;
         QCOMPARE(&platform(), static_cast<PlatformServices *>(&inner));
+        QCOMPARE(&desktop(), static_cast<DesktopServices *>(&inner));
+        ScriptedPlatform notInstalled(false);
+        QCOMPARE(&platform(), static_cast<PlatformServices *>(&inner));
+        QCOMPARE(&desktop(), static_cast<DesktopServices *>(&inner));
     }
     QCOMPARE(&platform(), static_cast<PlatformServices *>(&outer));
+    QCOMPARE(&desktop(), static_cast<DesktopServices *>(&outer));
 }
 
 void TestPlatform::scriptedUnansweredDialogsCancel() {
     ScriptedPlatform sp;
     QPrinter printer;
     QColor colour(Qt::red);
-    QCOMPARE(sp.prompt(nullptr, "m", "e", "Save", "Cancel", "Don't Save"), PlatformServices::CancelButton);
+    QCOMPARE(sp.prompt(nullptr, "m", "e", "Save", "Cancel", "Don't Save"), DesktopServices::CancelButton);
     QVERIFY(sp.openFileDialog(nullptr, "Open", "").isEmpty());
     QVERIFY(sp.saveFileDialog(nullptr, "Save", "Untitled", "", "set").isEmpty());
     QVERIFY(!sp.chooseColour(nullptr, "Pick", colour));
@@ -86,7 +92,7 @@ void TestPlatform::scriptedUnansweredDialogsCancel() {
 
 void TestPlatform::scriptedAnswersInOrderAndRecords() {
     ScriptedPlatform sp;
-    sp.promptAnswers << PlatformServices::AlternateButton << PlatformServices::ActionButton;
+    sp.promptAnswers << DesktopServices::AlternateButton << DesktopServices::ActionButton;
     sp.saveAnswers << "/x/a.set";
     sp.colourAnswers << QColor(1, 2, 3) << QColor();
     sp.printAnswers << [](QPrinter &p) {
@@ -94,10 +100,9 @@ void TestPlatform::scriptedAnswersInOrderAndRecords() {
         return true;
     };
     sp.messageBox(nullptr, "Hello");
-    QCOMPARE(sp.prompt(nullptr, "Save changes?", "", "Save", "Cancel", "Don't Save"),
-             PlatformServices::AlternateButton);
+    QCOMPARE(sp.prompt(nullptr, "Save changes?", "", "Save", "Cancel", "Don't Save"), DesktopServices::AlternateButton);
     QCOMPARE(sp.lastMessage(), QStringLiteral("Save changes?"));
-    QCOMPARE(sp.prompt(nullptr, "Again", "", "OK", "", ""), PlatformServices::ActionButton);
+    QCOMPARE(sp.prompt(nullptr, "Again", "", "OK", "", ""), DesktopServices::ActionButton);
     QCOMPARE(sp.saveFileDialog(nullptr, "Save As", "Untitled.set", "Set (*.set)", "set"), QStringLiteral("/x/a.set"));
     QColor c;
     QVERIFY(sp.chooseColour(nullptr, "Colour", c));
@@ -231,8 +236,6 @@ void TestPlatform::qtClockAndSystem() {
     QTRY_VERIFY_WITH_TIMEOUT(qt.ticks() >= t0 + 6, 5000);
     QVERIFY(elapsed.elapsed() >= 6 * 1000 / 60 - 17);
     QVERIFY(qt.doubleClickTicks() > 0);
-    QVERIFY(qt.osMajorVersion() >= 0);
-    QVERIFY(qt.osMinorVersion() >= 0);
     QVERIFY(QFileInfo(qt.executableFolder()).isDir());
 }
 

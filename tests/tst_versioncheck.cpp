@@ -495,7 +495,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         ScriptedWithNetwork sp;
-        sp.promptAnswers << PlatformServices::AlternateButton;
+        sp.promptAnswers << DesktopServices::AlternateButton;
         TinyHttpServer server;
         server.status = status;
         server.body = body;
@@ -528,13 +528,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("opensPage");
         QTest::addColumn<qint64>("skipped");
-        QTest::newRow("Yes") << int(PlatformServices::ActionButton) << QByteArray("1.6.0 released") << true
-                             << qint64(0);
-        QTest::newRow("Not Now") << int(PlatformServices::CancelButton) << QByteArray("1.6.0 released") << false
+        QTest::newRow("Yes") << int(DesktopServices::ActionButton) << QByteArray("1.6.0 released") << true << qint64(0);
+        QTest::newRow("Not Now") << int(DesktopServices::CancelButton) << QByteArray("1.6.0 released") << false
                                  << qint64(0);
         QTest::newRow("Skip This Version")
-            << int(PlatformServices::AlternateButton) << QByteArray("1.6.0 released") << false << qint64(160);
-        QTest::newRow("Skip 1.10.2") << int(PlatformServices::AlternateButton) << QByteArray("1.10.2\n") << false
+            << int(DesktopServices::AlternateButton) << QByteArray("1.6.0 released") << false << qint64(160);
+        QTest::newRow("Skip 1.10.2") << int(DesktopServices::AlternateButton) << QByteArray("1.10.2\n") << false
                                      << qint64(1102);
     }
     void theOfferAndItsButtons() {
@@ -543,7 +542,7 @@ private slots:
         QFETCH(bool, opensPage);
         QFETCH(qint64, skipped);
         ScriptedWithNetwork sp;
-        sp.promptAnswers << PlatformServices::PromptAnswer(button);
+        sp.promptAnswers << DesktopServices::PromptAnswer(button);
         TinyHttpServer server;
         server.body = body;
         setUpdateServer(server.base());
@@ -590,7 +589,7 @@ private slots:
         constexpr qint64 window = 1024 * 1024;
         MessageCatcher printed;
         ScriptedWithNetwork sp;
-        sp.promptAnswers << PlatformServices::AlternateButton;
+        sp.promptAnswers << DesktopServices::AlternateButton;
         HostileServer server(HostileServer::Mode(mode), true);
         setUpdateServer(server.base());
         QPointer<VersionCheck> check = new VersionCheck;
@@ -623,7 +622,7 @@ private slots:
         QFETCH(int, mode);
         MessageCatcher printed;
         ScriptedWithNetwork sp;
-        sp.promptAnswers << PlatformServices::AlternateButton;
+        sp.promptAnswers << DesktopServices::AlternateButton;
         sp.real.setHttpDeadline(1500);
         HostileServer server{HostileServer::Mode(mode)};
         setUpdateServer(server.base());
@@ -672,7 +671,7 @@ private slots:
         const QString valid = certificates.path(QStringLiteral("valid.pem"));
         MessageCatcher printed;
         ScriptedWithNetwork sp;
-        sp.promptAnswers << PlatformServices::CancelButton;
+        sp.promptAnswers << DesktopServices::CancelButton;
         sp.real.setHttpCaFile(certificates.path(QStringLiteral("ca.pem")));
 
         std::unique_ptr<ScriptedServer> server, other;

@@ -11,7 +11,7 @@
 #include "app/Help.h"
 #include "app/VersionCheck.h"
 #include "app/WebAddresses.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 #include "platform/ResourceFolder.h"
 
 #ifdef Q_OS_UNIX
@@ -46,9 +46,9 @@ bool privateFolder(const QString &path) {
 }  // namespace
 
 void ShowDocument(QWidget *parent, const QByteArray &document) {
-    const QString folder = platform().temporaryFolder();
+    const QString folder = desktop().temporaryFolder();
     if (document.isEmpty() || !privateFolder(folder)) {
-        platform().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
+        desktop().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
         return;
     }
     // Written beside the old copy and renamed over it only once complete, so the viewer never
@@ -56,16 +56,16 @@ void ShowDocument(QWidget *parent, const QByteArray &document) {
     // goes first, so the copy never lands anywhere but in this folder.
     const QString path = QDir(folder).filePath(QStringLiteral("docs.pdf"));
     if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
-        platform().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
+        desktop().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
         return;
     }
     QSaveFile copy(path);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(document) != document.size() || !copy.commit()) {
-        platform().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
+        desktop().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
         return;
     }
-    if (!platform().openFile(path))
-        platform().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
+    if (!desktop().openFile(path))
+        desktop().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
 }
 
 QString AboutText(double major, double minor, double bug) {
@@ -92,21 +92,21 @@ QUrl VersionPage(const QString &shortVersion) {
 
 bool App::_EditAboutBrindle_Action() {
     // The version line with a single "OK" button.
-    platform().messageBox(nullptr, Help::AboutText(majorVersion, minorVersion, bugVersion));
+    desktop().messageBox(nullptr, Help::AboutText(majorVersion, minorVersion, bugVersion));
     return false;
 }
 
 bool App::_EditCheckForLatestVersion_Action() {
     const QUrl page = Help::VersionPage(shortVersion);
     if (page.isValid())
-        platform().openUrl(page);
+        desktop().openUrl(page);
     return false;
 }
 
 bool App::_EditVisitWebsite_Action() {
     const QUrl page = Help::SoftwarePage();
     if (page.isValid())
-        platform().openUrl(page);
+        desktop().openUrl(page);
     return false;
 }
 

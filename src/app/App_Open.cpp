@@ -1,7 +1,7 @@
 #include "app/App.h"
 
 #include "mainwindow/MainWindow.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 
 #include <QFileInfo>
 
@@ -19,7 +19,7 @@ MainWindow *App::OpenDocument(const QString &path) {
 
 bool App::_FileOpen_Action() {
     // Every file is offered, set documents or not.
-    const QString path = platform().openFileDialog(frontWindow(), QStringLiteral("Open"), QString());
+    const QString path = desktop().openFileDialog(frontWindow(), QStringLiteral("Open"), QString());
     if (!path.isEmpty())
         OpenDocument(path);
     return false;

@@ -1,7 +1,7 @@
 #include "app/App.h"
 
 #include "document/PreferencesFile.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +15,7 @@ const char *const kFirstRunHint =
     "(select Help from the Edit menu).";
 
 QString prefsPath() {
-    const QString folder = platform().preferencesFolder();
+    const QString folder = desktop().preferencesFolder();
     if (folder.isEmpty())
         return QString();
     return QDir(folder).filePath(QString::fromLatin1(PreferencesFile::FileName));
@@ -35,7 +35,7 @@ void App::ReadPrefs() {
         break;
     case PreferencesFile::ReadStatus::Missing:
         // The file is created at quit, so the hint shows until one run has ended normally.
-        platform().messageBox(nullptr, QString::fromLatin1(kFirstRunHint));
+        desktop().messageBox(nullptr, QString::fromLatin1(kFirstRunHint));
         break;
     case PreferencesFile::ReadStatus::Unreadable: break;
     }

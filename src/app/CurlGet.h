@@ -18,7 +18,7 @@
 // The result comes back through the queued signal `answered`, on the thread that owns the
 // object, never from inside a call into it.
 
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 
 #include <QObject>
 #include <QString>

@@ -38,9 +38,9 @@ void QtPlatform::messageBox(QWidget *parent, const QString &text) {
     box.exec();
 }
 
-PlatformServices::PromptAnswer QtPlatform::prompt(QWidget *parent, const QString &message, const QString &explanation,
-                                                  const QString &actionCaption, const QString &cancelCaption,
-                                                  const QString &alternateCaption) {
+DesktopServices::PromptAnswer QtPlatform::prompt(QWidget *parent, const QString &message, const QString &explanation,
+                                                 const QString &actionCaption, const QString &cancelCaption,
+                                                 const QString &alternateCaption) {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);

@@ -1,15 +1,16 @@
 #pragma once
-// The PlatformServices the program uses: Qt's dialogs, standard folders, clock and network.
-// The one place that opens QMessageBox, QFileDialog, QColorDialog, QPageSetupDialog,
-// QPrintDialog or an HTTP request (CurlGet).
+// The PlatformServices and DesktopServices the program uses: Qt's dialogs, standard folders,
+// clock and network. The one place that opens QMessageBox, QFileDialog, QColorDialog,
+// QPageSetupDialog, QPrintDialog or an HTTP request (CurlGet).
 
 #include "app/CurlGet.h"
+#include "desktop/DesktopServices.h"
 #include "platform/PlatformServices.h"
 
 #include <QElapsedTimer>
 #include <memory>
 
-class QtPlatform : public PlatformServices {
+class QtPlatform : public PlatformServices, public DesktopServices {
 public:
     QtPlatform();
     ~QtPlatform() override;
@@ -22,6 +23,7 @@ public:
     // For tests: the certificates https requests started later trust, in place of the system's.
     void setHttpCaFile(const QString &path) { m_http.caFile = path; }
 
+    // DesktopServices
     void messageBox(QWidget *parent, const QString &text) override;
     PromptAnswer prompt(QWidget *parent, const QString &message, const QString &explanation,
                         const QString &actionCaption, const QString &cancelCaption,
@@ -32,14 +34,11 @@ public:
     bool chooseColour(QWidget *parent, const QString &prompt, QColor &colour) override;
     bool pageSetupDialog(QWidget *parent, QPrinter &printer) override;
     bool printDialog(QWidget *parent, QPrinter &printer) override;
-    // Documents: the user's documents folder. Preferences: the user's configuration folder
-    // (~/.config). Temporary: a folder of the program's own in the user's cache that only this
-    // user can enter; it is kept from run to run and never emptied by the program, so a file
-    // handed to a viewer outlives the program. Executable: the folder of the running program.
-    QString documentsFolder() override;
+    // Preferences: the user's configuration folder (~/.config). Temporary: a folder of the
+    // program's own in the user's cache that only this user can enter; it is kept from run to
+    // run and never emptied by the program, so a file handed to a viewer outlives the program.
     QString preferencesFolder() override;
     QString temporaryFolder() override;
-    QString executableFolder() override;
     qint64 ticks() override;
     qint64 doubleClickTicks() override;
     bool shiftKeyDown() override;
@@ -52,6 +51,11 @@ public:
     bool openUrl(const QUrl &url) override;
     bool openFile(const QString &path) override;
     void httpGet(const QUrl &url, std::function<void(const HttpReply &)> done) override;
+
+    // PlatformServices. Documents: the user's documents folder. Executable: the folder of the
+    // running program.
+    QString documentsFolder() override;
+    QString executableFolder() override;
 
 private:
     QPair<int, int> osVersion() const;

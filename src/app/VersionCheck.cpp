@@ -7,7 +7,7 @@
 #include "app/App.h"
 #include "app/WebAddresses.h"
 #include "platform/NumberText.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ QString VersionCheck::OperatingSystemLetter() {
 void VersionCheck::CheckForLatestVersion(qint64 number, const QString &page) {
     App *application = app();
     OS = OperatingSystemLetter();
-    osVersion = atLeastDigits(platform().osMajorVersion(), 2) + atLeastDigits(platform().osMinorVersion(), 2);
+    osVersion = atLeastDigits(desktop().osMajorVersion(), 2) + atLeastDigits(desktop().osMinorVersion(), 2);
     downloadUrl = page;
     const int major = application ? application->majorVersion : 0;
     const int minor = application ? application->minorVersion : 0;
@@ -62,7 +62,7 @@ void VersionCheck::CheckForLatestVersion(qint64 number, const QString &page) {
     m_requestUrl = request;
 
     QPointer<VersionCheck> self(this);
-    platform().httpGet(request, [self](const HttpReply &reply) {
+    desktop().httpGet(request, [self](const HttpReply &reply) {
         if (!self)
             return;
         self->PageReceived(reply.url, reply.status, reply.headers, reply.body);
@@ -77,13 +77,13 @@ void VersionCheck::PageReceived(const QUrl &, qint64 status, const QList<QPair<Q
                                 QStringLiteral(
                                     ", is now available. Would you like your web browser to open "
                                     "the download page so you can get a copy?");
-        const auto answer = platform().prompt(nullptr, message, QString(), QStringLiteral("Yes"),
-                                              QStringLiteral("Not Now"), QStringLiteral("Skip This Version"));
-        if (answer == PlatformServices::ActionButton) {
+        const auto answer = desktop().prompt(nullptr, message, QString(), QStringLiteral("Yes"),
+                                             QStringLiteral("Not Now"), QStringLiteral("Skip This Version"));
+        if (answer == DesktopServices::ActionButton) {
             const QUrl page(downloadUrl);
             if (page.isValid() && !page.isEmpty())
-                platform().openUrl(page);
-        } else if (answer == PlatformServices::AlternateButton) {
+                desktop().openUrl(page);
+        } else if (answer == DesktopServices::AlternateButton) {
             if (App *application = app())
                 application->lastUpdateCheckVersion = SkipNumber(offered);
         }

@@ -28,8 +28,8 @@ public:
     QString reserved;
     QString downloadUrl;
 
-    // Fills the fields from the application object and the platform and sends the request
-    // through PlatformServices::httpGet; returns at once. The object deletes itself once the
+    // Fills the fields from the application object and the desktop and sends the request
+    // through DesktopServices::httpGet; returns at once. The object deletes itself once the
     // answer has been handled or the request has failed; nothing is sent (and the object
     // deletes itself) when the update server's address is not usable.
     void CheckForLatestVersion(qint64 programNumber, const QString &downloadUrl);

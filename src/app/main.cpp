@@ -21,6 +21,7 @@ int main(int argc, char **argv) {
 
     QtPlatform platformServices;
     setPlatform(&platformServices);
+    setDesktop(&platformServices);
 
     FileTypes::DeclareAll();
 
@@ -37,6 +38,7 @@ int main(int argc, char **argv) {
 
     const int code = application.exec();
     quillet.Event_Close();
+    setDesktop(nullptr);
     setPlatform(nullptr);
     return code;
 }

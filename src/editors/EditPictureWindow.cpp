@@ -7,7 +7,7 @@
 #include "document/ItemRecords.h"
 #include "platform/NumberText.h"
 #include "platform/PictureBytes.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 #include "platform/RegularFile.h"
 #include "platform/Trace.h"
 #include "ui_EditPictureWindow.h"
@@ -79,7 +79,7 @@ void EditPictureWindow::showPicture(const QImage &picture, const QString &payloa
 }
 
 void EditPictureWindow::BevelButton1_Action() {
-    const QString path = platform().openFileDialog(this, QString(), QString());
+    const QString path = desktop().openFileDialog(this, QString(), QString());
     if (path.isEmpty())
         return;
     // Any format Qt reads, told by the content and not by the name; a file that is no picture

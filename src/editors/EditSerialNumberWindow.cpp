@@ -4,7 +4,7 @@
 
 #include "editors/FontPopup.h"
 #include "platform/NumberText.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 #include "platform/Trace.h"
 #include "ui_EditSerialNumberWindow.h"
 
@@ -94,7 +94,7 @@ void EditSerialNumberWindow::PopupType_Change() {
 }
 
 void EditSerialNumberWindow::ButtonFile_Action() {
-    const QString path = platform().openFileDialog(this, QString(), QString());
+    const QString path = desktop().openFileDialog(this, QString(), QString());
     if (path.isEmpty())
         return;
     const QString chosen = QFileInfo(path).absoluteFilePath();

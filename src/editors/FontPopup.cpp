@@ -3,13 +3,13 @@
 #include <QComboBox>
 
 #include "platform/FontIndex.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 
 namespace FontPopup {
 
 void Fill(QComboBox *popup) {
     popup->clear();
-    popup->addItems(FontIndex::plainFamilies(platform().fontFamilies()));
+    popup->addItems(FontIndex::plainFamilies(desktop().fontFamilies()));
 }
 
 int Select(QComboBox *popup, const QString &name) {

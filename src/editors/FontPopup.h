@@ -8,7 +8,7 @@ class QComboBox;
 
 namespace FontPopup {
 
-// Removes every entry and adds the installed families, in the platform's order, each once by
+// Removes every entry and adds the installed families, in the desktop's order, each once by
 // its plain name: a family two foundries make is one entry, and a design stores a name that
 // any machine with the family knows.
 void Fill(QComboBox *popup);

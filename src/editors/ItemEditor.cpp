@@ -16,7 +16,7 @@
 #include "document/Preferences.h"
 #include "editors/ColorSwatch.h"
 #include "platform/NumberText.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 
 const char *const ItemEditor::BlankMessage =
     "One or more entries are blank. Please make sure that all entries have values.";
@@ -453,9 +453,9 @@ void ItemEditor::setLimitNote(const QString &note) {
 
 void ItemEditor::ChangeTextFieldFromMouseWheel(QLineEdit *field, int deltaY, double step) {
     double value = NumberText::Val(field->text());
-    if (platform().shiftKeyDown())
+    if (desktop().shiftKeyDown())
         step *= 10;
-    if (platform().controlKeyDown())
+    if (desktop().controlKeyDown())
         step *= 100;
     const double change = deltaY * step;
     value = invertWheel() ? value - change : value + change;
@@ -484,7 +484,7 @@ void ItemEditor::LineColorCanvas1_Paint(QPainter &g) {
 
 bool ItemEditor::LineColorCanvas1_MouseDown() {
     QColor chosen = m_lineColor;
-    if (platform().chooseColour(this, QStringLiteral("Select a Color"), chosen)) {
+    if (desktop().chooseColour(this, QStringLiteral("Select a Color"), chosen)) {
         m_lineColor = QColor(chosen.red(), chosen.green(), chosen.blue());
         setLimitNote(QString());
         UpdateInfo();
@@ -502,7 +502,7 @@ void ItemEditor::PushButton1_Action() {
         if (field->isHidden())
             continue;
         if (field->text().isEmpty()) {
-            platform().messageBox(this, QString::fromLatin1(BlankMessage));
+            desktop().messageBox(this, QString::fromLatin1(BlankMessage));
             return;
         }
     }

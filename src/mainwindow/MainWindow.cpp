@@ -25,7 +25,7 @@
 #include "document/Preferences.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 #include "ui_MainWindow.h"
 
 namespace {
@@ -54,7 +54,7 @@ MainWindow::MainWindow(Preferences *preferences, QWidget *parent)
     // starts empty, 0 or false.
     m_itemRows = new ItemRows(this);
     // The preview and the printer draw texts in the families the font menus offer.
-    m_renderCache.setFonts(FontIndex(platform().fontFamilies()));
+    m_renderCache.setFonts(FontIndex(desktop().fontFamilies()));
     Layout();
     CreateControls();
     AddMenuHandlers();

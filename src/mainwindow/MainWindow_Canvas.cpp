@@ -9,7 +9,7 @@
 #include "document/ItemRows.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "platform/Graphics.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 #include "render/Preview.h"
 
 // The label preview: painting, view scale, double-click hit test, DrawLabel and item bounds.
@@ -38,7 +38,7 @@ bool MainWindow::Canvas1_MouseDown(int, int) { return true; }
 // A second click soon after and near the first opens the editor of the item under it, the
 // lowest row first (the item drawn first, underneath the others).
 void MainWindow::Canvas1_MouseUp(int x, int y) {
-    PlatformServices &services = platform();
+    DesktopServices &services = desktop();
     const qint64 now = services.ticks();
     if (IsDoubleClick(now, x, y, lastClickTicks, lastClickX, lastClickY, services.doubleClickTicks())) {
         const int row = PreviewHitTest(x, y, ViewScale::Factor(EditViewScale()->text()), m_previewPixelsPerPoint,

@@ -4,7 +4,7 @@
 #include "document/Preferences.h"
 #include "document/SetDocument.h"
 #include "platform/NumberText.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 #include "platform/RegularFile.h"
 #include "platform/Trace.h"
 
@@ -72,9 +72,8 @@ bool MainWindow::SaveSettings(QString &file) {
         saved = false;
     }
     if (!saved) {
-        platform().messageBox(this,
-                              QStringLiteral("The design was not saved, because \"%1\" could not be written (%2).")
-                                  .arg(QFileInfo(file).fileName(), error));
+        desktop().messageBox(this, QStringLiteral("The design was not saved, because \"%1\" could not be written (%2).")
+                                       .arg(QFileInfo(file).fileName(), error));
         return false;
     }
     dirty = false;
@@ -146,10 +145,10 @@ bool MainWindow::LoadSettings(const QString &file) {
         // the file looks like a design and the user would otherwise wonder where its items went.
         QLocale numbers = QLocale::c();
         numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // with thousands separators
-        platform().messageBox(this, QStringLiteral("The design \"%1\" was not read whole, because it lists %2 "
-                                                   "items, more than the %3 a design can hold.")
-                                        .arg(QFileInfo(file).fileName(), numbers.toString(result.declaredRows),
-                                             numbers.toString(SetDocumentFormat::MaxRows)));
+        desktop().messageBox(this, QStringLiteral("The design \"%1\" was not read whole, because it lists %2 "
+                                                  "items, more than the %3 a design can hold.")
+                                       .arg(QFileInfo(file).fileName(), numbers.toString(result.declaredRows),
+                                            numbers.toString(SetDocumentFormat::MaxRows)));
     }
     return result.complete;
 }
@@ -173,13 +172,13 @@ bool MainWindow::confirmSaveName(QString &file) {
     if (target != file && QFileInfo::exists(target)) {
         // The name the user chose gets ".set" added; a file of that name is replaced only
         // when the user says so.
-        const PlatformServices::PromptAnswer answer =
-            platform().prompt(this,
-                              QStringLiteral("A file named \"%1\" already exists. Do you want to replace it?")
-                                  .arg(QFileInfo(target).fileName()),
-                              QStringLiteral("Replacing it will overwrite its contents."), QStringLiteral("Replace"),
-                              QStringLiteral("Cancel"), QString());
-        if (answer != PlatformServices::ActionButton)
+        const DesktopServices::PromptAnswer answer =
+            desktop().prompt(this,
+                             QStringLiteral("A file named \"%1\" already exists. Do you want to replace it?")
+                                 .arg(QFileInfo(target).fileName()),
+                             QStringLiteral("Replacing it will overwrite its contents."), QStringLiteral("Replace"),
+                             QStringLiteral("Cancel"), QString());
+        if (answer != DesktopServices::ActionButton)
             return false;
     }
     file = target;
@@ -190,8 +189,8 @@ QString MainWindow::chooseSaveFile(const QString &proposedName) {
     // No default suffix: the dialog would add ".set" to any name without a point ("Sunset"
     // would become "Sunset.set"), while the name rule is the saver's: it appends ".set" only
     // when the name does not already end in "set", and asks before that replaces a file.
-    QString file = platform().saveFileDialog(this, QStringLiteral("Save"), proposedName,
-                                             QString::fromLatin1(kSaveFilter), QString());
+    QString file = desktop().saveFileDialog(this, QStringLiteral("Save"), proposedName,
+                                            QString::fromLatin1(kSaveFilter), QString());
     if (file.isEmpty() || !confirmSaveName(file))
         return QString();
     return file;
@@ -253,18 +252,18 @@ bool MainWindow::Event_CancelClose(bool) {
     // same prompt, and a save that is cancelled or fails keeps the window open. At quit the
     // window may lie behind others: the prompt is asked over it, in front.
     bringToFront();
-    const PlatformServices::PromptAnswer answer =
-        platform().prompt(this, QString::fromLatin1(kSavePromptMessage), QString::fromLatin1(kSavePromptExplanation),
-                          QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save"));
+    const DesktopServices::PromptAnswer answer =
+        desktop().prompt(this, QString::fromLatin1(kSavePromptMessage), QString::fromLatin1(kSavePromptExplanation),
+                         QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save"));
     switch (answer) {
-    case PlatformServices::ActionButton:
+    case DesktopServices::ActionButton:
         if (thisFile.isEmpty()) {
             const QString file = chooseSaveFile(QStringLiteral("Untitled"));
             return file.isEmpty() || !saveAndBind(file);
         }
         return !saveBound();
-    case PlatformServices::AlternateButton: return false;
-    case PlatformServices::CancelButton: break;
+    case DesktopServices::AlternateButton: return false;
+    case DesktopServices::CancelButton: break;
     }
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "document/ItemRows.h"
 #include "platform/NumberText.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 #include "platform/PrinterSettingsText.h"
 #include "render/PrintRun.h"
 
@@ -28,7 +28,7 @@ void MainWindow::DoPageSetup() {
     if (!printSettings.isEmpty())
         PrinterSettingsText::Apply(printSettings, printer);
     // Neither dialog belongs to the design window.
-    if (platform().pageSetupDialog(nullptr, printer))
+    if (desktop().pageSetupDialog(nullptr, printer))
         printSettings = PrinterSettingsText::Of(printer);
 }
 
@@ -44,7 +44,7 @@ void MainWindow::DoPrint(qint64 sheets) {
     // Counts typed by the user (or read from a file) must not keep the program busy for hours.
     const QString refusal = PrintRunRefusal(layout);
     if (!refusal.isEmpty()) {
-        platform().messageBox(this, refusal);
+        desktop().messageBox(this, refusal);
         return;
     }
 
@@ -59,7 +59,7 @@ void MainWindow::DoPrint(qint64 sheets) {
     // The job carries the design's name: queues show it, and a PDF queue names its file after it
     // rather than writing every job over the last.
     printer.setDocName(PrintJobName());
-    if (!platform().printDialog(nullptr, printer))
+    if (!desktop().printDialog(nullptr, printer))
         return;
     // The paper is page setup's choice. Qt's print dialog puts a CUPS printer back to its
     // default paper when it is accepted, so the page is set again on the printer chosen there.
@@ -67,7 +67,7 @@ void MainWindow::DoPrint(qint64 sheets) {
 
     const PrintOutcome outcome = PrintSheets(*itemRows(), printer, layout, m_renderCache.fonts());
     if (!outcome.ok) {
-        platform().messageBox(this, QStringLiteral("The labels could not be printed."));
+        desktop().messageBox(this, QStringLiteral("The labels could not be printed."));
         return;
     }
     // Only labels that went out advance the count: not a cancelled or failed job, not a run

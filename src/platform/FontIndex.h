@@ -2,7 +2,7 @@
 // The font families a drawing context may use, found by name without regard to case or to a
 // foundry tag: records hold font names upper-cased, the families are installed in their own
 // case, and where two foundries make a family Qt lists it once for each, as "Family [foundry]".
-// Built from the list the editors offer (PlatformServices::fontFamilies), handed to whoever
+// Built from the list the editors offer (the installed families), handed to whoever
 // draws, so the preview, the printer and the font menus agree on which names are fonts.
 
 #include <QHash>

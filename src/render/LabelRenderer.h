@@ -53,7 +53,7 @@ class RenderCache {
 public:
     explicit RenderCache(qint64 pictureBudget = PictureCache::DefaultBudget) : m_pictures(pictureBudget) {}
     // The font families this design's labels are drawn with, handed by whoever keeps the cache
-    // (the design window: the platform's list, the one its font menus offer); the preview
+    // (the design window: the installed families its font menus offer); the preview
     // draws with them. None until set: texts then keep the default family.
     void setFonts(const FontIndex &fonts) { m_fonts = fonts; }
     const FontIndex &fonts() const { return m_fonts; }

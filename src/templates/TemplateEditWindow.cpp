@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "platform/NumberText.h"
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 #include "templates/TemplateList.h"
 #include "templates/TemplatesListWindow.h"
 #include "ui_TemplateEditWindow.h"
@@ -148,8 +148,8 @@ void TemplateEditWindow::SaveData() {
         return;
     const TemplateList::SaveStatus status = fresh.SaveTemplates(folder);
     if (status != TemplateList::SaveStatus::Saved)
-        platform().messageBox(this, TemplateList::saveFailureMessage(status, folder) +
-                                        QStringLiteral(" The template you have just edited is not saved."));
+        desktop().messageBox(this, TemplateList::saveFailureMessage(status, folder) +
+                                       QStringLiteral(" The template you have just edited is not saved."));
 }
 
 void TemplateEditWindow::PushButton1_Action() {

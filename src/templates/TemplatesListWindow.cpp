@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/PlatformServices.h"
+#include "desktop/DesktopServices.h"
 #include "templates/TemplateEditWindow.h"
 #include "ui_TemplatesListWindow.h"
 
@@ -77,7 +77,7 @@ void TemplatesListWindow::Event_Open() {
 
 void TemplatesListWindow::ReadTemplates() {
     if (!templates.ReadTemplates(TemplateFiles::templatesFolder()))
-        platform().messageBox(this, QStringLiteral("Could not read default templates"));
+        desktop().messageBox(this, QStringLiteral("Could not read default templates"));
 }
 
 void TemplatesListWindow::AddAveryTemplates(const QString &file) { templates.AddAveryTemplates(file); }
@@ -104,8 +104,8 @@ bool TemplatesListWindow::SaveTemplates() {
                      : QStringLiteral(
                            "The templates window keeps your list as it is and saves it again with "
                            "your next change there or when it closes.");
-        platform().messageBox(m_closed ? nullptr : this,
-                              TemplateList::saveFailureMessage(status, folder) + QLatin1Char(' ') + consequence);
+        desktop().messageBox(m_closed ? nullptr : this,
+                             TemplateList::saveFailureMessage(status, folder) + QLatin1Char(' ') + consequence);
     }
     return status == TemplateList::SaveStatus::Saved;
 }

@@ -15,13 +15,16 @@ ScriptedPlatform::ScriptedPlatform(bool install) {
         QDir().mkpath(folder);
     if (install) {
         m_previous = setPlatform(this);
+        m_previousDesktop = setDesktop(this);
         m_installed = true;
     }
 }
 
 ScriptedPlatform::~ScriptedPlatform() {
-    if (m_installed)
+    if (m_installed) {
+        setDesktop(m_previousDesktop);
         setPlatform(m_previous);
+    }
 }
 
 ScriptedPlatform::PrinterAnswer ScriptedPlatform::accept(bool accepted) {
@@ -63,9 +66,9 @@ void ScriptedPlatform::messageBox(QWidget *parent, const QString &text) {
     record(QStringLiteral("messageBox"), {text}, parent);
 }
 
-PlatformServices::PromptAnswer ScriptedPlatform::prompt(QWidget *parent, const QString &message,
-                                                        const QString &explanation, const QString &actionCaption,
-                                                        const QString &cancelCaption, const QString &alternateCaption) {
+DesktopServices::PromptAnswer ScriptedPlatform::prompt(QWidget *parent, const QString &message,
+                                                       const QString &explanation, const QString &actionCaption,
+                                                       const QString &cancelCaption, const QString &alternateCaption) {
     record(QStringLiteral("prompt"), {message, explanation, actionCaption, cancelCaption, alternateCaption}, parent);
     return promptAnswers.isEmpty() ? CancelButton : promptAnswers.takeFirst();
 }

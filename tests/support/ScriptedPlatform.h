@@ -1,17 +1,18 @@
 #pragma once
-// PlatformServices for tests. Every dialog is answered from a queue the test fills
-// beforehand; a dialog with no answer queued is cancelled at once, so a test never blocks.
-// Everything asked is kept, in order, in `asked`. Folders live inside a temporary directory
-// that disappears with the object; the clock, the double-click interval, the modifier keys
-// and the font list are plain settable members. HTTP requests are answered from a queue
-// (asynchronously, as the real one) or held until the test releases them.
+// PlatformServices and DesktopServices for tests. Every dialog is answered from a queue the
+// test fills beforehand; a dialog with no answer queued is cancelled at once, so a test never
+// blocks. Everything asked is kept, in order, in `asked`. Folders live inside a temporary
+// directory that disappears with the object; the clock, the double-click interval, the
+// modifier keys and the font list are plain settable members. HTTP requests are answered from
+// a queue (asynchronously, as the real one) or held until the test releases them.
 //
-//   ScriptedPlatform sp;            // installs itself; the destructor puts the old one back
-//   sp.promptAnswers << PlatformServices::AlternateButton;
+//   ScriptedPlatform sp;            // installs itself; the destructor puts the old ones back
+//   sp.promptAnswers << DesktopServices::AlternateButton;
 //   sp.saveAnswers << sp.documentsFolder() + "/a.set";
 //   ... run the code ...
 //   QCOMPARE(sp.count("prompt"), 1);
 
+#include "desktop/DesktopServices.h"
 #include "platform/PlatformServices.h"
 
 #include <QColor>
@@ -21,7 +22,7 @@
 #include <QWidget>
 #include <functional>
 
-class ScriptedPlatform : public PlatformServices {
+class ScriptedPlatform : public PlatformServices, public DesktopServices {
 public:
     // One thing the program asked for. `kind` is the name of the call ("messageBox",
     // "prompt", "openFileDialog", "saveFileDialog", "chooseColour", "pageSetupDialog",
@@ -35,8 +36,8 @@ public:
         const QWidget *activeWindow = nullptr;
     };
 
-    // With `install` the object installs itself as platform() and restores the previous
-    // services when destroyed.
+    // With `install` the object installs itself as platform() and desktop() and restores the
+    // previous services when destroyed.
     explicit ScriptedPlatform(bool install = true);
     ~ScriptedPlatform() override;
     ScriptedPlatform(const ScriptedPlatform &) = delete;
@@ -102,7 +103,7 @@ public:
     // Answers the oldest waiting request as a failure (status 0, no body).
     bool failHttp();
 
-    // PlatformServices
+    // DesktopServices
     void messageBox(QWidget *parent, const QString &text) override;
     PromptAnswer prompt(QWidget *parent, const QString &message, const QString &explanation,
                         const QString &actionCaption, const QString &cancelCaption,
@@ -113,10 +114,8 @@ public:
     bool chooseColour(QWidget *parent, const QString &prompt, QColor &colour) override;
     bool pageSetupDialog(QWidget *parent, QPrinter &printer) override;
     bool printDialog(QWidget *parent, QPrinter &printer) override;
-    QString documentsFolder() override { return documents; }
     QString preferencesFolder() override { return preferences; }
     QString temporaryFolder() override { return temporary; }
-    QString executableFolder() override { return executable; }
     qint64 ticks() override { return tickCount; }
     qint64 doubleClickTicks() override { return doubleClickInterval; }
     bool shiftKeyDown() override { return shift; }
@@ -128,10 +127,15 @@ public:
     bool openFile(const QString &path) override;
     void httpGet(const QUrl &url, std::function<void(const HttpReply &)> done) override;
 
+    // PlatformServices
+    QString documentsFolder() override { return documents; }
+    QString executableFolder() override { return executable; }
+
 private:
     void record(const QString &kind, const QStringList &texts, const QWidget *parent = nullptr);
 
     QTemporaryDir m_dir;
     bool m_installed = false;
     PlatformServices *m_previous = nullptr;
+    DesktopServices *m_previousDesktop = nullptr;
 };
