@@ -17,7 +17,8 @@
 //                                          status bytes templates_read_back"
 
 #include "support/ScriptedPlatform.h"
-#include "templates/TemplateList.h"
+#include "templatefiles/TemplateList.h"
+#include "templates/SharedTemplatesWindow.h"
 #include "templates/TemplatesListWindow.h"
 
 #include <QApplication>
@@ -110,7 +111,8 @@ int runOnce(qint64 lines, qint64 lineBytes, bool window) {
         std::printf("%.3f %ld %lld\n", timer.nsecsElapsed() / 1e9, maxRssKb(), list.upperBound());
         return 0;
     }
-    TemplatesListWindow *w = TemplatesListWindow::shared();
+    SharedTemplatesWindow shared;
+    TemplatesListWindow *w = shared.window();
     const double seconds = timer.nsecsElapsed() / 1e9;
     const int rows = w->ListBox1()->count();
     w->close();  // rewrites the file unless it could not be read

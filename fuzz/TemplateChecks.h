@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "templates/TemplateList.h"
+#include "templatefiles/TemplateList.h"
 
 namespace Fuzz {
 

@@ -5,7 +5,7 @@
 // program wrote them: left alone, it takes them exactly, and its own changes stand beside them.
 //
 // Input: the bytes of a custom template file (one template per line, nine fields each
-// followed by a TAB; format in src/templates/TemplateList.h).
+// followed by a TAB; format in src/templatefiles/TemplateList.h).
 
 #include "TemplateChecks.h"
 

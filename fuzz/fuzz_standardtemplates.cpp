@@ -3,7 +3,7 @@
 // saved as one of the user's own templates.
 //
 // Input: the bytes of a table (one sheet per line, TAB-separated fields; format in
-// src/templates/TemplateList.h).
+// src/templatefiles/TemplateList.h).
 
 #include "TemplateChecks.h"
 

@@ -2,7 +2,7 @@
 # Writes the seed corpus fuzz/corpus/<target>/ byte by byte from the file layouts (the set
 # document and file references: src/document/SetDocument.h and src/platform/FileReference.h;
 # the preferences file: src/document/PreferencesFile.h; the template files:
-# src/templates/TemplateList.h), never through the program's own writers. Run it by hand after
+# src/templatefiles/TemplateList.h), never through the program's own writers. Run it by hand after
 # a change of format and commit what it writes; the fuzz_replay_* tests replay these files.
 set -euo pipefail
 export LC_ALL=C  # ${#s} counts bytes

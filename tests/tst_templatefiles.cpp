@@ -2,8 +2,8 @@
 
 #include "platform/NumberText.h"
 #include "support/ScriptedPlatform.h"
-#include "templates/TemplateList.h"
-#include "templates/TemplateResource.h"
+#include "templatefiles/TemplateList.h"
+#include "templatefiles/TemplateResource.h"
 
 #include "FifoTrap.h"
 

@@ -5,7 +5,8 @@
 #include "platform/NumberText.h"
 #include "support/ScriptedPlatform.h"
 #include "templates/TemplateEditWindow.h"
-#include "templates/TemplateList.h"
+#include "templatefiles/TemplateList.h"
+#include "templates/SharedTemplatesWindow.h"
 #include "templates/TemplatesListWindow.h"
 
 #include <QComboBox>
@@ -80,7 +81,7 @@ class TestTemplatesWindow : public QObject {
     MainWindow *design() { return application->NewDocument(); }
     TemplatesListWindow *pressTemplates(MainWindow *d) {
         d->PushButton1_Action();
-        return TemplatesListWindow::openWindow();
+        return application->templatesWindow().openWindow();
     }
     void closeDesign(MainWindow *d) {
         d->dirty = false;
@@ -122,8 +123,8 @@ private slots:
         QCOMPARE(w->size(), QSize(500, 400));
         QCOMPARE(w->theMainWindow.data(), d);
         QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet", "Mine", "Yours"}));
-        QCOMPARE(w->templates.maxStandardTemplate, qint64(3));
-        QCOMPARE(w->templates.maxCustomTemplate, qint64(5));
+        QCOMPARE(w->templates().maxStandardTemplate, qint64(3));
+        QCOMPARE(w->templates().maxCustomTemplate, qint64(5));
         QVERIFY(w->PushButton1()->isEnabled() && w->PushButton2()->isEnabled() && w->PushButton3()->isEnabled());
         QCOMPARE(w->Timer1()->interval(), 200);
         QVERIFY(w->Timer1()->isActive());
@@ -229,7 +230,7 @@ private slots:
         QCOMPARE(d->PopupPaperSize()->currentIndex(), paperRow);
         QCOMPARE(d->EditCustomWidth()->isEnabled(), paperRow == 12);
         QVERIFY(d->dirty);  // a new sheet is a change of the design
-        QVERIFY(!TemplatesListWindow::openWindow());
+        QVERIFY(!application->templatesWindow().openWindow());
         QCOMPARE(bytes(customFile()), customBefore);
         flushDeletes();
         QVERIFY(!guard);
@@ -248,7 +249,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QCOMPARE(d->EditColumns()->text(), QString("2"));
-        QVERIFY(!TemplatesListWindow::openWindow());
+        QVERIFY(!application->templatesWindow().openWindow());
     }
 
     void chooseDoesNothingWithoutSelectionOrDesignWindow() {
@@ -256,13 +257,13 @@ private slots:
         TemplatesListWindow *w = pressTemplates(d);
         select(w, -1);
         w->ListBox1_DoubleClick();
-        QVERIFY(TemplatesListWindow::openWindow());
+        QVERIFY(application->templatesWindow().openWindow());
         QVERIFY(!d->dirty);
 
         closeDesign(d);
         select(w, 0);
         w->ListBox1_DoubleClick();  // bound window gone: nothing, and the list stays open
-        QCOMPARE(TemplatesListWindow::openWindow(), w);
+        QCOMPARE(application->templatesWindow().openWindow(), w);
 
         TemplatesListWindow fresh;  // never bound
         fresh.Event_Open();
@@ -276,14 +277,14 @@ private slots:
         TemplatesListWindow *w = pressTemplates(d);
         select(w, 0);
         w->PushButton2_Action();  // a standard row leaves this list only
-        QCOMPARE(w->templates.maxStandardTemplate, qint64(2));
+        QCOMPARE(w->templates().maxStandardTemplate, qint64(2));
         QFile::remove(customFile());
         w->close();
         QCOMPARE(bytes(customFile()), QByteArray("Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
                                                  "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"));
         TemplatesListWindow *again = pressTemplates(d);
         QVERIFY(again);
-        QCOMPARE(again->templates.maxStandardTemplate, qint64(3));
+        QCOMPARE(again->templates().maxStandardTemplate, qint64(3));
     }
 
     // A "custom.txt" larger than any list of templates (here a million line ends, each of which
@@ -294,7 +295,7 @@ private slots:
         MainWindow *d = design();
         TemplatesListWindow *w = pressTemplates(d);
         QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet"}));
-        QVERIFY(w->templates.customFileUnreadable);
+        QVERIFY(w->templates().customFileUnreadable);
         w->close();
         QVERIFY(bytes(customFile()) == oversized);
     }
@@ -314,7 +315,7 @@ private slots:
         w->PushButton2_Action();
         QVERIFY(QFile::exists(customFile()));
         QCOMPARE(bytes(customFile()), QByteArray());
-        QCOMPARE(w->templates.maxCustomTemplate, w->templates.maxStandardTemplate);
+        QCOMPARE(w->templates().maxCustomTemplate, w->templates().maxStandardTemplate);
     }
 
     void editOpensOnlyOnCustomRows() {
@@ -365,8 +366,8 @@ private slots:
         e->PushButton1_Action();
         flushDeletes();
         QCOMPARE(editors().size(), 0);
-        QCOMPARE(w->templates.maxCustomTemplate, qint64(6));
-        const TemplateRef t = w->templates.at(6);
+        QCOMPARE(w->templates().maxCustomTemplate, qint64(6));
+        const TemplateRef t = w->templates().at(6);
         QCOMPARE(t->columns, storedColumns);
         QCOMPARE(t->rows, qint64(2));
         QCOMPARE(t->width, storedWidth);
@@ -399,7 +400,7 @@ private slots:
         w->PushButton3_Action();
         editors().first()->PushButton1_Action();
         QCOMPARE(rows(w).at(4), QString("Yours"));
-        QCOMPARE(w->templates.at(5)->paperWidth, -1.0);
+        QCOMPARE(w->templates().at(5)->paperWidth, -1.0);
 
         // "Yours" is edited while "Mine" before it is deleted: the edit still lands in "Yours".
         select(w, 4);
@@ -494,6 +495,27 @@ private slots:
                                                  "Added\t0\t0\t0\t0\t0\t0\t0\t0\t\n"));
     }
 
+    // With no templates window open, an editor left open writes "custom.txt" itself; when that
+    // file cannot be read, it is left alone and the user is told the edit is not saved.
+    void okIntoUnreadableFileAfterWindowClosedIsTold() {
+        TemplatesListWindow *w = pressTemplates(design());
+        select(w, 3);
+        w->PushButton3_Action();
+        TemplateEditWindow *e = editors().first();
+        w->close();
+        flushDeletes();
+        const QByteArray oversized(TemplateFiles::MaxFileSize + 1, '\n');
+        write(customFile(), oversized);
+
+        e->EditName()->setText("Mine, edited");
+        e->PushButton1_Action();
+        QCOMPARE(sp->count("messageBox"), 1);
+        QVERIFY2(sp->lastMessage().contains("cannot be read") &&
+                     sp->lastMessage().endsWith("The template you have just edited is not saved."),
+                 qPrintable(sp->lastMessage()));
+        QVERIFY(bytes(customFile()) == oversized);
+    }
+
     // Two copies of the program, each with its templates window: each adds a template, and
     // neither write takes away the other's, also not the rewrite at closing.
     void twoCopiesBothKeepTheirTemplates() {
@@ -579,7 +601,7 @@ private slots:
     // keeps its list, and its next save writes it.
     void failedSaveIsTold() {
         TemplatesListWindow *w = pressTemplates(design());
-        w->templates.lockWaitMs = 50;
+        w->setLockWaitMs(50);
         const QByteArray before = bytes(customFile());
         auto *other = new QLockFile(QDir(folder()).filePath("custom.txt.lock"));
         QVERIFY(other->tryLock(0));

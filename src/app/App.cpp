@@ -9,6 +9,7 @@
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
 #include "platform/Trace.h"
+#include "templates/SharedTemplatesWindow.h"
 
 // ---- Declared file types ----
 
@@ -69,7 +70,7 @@ App *g_app = nullptr;
 
 App *app() { return g_app; }
 
-App::App(QObject *parent) : QObject(parent) { g_app = this; }
+App::App(QObject *parent) : QObject(parent), m_templatesWindow(new SharedTemplatesWindow(this)) { g_app = this; }
 
 App::~App() {
     if (g_app == this)
@@ -160,6 +161,7 @@ MainWindow *App::NewDocument() {
     m_frontToBack.prepend(window);
     connect(window, &MainWindow::windowClosed, this, &App::windowClosed);
     connect(window, &MainWindow::menuItemsEnabling, this, &App::Event_EnableMenuItems);
+    connect(window, &MainWindow::templatesWindowRequested, this, &App::showTemplatesWindow);
     connect(window, &MainWindow::windowActivated, this, [this](MainWindow *activated) {
         m_frontToBack.removeAll(activated);
         m_frontToBack.prepend(activated);

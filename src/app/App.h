@@ -14,6 +14,7 @@
 
 class QAction;
 class MainWindow;
+class SharedTemplatesWindow;
 
 // A declared file type of the program.
 struct FileTypeRecord {
@@ -107,6 +108,13 @@ public:
     // The active design window, or the one most recently in front; null when none is open.
     MainWindow *frontWindow() const;
 
+    // ---- The templates window ----
+    // The program's one templates window, shared by the design windows.
+    SharedTemplatesWindow &templatesWindow() const { return *m_templatesWindow; }
+    // A design window's "Templates...": the templates window (the open one, or a new one) is
+    // bound to `window`, so a chosen template goes there, and comes to the front.
+    void showTemplatesWindow(MainWindow *window);
+
     // Quit: every design window gets its close request, from the front window backwards (a
     // refusal stops the quit), then Event_Close, then the event loop ends. Returns false when
     // a window refused.
@@ -124,6 +132,7 @@ private:
 
     QList<QPointer<MainWindow>> m_windows;
     QList<QPointer<MainWindow>> m_frontToBack;  // the same windows, the front one first
+    SharedTemplatesWindow *m_templatesWindow = nullptr;
     bool m_quitting = false;
     bool m_closed = false;
 };

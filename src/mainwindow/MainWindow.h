@@ -267,6 +267,9 @@ signals:
     void windowClosed(MainWindow *window);
     // The window became the active window.
     void windowActivated(MainWindow *window);
+    // "Templates..." was pressed: the templates window is wanted, bound to this window, whose
+    // applyTemplate takes the template chosen there.
+    void templatesWindowRequested(MainWindow *window);
     // An enabling pass of this window's menu items begins: the application's own step
     // (App::Event_EnableMenuItems) runs here, before the window's.
     void menuItemsEnabling();

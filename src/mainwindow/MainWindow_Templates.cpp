@@ -9,7 +9,7 @@
 #include "document/SheetGeometry.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "platform/NumberText.h"
-#include "templates/TemplatesListWindow.h"
+#include "templatefiles/TemplateClass.h"
 
 namespace {
 
@@ -23,16 +23,9 @@ QString inchesAsCentimetres(double inches) {
 
 }  // namespace
 
-// "Templates...": binds the shared templates window (the open one, or a new one read from the
-// template files) to this design window, so a chosen template comes here.
-// An open templates window may sit behind this one: it comes to the front.
-void MainWindow::PushButton1_Action() {
-    TemplatesListWindow *templates = TemplatesListWindow::shared();
-    templates->init(this);
-    connect(templates, &TemplatesListWindow::templateChosen, this, &MainWindow::applyTemplate, Qt::UniqueConnection);
-    templates->raise();
-    templates->activateWindow();
-}
+// "Templates...": asks for the program's templates window, bound to this design window (the
+// application object answers, App::showTemplatesWindow), so a chosen template comes here.
+void MainWindow::PushButton1_Action() { emit templatesWindowRequested(this); }
 
 void MainWindow::applyTemplate(const TemplateClass &t, bool standard) {
     const bool toCentimetres = standard && PopupUnits()->currentIndex() == CentimetresRow;

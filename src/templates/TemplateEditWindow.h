@@ -1,15 +1,15 @@
 #pragma once
 // The template editor: creates one of the user's own templates, or changes one. Nothing is
-// stored before "OK"; "Cancel" and the close box discard what was typed.
+// stored before "OK", which reports the edit (templateEdited) to whoever holds the user's
+// templates; "Cancel" and the close box discard what was typed.
 
 #include <QDialog>
-#include <QPointer>
 
-#include "templates/TemplateList.h"
+#include "templatefiles/TemplateEdit.h"
 
 class QLineEdit;
 class QPushButton;
-class TemplatesListWindow;
+class TemplateList;
 
 namespace Ui {
 class TemplateEditWindow;
@@ -21,8 +21,6 @@ public:
     explicit TemplateEditWindow(QWidget *parent = nullptr);
     ~TemplateEditWindow() override;
 
-    // The templates window that opened the editor (null once it has been deleted).
-    QPointer<TemplatesListWindow> parentWindow;
     // Index in the list of the template being edited; below 1 for a new template.
     qint64 myIndex = -1;
 
@@ -44,26 +42,26 @@ public:
     void PushButton2_Action();
 
     // ---- Operations ----
-    void init(TemplatesListWindow *window, qint64 index);
+    // Binds the editor to the template at `index` of `list` (the list of the templates window
+    // that opens it), or to a new one when `index` is below 1, and shows that template's
+    // values. Without a list the editor closes at once.
+    void init(const TemplateList *list, qint64 index);
+    // Reports the typed values as the edit of the editor's template.
     void SaveData();
+    // The list the editor was opened from is going away (its templates window closes).
+    void listClosing(const TemplateList &list);
 
     // The record the editor was opened on (null for a new template or an empty entry).
-    TemplateRef record() const { return m_record; }
+    TemplateRef record() const { return m_edit.record(); }
+
+signals:
+    // "OK" was pressed: `edit` holds the typed values and the template they are for.
+    void templateEdited(const TemplateEdit &edit);
 
 private:
     // The nine fields as a record (paper sizes 0).
     TemplateClass typedValues() const;
-    // Stores the fields into `list`, into the record the editor stands for; true when stored.
-    bool storeInto(TemplateList &list, bool listIsOwn);
 
     Ui::TemplateEditWindow *ui = nullptr;
-    TemplateRef m_record;
-    // The template's line in "custom.txt" when the editor opened: an OK that leaves it as it
-    // was changes nothing.
-    QByteArray m_openedLine;
-    // Its line as its templates window last wrote it, to find it in a list read afresh after
-    // that window has closed, and what had become of it then.
-    QByteArray m_fileLine;
-    TemplateList::Fate m_fate = TemplateList::Fate::InList;
-    bool m_isNew = false;
+    TemplateEdit m_edit;
 };

@@ -6,30 +6,15 @@
 #include <QTimer>
 
 #include "desktop/DesktopServices.h"
+#include "templatefiles/TemplateEdit.h"
 #include "templates/TemplateEditWindow.h"
 #include "ui_TemplatesListWindow.h"
 
 namespace {
-QPointer<TemplatesListWindow> g_shared;
-
 // A design window that was shown and has since been closed gets nothing; one never shown
 // (built for a test) counts as open.
 bool isOpen(const QWidget *w) { return w && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()); }
 }  // namespace
-
-TemplatesListWindow *TemplatesListWindow::shared() {
-    if (g_shared && !g_shared->isClosed())
-        return g_shared;
-    auto *w = new TemplatesListWindow();
-    g_shared = w;
-    w->show();
-    w->Event_Open();
-    return w;
-}
-
-TemplatesListWindow *TemplatesListWindow::openWindow() {
-    return g_shared && !g_shared->isClosed() ? g_shared.data() : nullptr;
-}
 
 TemplatesListWindow::TemplatesListWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -76,25 +61,25 @@ void TemplatesListWindow::Event_Open() {
 }
 
 void TemplatesListWindow::ReadTemplates() {
-    if (!templates.ReadTemplates(TemplateFiles::templatesFolder()))
+    if (!m_templates.ReadTemplates(TemplateFiles::templatesFolder()))
         desktop().messageBox(this, QStringLiteral("Could not read default templates"));
 }
 
-void TemplatesListWindow::AddAveryTemplates(const QString &file) { templates.AddAveryTemplates(file); }
+void TemplatesListWindow::AddAveryTemplates(const QString &file) { m_templates.AddAveryTemplates(file); }
 
-void TemplatesListWindow::AddTemplates(const QString &file) { templates.AddTemplates(file); }
+void TemplatesListWindow::AddTemplates(const QString &file) { m_templates.AddTemplates(file); }
 
 bool TemplatesListWindow::SaveTemplatesFile(const QString &file, qint64 first, qint64 last) {
-    return templates.SaveTemplatesFile(file, first, last);
+    return m_templates.SaveTemplatesFile(file, first, last);
 }
 
 bool TemplatesListWindow::SaveTemplates() {
     // Another copy of the program may have changed "custom.txt" meanwhile: what it did is taken
     // into the list before the list is written, and then shown.
-    const bool ownChanges = templates.hasOwnChanges();
+    const bool ownChanges = m_templates.hasOwnChanges();
     const QString folder = TemplateFiles::templatesFolder();
     bool merged = false;
-    const TemplateList::SaveStatus status = templates.SaveTemplates(folder, &merged);
+    const TemplateList::SaveStatus status = m_templates.SaveTemplates(folder, &merged);
     if (merged && !m_closed)
         UpdateList();
     // A save that fails with nothing of the user's to write loses nothing and says nothing.
@@ -112,8 +97,8 @@ bool TemplatesListWindow::SaveTemplates() {
 
 void TemplatesListWindow::UpdateList() {
     ListBox1()->clear();
-    for (qint64 i = 1; i <= templates.upperBound(); ++i) {
-        const TemplateRef t = templates.at(i);
+    for (qint64 i = 1; i <= m_templates.upperBound(); ++i) {
+        const TemplateRef t = m_templates.at(i);
         ListBox1()->addItem(t ? t->name : QString());
     }
 }
@@ -121,29 +106,46 @@ void TemplatesListWindow::UpdateList() {
 void TemplatesListWindow::Timer1_Action() {
     const int row = selectedRow();
     PushButton2()->setEnabled(row >= 0);
-    PushButton3()->setEnabled(row >= 0 && row >= templates.maxStandardTemplate);
+    PushButton3()->setEnabled(row >= 0 && row >= m_templates.maxStandardTemplate);
 }
 
-void TemplatesListWindow::PushButton1_Action() {
+void TemplatesListWindow::openEditor(qint64 index) {
     auto *editor = new TemplateEditWindow();
+    m_editors.removeAll(nullptr);
+    m_editors.append(editor);
+    connect(editor, &TemplateEditWindow::templateEdited, this, [this](const TemplateEdit &edit) {
+        if (!m_closed)
+            storeEdit(edit, true);
+    });
     editor->show();
-    editor->init(this, -1);
+    editor->init(&m_templates, index);
 }
+
+void TemplatesListWindow::storeEdit(const TemplateEdit &edit, bool openedHere) {
+    TemplateEdit stored = edit;
+    if (openedHere) {
+        stored.storeInto(m_templates);
+    } else if (!stored.storeIntoLater(m_templates)) {
+        return;
+    }
+    UpdateList();
+    SaveTemplates();
+}
+
+void TemplatesListWindow::PushButton1_Action() { openEditor(-1); }
 
 void TemplatesListWindow::PushButton3_Action() {
     const int row = selectedRow();
-    if (row < 0 || row < templates.maxStandardTemplate)
+    if (row < 0 || row < m_templates.maxStandardTemplate)
         return;
-    auto *editor = new TemplateEditWindow();
-    editor->show();
-    editor->init(this, row + 1);
+    openEditor(row + 1);
 }
 
 void TemplatesListWindow::PushButton2_Action() {
     const int row = selectedRow();
     if (row < 0)
         return;
-    templates.Delete(row + 1);
+    m_templates.Delete(row + 1);
     SaveTemplates();
     UpdateList();
 }
@@ -152,10 +154,10 @@ void TemplatesListWindow::ListBox1_DoubleClick() {
     const int row = selectedRow();
     if (row < 0 || m_closed || !isOpen(theMainWindow.data()))
         return;
-    const TemplateRef t = templates.at(row + 1);
+    const TemplateRef t = m_templates.at(row + 1);
     if (!t)
         return;
-    emit templateChosen(*t, templates.isStandard(row + 1));
+    emit templateChosen(*t, m_templates.isStandard(row + 1));
     close();
 }
 
@@ -166,9 +168,14 @@ void TemplatesListWindow::closeEvent(QCloseEvent *event) {
         m_closed = true;
         m_timer->stop();
         Event_Close();
+        for (const QPointer<TemplateEditWindow> &editor : std::as_const(m_editors)) {
+            if (!editor || editor->isHidden())
+                continue;
+            editor->listClosing(m_templates);
+            emit editorLeftOpen(editor);
+        }
+        m_editors.clear();
         emit closed();
-        if (g_shared == this)
-            g_shared = nullptr;
     }
     event->accept();
 }

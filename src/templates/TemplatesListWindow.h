@@ -1,17 +1,21 @@
 #pragma once
 // The templates window: lists the standard and the user's own label-sheet templates, lets the
 // user add, edit and delete their own, and hands a chosen template to the design window that
-// pressed "Templates..." last (templateChosen), which applies it to its own fields. At most one
-// exists at a time (shared()).
+// pressed "Templates..." last (templateChosen), which applies it to its own fields. It owns its
+// template list and the saving of "custom.txt"; its template editors report their "OK" to it.
+// The program's one templates window is held by a SharedTemplatesWindow.
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
-#include "templates/TemplateList.h"
+#include "templatefiles/TemplateList.h"
 
 class QListWidget;
 class QPushButton;
 class QTimer;
+class TemplateEdit;
+class TemplateEditWindow;
 
 namespace Ui {
 class TemplatesListWindow;
@@ -20,16 +24,13 @@ class TemplatesListWindow;
 class TemplatesListWindow : public QWidget {
     Q_OBJECT
 public:
-    // The open templates window, or a new one: built, shown and filled from the template files.
-    static TemplatesListWindow *shared();
-    // The open templates window, or null.
-    static TemplatesListWindow *openWindow();
-
     explicit TemplatesListWindow(QWidget *parent = nullptr);
     ~TemplatesListWindow() override;
 
     // The template list with its two blocks.
-    TemplateList templates;
+    const TemplateList &templates() const { return m_templates; }
+    // How long a save waits for another copy of the program to finish saving.
+    void setLockWaitMs(int ms) { m_templates.lockWaitMs = ms; }
     // The design window a chosen template goes to. Held weakly: a closed design window
     // receives nothing.
     QPointer<QWidget> theMainWindow;
@@ -63,6 +64,10 @@ public:
     void init(QWidget *window);
     void AddAveryTemplates(const QString &file);
 
+    // Stores a template editor's "OK" into the list, shows the list and saves it. `openedHere`:
+    // the editor was opened from this window; otherwise from one that has closed since.
+    void storeEdit(const TemplateEdit &edit, bool openedHere);
+
     // The selected row of ListBox1, -1 when none.
     int selectedRow() const;
     // True from the moment the window has closed (it is deleted soon after).
@@ -72,6 +77,9 @@ signals:
     // A template was chosen for the bound design window. `standard`: it comes from the
     // standard table, whose lengths are inches; the user's own templates carry no unit.
     void templateChosen(const TemplateClass &chosen, bool standard);
+    // The window has closed and written "custom.txt". An editor it opened is still open: its
+    // "OK" is for whoever holds the user's templates from now on.
+    void editorLeftOpen(TemplateEditWindow *editor);
     // The window has closed and written "custom.txt"; its list is still there to be asked.
     void closed();
 
@@ -79,7 +87,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Opens a template editor on the template at `index`, or on a new one (-1).
+    void openEditor(qint64 index);
+
     Ui::TemplatesListWindow *ui = nullptr;
+    TemplateList m_templates;
+    QList<QPointer<TemplateEditWindow>> m_editors;
     QTimer *m_timer = nullptr;
     bool m_closed = false;
 };

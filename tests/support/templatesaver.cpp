@@ -7,7 +7,7 @@
 // since the epoch), then COUNT times adds a template named NAME-1, NAME-2, ... and saves.
 // Prints one line per save ("saved" or what went wrong); exits 0 when every save succeeded.
 
-#include "templates/TemplateList.h"
+#include "templatefiles/TemplateList.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "templates/TemplateList.h"
+#include "templatefiles/TemplateList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
 #include "platform/RegularFile.h"
-#include "templates/TemplateResource.h"
+#include "templatefiles/TemplateResource.h"
 
 #include <algorithm>
 

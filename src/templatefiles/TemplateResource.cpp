@@ -1,4 +1,4 @@
-#include "templates/TemplateResource.h"
+#include "templatefiles/TemplateResource.h"
 
 #include "platform/ResourceFolder.h"
 

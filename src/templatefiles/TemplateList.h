@@ -18,7 +18,7 @@
 #include <QString>
 #include <QVector>
 
-#include "templates/TemplateClass.h"
+#include "templatefiles/TemplateClass.h"
 
 namespace TemplateFiles {
 

@@ -1,0 +1,41 @@
+#include "templates/SharedTemplatesWindow.h"
+
+#include "desktop/DesktopServices.h"
+#include "templatefiles/TemplateEdit.h"
+#include "templatefiles/TemplateList.h"
+#include "templates/TemplateEditWindow.h"
+#include "templates/TemplatesListWindow.h"
+
+SharedTemplatesWindow::SharedTemplatesWindow(QObject *parent) : QObject(parent) {}
+
+SharedTemplatesWindow::~SharedTemplatesWindow() = default;
+
+TemplatesListWindow *SharedTemplatesWindow::window() {
+    if (TemplatesListWindow *open = openWindow())
+        return open;
+    auto *w = new TemplatesListWindow();
+    m_window = w;
+    connect(w, &TemplatesListWindow::editorLeftOpen, this, [this](TemplateEditWindow *editor) {
+        connect(editor, &TemplateEditWindow::templateEdited, this,
+                [this, editor](const TemplateEdit &edit) { storeLeftOver(edit, editor); });
+    });
+    w->show();
+    w->Event_Open();
+    return w;
+}
+
+TemplatesListWindow *SharedTemplatesWindow::openWindow() const {
+    return m_window && !m_window->isClosed() ? m_window.data() : nullptr;
+}
+
+void SharedTemplatesWindow::storeLeftOver(const TemplateEdit &edit, QWidget *editor) {
+    if (TemplatesListWindow *now = openWindow()) {
+        now->storeEdit(edit, false);
+        return;
+    }
+    const QString folder = TemplateFiles::templatesFolder();
+    const TemplateList::SaveStatus status = edit.storeIntoFile(folder);
+    if (status != TemplateList::SaveStatus::Saved)
+        desktop().messageBox(editor, TemplateList::saveFailureMessage(status, folder) +
+                                         QStringLiteral(" The template you have just edited is not saved."));
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The program's one templates window. The application object holds it: a design window's
+// "Templates..." asks it for the window (the open one, or a new one read from the template
+// files). It also takes the "OK" of a template editor whose templates window closed while the
+// editor stayed open, and stores it into what holds the user's templates then: the templates
+// window open now, or else "custom.txt" itself.
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+class TemplateEdit;
+class TemplatesListWindow;
+
+class SharedTemplatesWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit SharedTemplatesWindow(QObject *parent = nullptr);
+    ~SharedTemplatesWindow() override;
+
+    // The open templates window, or a new one: built, shown and filled from the template files.
+    TemplatesListWindow *window();
+    // The open templates window, or null.
+    TemplatesListWindow *openWindow() const;
+
+private:
+    void storeLeftOver(const TemplateEdit &edit, QWidget *editor);
+
+    QPointer<TemplatesListWindow> m_window;
+};
