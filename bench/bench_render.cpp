@@ -310,7 +310,7 @@ void BM_EditorKeystroke(benchmark::State &state) {
         window->itemRows()->cell(row, ItemRows::PayloadCell) != QLatin1String("Quillet label textx"))
         state.SkipWithError("the keystrokes did not reach the row");
     delete editor;
-    window->dirty = false;
+    window->markUnchangedForTest();
     state.counters["items"] = double(state.range(0));
 }
 BENCHMARK(BM_EditorKeystroke)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
