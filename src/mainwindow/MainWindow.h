@@ -169,11 +169,13 @@ public:
 
     // ---- Operations others call: the application object (open, quit), the templates window
     // (a chosen template), tests and benchmarks (load, save, items, drawing, serial advance) ----
+    // Rebuilds every row's display text and colour cell from its record; the preview follows.
     void PopulateListBox();
     // Saves the design to `file`, first giving it the ".set" name rule (so `file` then names
     // what was written). False, with the user told why, when the file could not be written;
     // the old file is then untouched and `dirty` keeps its value.
     bool SaveSettings(QString &file);
+    // Copies the sheet fields into the geometry properties (sheetGeometry()), as before a print.
     void ReadGUIValues();
     // Loads the set document `file` into this window. True when it read whole as a design;
     // otherwise whatever could be read has been applied.
@@ -181,13 +183,17 @@ public:
     // Opens the stored design `file` (an absolute path) in this new window: binds the window
     // to it (thisFile), loads it, rebuilds the list and names the window after it.
     void openDocument(const QString &file);
+    // Draws label `labelIndex` with the geometry properties, recording drawnItemBounds().
     void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width, double height,
                    qint64 labelIndex);
+    // Opens the editor of row `row`; nothing for a row outside the list or of an unknown kind.
     void DisplayEditWindow(qint64 row);
     // Opens the editor of `kind` on row `row` (a just-added row when `newRow`) and binds it to
     // this window: what it writes marks the design changed, and it lets go of the rows when the
     // window closes. Null for an unknown kind.
     ItemEditor *openItemEditor(ItemRecords::Kind kind, int row, bool newRow);
+    // Advances every serial-number row by `labelsPrinted`, as after a print run; the design
+    // changes only when a row advanced.
     void SetSerialToNewNumber(qint64 labelsPrinted);
     // Closes through the close request. `appQuitting` tells Event_CancelClose that the
     // program is quitting. Returns true when the window closed.
