@@ -178,7 +178,7 @@ int openOnce(int argc, char **argv, const QString &file) {
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("%.3f %ld %d %d %d %.3f\n", seconds, maxRssKb(), window->itemRows()->count(), whole ? 1 : 0,
                 int(platform.count("messageBox")), readSeconds);
-    window->dirty = false;
+    window->markUnchangedForTest();
     return 0;
 }
 

@@ -315,7 +315,7 @@ void BM_EditorKeystroke(benchmark::State &state) {
     state.counters["whole draws"] = kept.pictureDraws() - wholeBefore;
     state.counters["part draws"] = kept.partDraws() - partsBefore;
     delete editor;
-    window->dirty = false;
+    window->markUnchangedForTest();
     state.counters["items"] = double(state.range(0));
 }
 BENCHMARK(BM_EditorKeystroke)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);

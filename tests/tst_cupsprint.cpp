@@ -564,7 +564,7 @@ private slots:
         });
         for (const QString &design : {"QuilletJobOne" + stamp, "QuilletJobTwo" + stamp}) {
             MainWindow w;
-            w.thisFile = QDir::temp().filePath(design + ".set");
+            w.openDocument(QDir::temp().filePath(design + ".set"));  // bound to a file not written yet
             w.EditColumns()->setText("1");
             w.EditRows()->setText("1");
             w.EditLabelWidth()->setText("2");

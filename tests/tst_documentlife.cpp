@@ -1,5 +1,8 @@
+#include <QAction>
+#include <QPushButton>
 #include <QtTest>
 
+#include "DesignChange.h"
 #include "SetDocumentFixture.h"
 #include "app/App.h"
 #include "document/ItemRows.h"
@@ -81,7 +84,7 @@ private slots:
     }
     void cleanup() {
         for (MainWindow *w : application->windows()) {
-            w->dirty = false;
+            w->markUnchangedForTest();
             delete w;
         }
         delete application;
@@ -94,8 +97,8 @@ private slots:
         MainWindow *w = open(file);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QString("Quillet - Labels.set"));
-        QCOMPARE(w->thisFile, file);
-        QVERIFY(!w->dirty);
+        QCOMPARE(w->file(), file);
+        QVERIFY(!w->isDirty());
         QCOMPARE(w->PopupOrientation()->currentIndex(), 1);
         QCOMPARE(w->PopupPaperSize()->currentIndex(), 12);
         QCOMPARE(w->PopupUnits()->currentIndex(), 1);
@@ -107,7 +110,7 @@ private slots:
         QCOMPARE(w->EditLeftMargin()->text(), QString("0.3175"));
         QCOMPARE(w->EditColumnSpacing()->text(), QString("7.064375"));
         QCOMPARE(w->EditRowSpacing()->text(), QString("2.54"));
-        QCOMPARE(w->outputFile, serialFile);
+        QCOMPARE(w->outputFileName(), serialFile);
         ItemRows *rows = w->itemRows();
         QCOMPARE(rows->count(), 8);
         QCOMPARE(rows->cell(3, ItemRows::PayloadCell), longText());
@@ -128,14 +131,14 @@ private slots:
         writeFile(file, fixture());
         MainWindow *first = open(file);
         sp->saveAnswers << path("Copy.set");
-        first->_FileSaveAs_Action();
+        first->FileSaveAs()->trigger();
         QCOMPARE(first->windowTitle(), QString("Quillet - Copy.set"));
         QCOMPARE(fileBytes(path("Copy.set")), fixture());
         MainWindow *second = open(path("Copy.set"));
         QVERIFY(second != first);
-        second->dirty = true;
-        second->_FileSave_Action();
-        QVERIFY(!second->dirty);
+        touchDesign(second);
+        second->FileSave()->trigger();
+        QVERIFY(!second->isDirty());
         QCOMPARE(fileBytes(path("Copy.set")), fixture());
         QCOMPARE(sp->count("saveFileDialog"), 1);
     }
@@ -227,12 +230,12 @@ private slots:
         QCOMPARE(w->itemRows()->count(), rows);
         if (rows)
             QCOMPARE(w->itemRows()->cell(0, ItemRows::PayloadCell), payload0);
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
         QCOMPARE(w->windowTitle(), QString("Quillet - case.set"));
         // A file that did not read whole as a design is never the target of a plain Save.
-        QCOMPARE(w->thisFile, bound ? file : QString());
-        w->dirty = true;
-        w->_FileSave_Action();
+        QCOMPARE(w->file(), bound ? file : QString());
+        touchDesign(w);
+        w->FileSave()->trigger();
         QCOMPARE(sp->count("saveFileDialog"), bound ? 0 : 1);
         if (!bound)
             QCOMPARE(fileBytes(file), bytes);
@@ -285,15 +288,15 @@ private slots:
         QCOMPARE(w->windowTitle(), QString("Quillet - big.set"));
         QCOMPARE(w->itemRows()->count(), rows);
         QCOMPARE(w->EditTopMargin()->text(), QString("0.9"));
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
         QCOMPARE(sp->count("messageBox"), refused ? 1 : 0);
         if (refused)
             QCOMPARE(sp->askedOf("messageBox").first().texts.value(0), message);
-        QCOMPARE(w->thisFile, refused ? QString() : file);
+        QCOMPARE(w->file(), refused ? QString() : file);
         // What follows the items is read only when they are.
         QCOMPARE(w->EditPrinterTop()->text() == tail().last(), !refused);
-        w->dirty = true;
-        w->_FileSave_Action();
+        touchDesign(w);
+        w->FileSave()->trigger();
         QCOMPARE(sp->count("saveFileDialog"), refused ? 1 : 0);
         if (refused)
             QCOMPARE(fileBytes(file), bytes);
@@ -415,8 +418,8 @@ private slots:
         writeFile(file, bytes);
         MainWindow *w = open(file);
         QCOMPARE(w->windowTitle(), QString("Quillet - outsider.set"));
-        QCOMPARE(w->thisFile, file);
-        QVERIFY(!w->dirty);
+        QCOMPARE(w->file(), file);
+        QVERIFY(!w->isDirty());
         QCOMPARE(w->PopupOrientation()->currentIndex(), 1);
         QCOMPARE(w->PopupPaperSize()->currentIndex(), 3);
         QCOMPARE(w->PopupUnits()->currentIndex(), 0);
@@ -427,7 +430,7 @@ private slots:
             w->EditYScale()->text(),     w->EditPrinterLeft()->text(), w->EditPrinterTop()->text()};
         QCOMPARE(fields,
                  QStringList({".5", ".125", "2.78125", "1", "3", "10", "2.675", "1", "100", "100", "0.1", "-0.2"}));
-        QCOMPARE(w->outputFile, QString());
+        QCOMPARE(w->outputFileName(), QString());
         ItemRows *rows = w->itemRows();
         QCOMPARE(rows->count(), 4);
         QStringList display;
@@ -440,7 +443,7 @@ private slots:
         QCOMPARE(rows->cell(3, ItemRows::PayloadCell), QString());
 
         sp->saveAnswers << path("resaved.set");
-        w->_FileSaveAs_Action();
+        w->FileSaveAs()->trigger();
         QCOMPARE(fileBytes(path("resaved.set")), written);
     }
 
@@ -454,7 +457,7 @@ private slots:
         MainWindow *back = open(file);
         QCOMPARE(back->itemRows()->count(), 1);
         QCOMPARE(back->itemRows()->cell(0, ItemRows::PayloadCell), QString());
-        QCOMPARE(back->thisFile, file);
+        QCOMPARE(back->file(), file);
     }
 
     // Every prefix of a good file and every single-byte change loads into a window without a
@@ -466,7 +469,7 @@ private slots:
         for (int cut = 0; cut <= good.size(); ++cut) {
             writeFile(file, good.left(cut));
             QCOMPARE(w->LoadSettings(file), cut == good.size());
-            QVERIFY(!w->dirty);
+            QVERIFY(!w->isDirty());
         }
         for (int i = 0; i < good.size(); i += 3) {
             QByteArray bad = good;
@@ -528,19 +531,22 @@ private slots:
         if (hasFile) {
             QString f = path("Bound.set");
             QVERIFY(w->SaveSettings(f));
-            w->thisFile = f;
+            w->openDocument(f);  // bound to the design just written
         }
         const QByteArray before = file.isEmpty() ? QByteArray() : fileBytes(file);
         w->EditTopMargin()->setText("0.75");
         w->EditPrinterLeft()->setText("0.25");
         w->EditPrinterTop()->setText("-0.5");
-        w->dirty = dirty;
+        if (dirty)
+            touchDesign(w);
+        else
+            w->markUnchangedForTest();
         if (answer >= 0)
             sp->promptAnswers << DesktopServices::PromptAnswer(answer);
         if (!saveAs.isEmpty())
             sp->saveAnswers << path(saveAs);
 
-        QCOMPARE(w->Event_CancelClose(false), staysOpen);
+        QCOMPARE(!w->close(), staysOpen);
         // Offsets go to the application object on every request, whatever follows.
         QCOMPARE(application->printerLeft, 0.25);
         QCOMPARE(application->printerTop, -0.5);
@@ -556,11 +562,11 @@ private slots:
         }
         if (dialogs)
             QCOMPARE(sp->askedOf("saveFileDialog").first().texts.value(1), QString("Untitled"));
-        QCOMPARE(w->dirty, dirty && !saved);
+        QCOMPARE(w->isDirty(), dirty && !saved);
         if (saved) {
             QVERIFY(fileBytes(file) != before);
             QVERIFY(fileBytes(file).contains("0.75"));
-            QCOMPARE(w->thisFile, file);
+            QCOMPARE(w->file(), file);
         } else if (!file.isEmpty()) {
             QCOMPARE(fileBytes(file), before);
         }
@@ -568,7 +574,7 @@ private slots:
 
     void closingThroughTheWindow() {
         QPointer<MainWindow> w = application->NewDocument();
-        w->dirty = true;
+        touchDesign(w);
         sp->promptAnswers << DesktopServices::CancelButton;
         QVERIFY(!w->close());
         QVERIFY(w && w->isVisible());
@@ -580,17 +586,17 @@ private slots:
         MainWindow *w = application->NewDocument();
         // First Save of an untitled design: proposes "Untitled.set", binds, keeps the title.
         sp->saveAnswers << path("First.set");
-        w->dirty = true;
-        w->_FileSave_Action();
+        touchDesign(w);
+        w->FileSave()->trigger();
         QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(1), QString("Untitled.set"));
         // The dialog adds no suffix of its own: the chosen name reaches the saver as typed.
         QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(3), QString());
-        QCOMPARE(w->thisFile, path("First.set"));
+        QCOMPARE(w->file(), path("First.set"));
         QCOMPARE(w->windowTitle(), QString("Quillet"));
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
         // A later Save writes without a dialog.
         w->EditRows()->setText("11");
-        w->_FileSave_Action();
+        w->FileSave()->trigger();
         QCOMPARE(sp->count("saveFileDialog"), 1);
         QVERIFY(fileBytes(path("First.set"))
                     .contains("\x02"
@@ -600,9 +606,9 @@ private slots:
         const QByteArray firstBytes = fileBytes(path("First.set"));
         sp->saveAnswers << path("Second");
         w->EditRows()->setText("12");
-        w->_FileSaveAs_Action();
+        w->FileSaveAs()->trigger();
         QCOMPARE(sp->askedOf("saveFileDialog").last().texts.value(1), path("First.set"));
-        QCOMPARE(w->thisFile, path("Second.set"));
+        QCOMPARE(w->file(), path("Second.set"));
         QCOMPARE(w->windowTitle(), QString("Quillet - Second.set"));
         QCOMPARE(fileBytes(path("First.set")), firstBytes);
         QVERIFY(fileBytes(path("Second.set"))
@@ -610,12 +616,12 @@ private slots:
                               "12"));
         // Sunset keeps its name.
         sp->saveAnswers << path("Sunset");
-        w->_FileSaveAs_Action();
+        w->FileSaveAs()->trigger();
         QCOMPARE(w->windowTitle(), QString("Quillet - Sunset"));
         QVERIFY(QFile::exists(path("Sunset")));
         // Cancelling changes nothing.
-        w->_FileSaveAs_Action();
-        QCOMPARE(w->thisFile, path("Sunset"));
+        w->FileSaveAs()->trigger();
+        QCOMPARE(w->file(), path("Sunset"));
     }
 
     void appendingSetNeverReplacesUnasked() {
@@ -623,17 +629,17 @@ private slots:
         writeFile(path("my.labels.set"), "precious");
         sp->saveAnswers << path("my.labels");
         sp->promptAnswers << DesktopServices::CancelButton;
-        w->dirty = true;
-        w->_FileSaveAs_Action();
+        touchDesign(w);
+        w->FileSaveAs()->trigger();
         QCOMPARE(sp->count("prompt"), 1);
         QVERIFY(sp->lastMessage().contains("my.labels.set"));
         QCOMPARE(fileBytes(path("my.labels.set")), QByteArray("precious"));
-        QVERIFY(w->thisFile.isEmpty());
-        QVERIFY(w->dirty);
+        QVERIFY(w->file().isEmpty());
+        QVERIFY(w->isDirty());
         sp->saveAnswers << path("my.labels");
         sp->promptAnswers << DesktopServices::ActionButton;
-        w->_FileSaveAs_Action();
-        QCOMPARE(w->thisFile, path("my.labels.set"));
+        w->FileSaveAs()->trigger();
+        QCOMPARE(w->file(), path("my.labels.set"));
         QVERIFY(fileBytes(path("my.labels.set"))
                     .startsWith("\x05"
                                 "1.3.0"));
@@ -658,11 +664,11 @@ private slots:
 
         MainWindow *w = application->NewDocument();
         sp->saveAnswers << file;
-        w->dirty = true;
-        w->_FileSaveAs_Action();
+        touchDesign(w);
+        w->FileSaveAs()->trigger();
         QCOMPARE(fileBytes(file), QByteArray("old design"));
-        QVERIFY(w->dirty);
-        QVERIFY(w->thisFile.isEmpty());
+        QVERIFY(w->isDirty());
+        QVERIFY(w->file().isEmpty());
         QCOMPARE(w->windowTitle(), QString("Quillet"));
         QCOMPARE(sp->count("messageBox"), 1);
         QVERIFY(sp->lastMessage().startsWith("The design was not saved"));
@@ -670,8 +676,8 @@ private slots:
         // A close whose save fails keeps the window.
         sp->promptAnswers << DesktopServices::ActionButton;
         sp->saveAnswers << file;
-        QVERIFY(w->Event_CancelClose(false));
-        QVERIFY(w->dirty);
+        QVERIFY(!w->close());
+        QVERIFY(w->isDirty());
         QCOMPARE(fileBytes(file), QByteArray("old design"));
         if (readOnlyFolder)
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -703,14 +709,14 @@ private slots:
         application->Event_OpenDocument("Open me.set");
         QDir::setCurrent(previous);
         QCOMPARE(application->windows().size(), 3);
-        QCOMPARE(application->windows().last()->thisFile, file);
+        QCOMPARE(application->windows().last()->file(), file);
         QCOMPARE(application->windows().last()->windowTitle(), QString("Quillet - Open me.set"));
         // A name where no file stands: the form's design, bound to that name, which Save creates.
         MainWindow *fresh = application->OpenDocument(path("New one.set"));
         QCOMPARE(fresh->windowTitle(), QString("Quillet - New one.set"));
-        QCOMPARE(fresh->thisFile, path("New one.set"));
+        QCOMPARE(fresh->file(), path("New one.set"));
         QCOMPARE(fresh->itemRows()->count(), 0);
-        fresh->_FileSave_Action();
+        fresh->FileSave()->trigger();
         QCOMPARE(sp->count("saveFileDialog"), 0);
         QVERIFY(fileBytes(path("New one.set"))
                     .startsWith("\x05"
@@ -741,7 +747,7 @@ private slots:
         QFETCH(QString, event);
         QFETCH(bool, sets);
         MainWindow *w = application->NewDocument();
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
         const QString kind = event.section(':', 0, 0), name = event.section(':', 1);
         if (kind == "key") {
             auto *edit = w->findChild<QLineEdit *>(name);
@@ -757,16 +763,16 @@ private slots:
         } else if (kind == "check") {
             w->findChild<QCheckBox *>(name)->click();
         }
-        QCOMPARE(w->dirty, sets);
+        QCOMPARE(w->isDirty(), sets);
 
         // Saving and loading clear it.
-        w->dirty = true;
+        touchDesign(w);
         QString file = path("rules.set");
         QVERIFY(w->SaveSettings(file));
-        QVERIFY(!w->dirty);
-        w->dirty = true;
+        QVERIFY(!w->isDirty());
+        touchDesign(w);
         QVERIFY(w->LoadSettings(file));
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
     }
 
     // The rules that item changes follow: adding, cutting, editing, advancing serials.
@@ -791,7 +797,7 @@ private slots:
         rows->addRow("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
         if (event != "advance-none")
             rows->addRow("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t17\t000");
-        w->dirty = false;
+        w->markUnchangedForTest();
         auto editors = [] {
             QList<ItemEditor *> list;
             for (QWidget *top : QApplication::topLevelWidgets())
@@ -801,7 +807,7 @@ private slots:
         };
         const int rowsBefore = rows->count();
         if (event == "add" || event == "add-cancel") {
-            w->BevelButton1_Action();
+            w->BevelButton1()->click();
             QCOMPARE(rows->count(), rowsBefore + 1);
             if (event == "add-cancel") {
                 QCOMPARE(editors().size(), 1);
@@ -815,18 +821,20 @@ private slots:
                 editors().first()->UpdateInfo();
         } else if (event == "cut") {
             w->ListBox1()->selectRow(0);
-            w->_EditCut_Action();
+            w->EditCut()->trigger();
             QCOMPARE(rows->count(), rowsBefore - 1);
         } else if (event == "cut-none") {
             w->ListBox1()->clearSelection();
-            w->_EditCut_Action();
+            w->EditCut()->trigger();
             QCOMPARE(rows->count(), rowsBefore);
         } else if (event == "advance" || event == "advance-none") {
             w->SetSerialToNewNumber(30);
         } else if (event == "page-setup") {
-            w->printSettings = "changed";
+            sp->pageSetupAnswers << ScriptedPlatform::accept();
+            w->FilePageSetup()->trigger();
+            QVERIFY(!w->pageSetupSettings().isEmpty());
         }
-        QCOMPARE(w->dirty, sets);
+        QCOMPARE(w->isDirty(), sets);
         for (ItemEditor *e : editors())
             delete e;
     }

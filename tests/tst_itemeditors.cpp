@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "DesignChange.h"
 #include "app/App.h"
 #include "document/ItemRecords.h"
 #include "document/ItemRows.h"
@@ -66,7 +67,7 @@ private:
     ItemEditor *add(const QString &kind) {
         const int r = rows()->addRow(QStringLiteral(" "));
         ItemEditor *e = open(kind, r, true);
-        wind->dirty = true;
+        touchDesign(wind);
         return e;
     }
     int addExisting(const QString &record, const QString &payload = QString()) {
@@ -208,11 +209,11 @@ private slots:
         QFETCH(QString, colour);
         QFETCH(QString, payload);
         ItemEditor *e = add(kind);
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         // Opening writes nothing: the row keeps its single blank.
         QCOMPARE(rows()->cell(0, 0), QStringLiteral(" "));
         QCOMPARE(rows()->cell(0, 2), QString());
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
         QCOMPARE(control<QLabel>(e, kind == "SERIAL" ? "StaticText10"
                                     : kind == "TEXT" ? "StaticText8"
                                                      : "StaticText7")
@@ -224,7 +225,7 @@ private slots:
         QCOMPARE(rows()->cell(0, 1), colour);
         QCOMPARE(rows()->cell(0, 2), display);
         QCOMPARE(rows()->cell(0, 3), payload);
-        QVERIFY(wind->dirty);
+        QVERIFY(wind->isDirty());
     }
 
     // The cells each editor writes, in its order (line, circle and rectangle never touch the
@@ -279,7 +280,7 @@ private slots:
             addExisting("TEXT\t1\t2\t14\tdejavu serif\t0\t0.5\t1\t0\t2\t0\t-1\tx", QStringLiteral("Hello"));
         const int circle = addExisting("CIRCLE\t1\t2\t3\t4\t1\t0\t0\t0\t0.9");
         const int shortLine = addExisting("LINE\t7");
-        wind->dirty = false;
+        wind->markUnchangedForTest();
 
         ItemEditor *e = open("LINE", line, false);
         QCOMPARE(edit(e, "EditStartX")->text(), QStringLiteral("1"));
@@ -310,7 +311,7 @@ private slots:
         QCOMPARE(edit(e, "EditStartY")->text(), QString());
         QCOMPARE(e->lineColor(), QColor(0, 0, 0));
 
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
         QCOMPARE(rows()->cell(line, 0), QStringLiteral("LINE\t1\t2\t3\t4\t2\t1\t0\t0"));
         for (int r = 0; r < rows()->count(); ++r)
             QCOMPARE(rows()->cell(r, 2), Junk);
@@ -431,7 +432,7 @@ private slots:
         ItemEditor *e = add(kind);
         QLineEdit *f = edit(e, field.toLatin1().constData());
         f->setText(start);
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         sp->shift = shift;
         sp->control = control;
         // A real wheel event over the field: one notch is 120 eighths of a degree.
@@ -439,7 +440,7 @@ private slots:
                        Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(f, &ev);
         QCOMPARE(f->text(), result);
-        QVERIFY(wind->dirty);
+        QVERIFY(wind->isDirty());
         QVERIFY(rows()->cell(0, 0).contains(result));
     }
 
@@ -500,13 +501,13 @@ private slots:
         QLineEdit *f = edit(e, field.toLatin1().constData());
         f->setText(QString());
         const QString written = rows()->cell(r, 0);
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         control<QPushButton>(e, "PushButton1")->click();
         QCOMPARE(sp->count("messageBox"), 1);
         QCOMPARE(sp->lastMessage(), QString::fromLatin1(ItemEditor::BlankMessage));
         QVERIFY(e && e->isVisible());
         QCOMPARE(rows()->cell(r, 0), written);
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
         // A blank is a value.
         f->setText(QStringLiteral(" "));
         control<QPushButton>(e, "PushButton1")->click();
@@ -547,10 +548,10 @@ private slots:
         QFETCH(bool, writes);
         const int r = addExisting(record);
         ItemEditor *e = open(kind, r, false);
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         control<QPushButton>(e, "PushButton1")->click();
         QVERIFY(!e->isVisible());
-        QCOMPARE(wind->dirty, writes);
+        QCOMPARE(wind->isDirty(), writes);
         QCOMPARE(rows()->cell(r, 2) != Junk, writes);
         if (writes && kind == "RECTANGLE")  // the row is rewritten in the editor's form
             QCOMPARE(NumberText::NthField(rows()->cell(r, 0), T, 10), QStringLiteral("1"));
@@ -583,11 +584,11 @@ private slots:
         ItemEditor *e = add(kind);
         type(edit(e, "EditStartX"), "4");
         QCOMPARE(rows()->count(), 2);
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         control<QPushButton>(e, "PushButton2")->click();
         QCOMPARE(rows()->count(), 1);
         QCOMPARE(rows()->cell(keep, 0), QStringLiteral("LINE\t0\t0\t1\t1\t1\t0\t0\t0"));
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
         QVERIFY(!e->isVisible());
 
         // On an existing row Cancel only closes; the live changes stay.
@@ -618,17 +619,17 @@ private slots:
     // The close box runs nothing of the editor's.
     void closeBoxRunsNothing() {
         ItemEditor *e = add("TEXT");
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         QVERIFY(e->close());
         QCOMPARE(rows()->count(), 1);
         QCOMPARE(rows()->cell(0, 0), QStringLiteral(" "));
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
 
         const int r = addExisting("RECTANGLE\t1\t2\t3\t4\t1\t0\t0\t0\t1");
         e = open("RECTANGLE", r, false);
         QVERIFY(e->close());
         QCOMPARE(rows()->cell(r, 2), Junk);  // no write-back, unlike OK
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
     }
 
     // ---- Revert ----------------------------------------------------------------------------
@@ -656,12 +657,12 @@ private slots:
         auto *fill = e->findChild<QCheckBox *>("CheckFill");
         if (fill)
             fill->click();
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         control<QPushButton>(e, "PushButtonRevert")->click();
         QCOMPARE(edit(e, "EditStartX")->text(), QStringLiteral("1"));
         QCOMPARE(edit(e, "EditWeight")->text(), QStringLiteral("2"));
         QCOMPARE(e->lineColor(), QColor(255, 0, 0));
-        QVERIFY(wind->dirty);
+        QVERIFY(wind->isDirty());
         QString expected = record;
         if (fill) {  // Fill is not restored: the row carries what the box shows
             QVERIFY(fill->isChecked());
@@ -702,17 +703,17 @@ private slots:
     void colourPicker() {
         const int r = addExisting("TEXT\t1\t2\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0", "a");
         ItemEditor *e = open("TEXT", r, false);
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         // Cancelled: nothing written.
         QTest::mouseClick(control<QWidget>(e, "LineColorCanvas1"), Qt::LeftButton);
         QCOMPARE(sp->count("chooseColour"), 1);
         QCOMPARE(sp->askedOf("chooseColour").first().texts.first(), QStringLiteral("Select a Color"));
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
         QCOMPARE(rows()->cell(r, 2), Junk);
         // Chosen: the record's colour fields and the colour cell.
         sp->colourAnswers << QColor(255, 255, 255);
         QTest::mouseClick(control<QWidget>(e, "LineColorCanvas1"), Qt::LeftButton);
-        QVERIFY(wind->dirty);
+        QVERIFY(wind->isDirty());
         QCOMPARE(rows()->cell(r, 0), QStringLiteral("TEXT\t1\t2\t12\tDejaVu Sans\t0\t1\t1\t1\t0\t0\t0\t0"));
         QCOMPARE(rows()->cell(r, 1), ItemRecords::ColourCell(QColor(255, 255, 255)));
         // The swatch paints the colour inside a black frame.
@@ -751,13 +752,13 @@ private slots:
         QCOMPARE(popup->currentText(), QStringLiteral("Beta Sans"));
 
         // The wheel moves the selection and writes once; it stops at the ends.
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         QSignalSpy changed(rows(), &ItemRows::dataChanged);
         auto *fe = qobject_cast<FontItemEditor *>(e);
         fe->PopupFont_MouseWheel(1);
         QCOMPARE(popup->currentText(), QStringLiteral("Gamma"));
         QCOMPARE(NumberText::NthField(rows()->cell(r, 0), T, 5), QStringLiteral("Gamma"));
-        QVERIFY(wind->dirty);
+        QVERIFY(wind->isDirty());
         const int writes = changed.count();
         fe->PopupFont_MouseWheel(5);
         QCOMPARE(popup->currentIndex(), 2);
@@ -836,10 +837,10 @@ private slots:
         // The hidden file button: the choice reaches the row with the next write-back only.
         const QString other = sp->root() + "/other.txt";
         sp->openAnswers << other;
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         e->ButtonFile_Action();
         QCOMPARE(rows()->cell(r, 3), path);
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
         QCOMPARE(control<QLabel>(e, "StaticFile")->text(), QStringLiteral("other.txt"));
         type(edit(e, "EditFormat"), "0");
         QCOMPARE(rows()->cell(r, 3), other);
@@ -1010,12 +1011,12 @@ private slots:
         // Its own item cut: nothing it does touches any row, and it still closes.
         rows()->removeRowAt(0);
         QCOMPARE(e->row(), -1);
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         type(edit(e, "EditStartX"), "5");
         control<QPushButton>(e, "PushButtonRevert")->click();
         QCOMPARE(rows()->count(), 1);
         QCOMPARE(rows()->cell(0, 0), QStringLiteral("LINE\t9\t9\t9\t9\t1\t0\t0\t0"));
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
         control<QPushButton>(e, "PushButton1")->click();
         QVERIFY(!e->isVisible());
     }
@@ -1051,19 +1052,19 @@ private slots:
         const int r = addExisting("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
         ItemEditor *e = open("LINE", r, false);
         wind->show();
-        wind->dirty = false;  // no save prompt
+        wind->markUnchangedForTest();  // no save prompt
         QVERIFY(wind->close());
         QVERIFY(wind);
         type(edit(e, "EditStartX"), "5");
         QCOMPARE(rows()->cell(r, 0), QStringLiteral("LINE\t1\t2\t3\t4\t1\t0\t0\t0"));
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
     }
 
     // The design window's own add buttons and dispatch open the editors.
     void openedFromDesignWindow() {
-        wind->BevelButton4_Action();
+        wind->BevelButton4()->click();
         QCOMPARE(rows()->count(), 1);
-        QVERIFY(wind->dirty);
+        QVERIFY(wind->isDirty());
         ItemEditor *e = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *editor = qobject_cast<ItemEditor *>(w); editor && editor->isVisible())
@@ -1077,7 +1078,7 @@ private slots:
         QCOMPARE(rows()->count(), 0);
 
         const int r = addExisting("circle\t1\t2\t3\t4\t1\t0\t0\t0\t0");
-        wind->dirty = false;
+        wind->markUnchangedForTest();
         wind->DisplayEditWindow(r);
         e = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -1086,7 +1087,7 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Edit Circle"));
         QVERIFY(!e->newRow());
-        QVERIFY(!wind->dirty);
+        QVERIFY(!wind->isDirty());
     }
 
     void unknownKind() {

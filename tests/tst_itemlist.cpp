@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QImage>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include "app/App.h"
@@ -57,15 +59,15 @@ class TestItemList : public QObject {
         QImage img(size, QImage::Format_ARGB32_Premultiplied);
         img.fill(QColor(200, 200, 200));
         QPainter painter(&img);
-        w->Canvas1_Paint(painter);
+        w->Canvas1()->paintPreview(painter);
         return img;
     }
 
-    // A click at (x, y), `after` ticks after the previous one.
+    // A click on the canvas at (x, y), `after` ticks after the previous one.
     void click(int x, int y, qint64 after = 5) {
         sp->advanceTicks(after);
-        QVERIFY(w->Canvas1_MouseDown(x, y));
-        w->Canvas1_MouseUp(x, y);
+        QTest::mousePress(w->Canvas1(), Qt::LeftButton, {}, QPoint(x, y));
+        QTest::mouseRelease(w->Canvas1(), Qt::LeftButton, {}, QPoint(x, y));
     }
 
 private slots:
@@ -88,7 +90,7 @@ private slots:
             if (qobject_cast<ItemEditor *>(top))
                 delete top;
         for (MainWindow *window : application->windows()) {
-            window->dirty = false;
+            window->markUnchangedForTest();
             delete window;
         }
         delete application;
@@ -112,13 +114,13 @@ private slots:
         select(0);
         QPushButton *buttons[] = {w->BevelButton1(), w->BevelButton2(), w->BevelButton3(),
                                   w->BevelButton4(), w->BevelButton5(), w->BevelButton6()};
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
         buttons[button - 1]->click();
         QCOMPARE(rows().count(), 2);
         QCOMPARE(rows().cell(1, 0), QStringLiteral(" "));
         for (int c = 1; c < 4; ++c)
             QCOMPARE(rows().cell(1, c), QString());
-        QVERIFY(w->dirty);
+        QVERIFY(w->isDirty());
         QCOMPARE(w->selectedRow(), 0);  // the selection stays
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].kind, kind);
@@ -164,10 +166,17 @@ private slots:
         rows().addRow(kRedBox, ItemRecords::ColourCell(QColor(10, 200, 30)));
         QImage img(20, 16, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);
-        {
-            QPainter painter(&img);
-            QVERIFY(w->ListBox1_CellBackgroundPaint(painter, 0, 1, QRect(0, 0, 20, 16)));
-        }
+        // The list's painting of a colour cell: no text of the cell's own over the swatch.
+        QAbstractItemDelegate *swatches = w->ListBox1()->itemDelegateForColumn(ItemRows::ColourCell);
+        QVERIFY(swatches);
+        auto paintCell = [&](QImage &on, const QModelIndex &index) {
+            QStyleOptionViewItem option;
+            option.initFrom(w->ListBox1()->viewport());
+            option.rect = QRect(0, 0, 20, 16);
+            QPainter painter(&on);
+            swatches->paint(&painter, option, index);
+        };
+        paintCell(img, rows().index(0, ItemRows::ColourCell));
         const QColor swatch(10, 200, 30);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 20; ++x) {
@@ -176,11 +185,14 @@ private slots:
                     want = (x == 2 || x == 19 || y == 0 || y == 14) ? QColor(Qt::black) : swatch;
                 QCOMPARE(QColor(img.pixel(x, y)), want);
             }
-        QPainter painter(&img);
-        QVERIFY(!w->ListBox1_CellBackgroundPaint(painter, 0, 2, QRect(0, 0, 280, 16)));
-        QVERIFY(!w->ListBox1_CellBackgroundPaint(painter, 1, 1, QRect(0, 16, 20, 16)));  // below the rows
-        QVERIFY(w->ListBox1_CellTextPaint(painter, 0, 1, 0, 0));
-        QVERIFY(!w->ListBox1_CellTextPaint(painter, 0, 2, 0, 0));
+        // Below the rows no swatch is painted; the display texts are the list's own.
+        QImage below(20, 16, QImage::Format_ARGB32_Premultiplied);
+        below.fill(Qt::white);
+        paintCell(below, rows().index(1, ItemRows::ColourCell));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 20; ++x)
+                QCOMPARE(QColor(below.pixel(x, y)), QColor(Qt::white));
+        QVERIFY(w->ListBox1()->itemDelegateForColumn(ItemRows::DisplayCell) != swatches);
         // The list itself paints its swatches through the same handler.
         w->resize(700, 500);
         w->TabPanel1()->setCurrentIndex(1);
@@ -227,14 +239,14 @@ private slots:
         QCOMPARE(requests[1].kind, QStringLiteral("CIRCLE"));
         QCOMPARE(requests[1].row, 0);
         QVERIFY(!requests[1].newRow);
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
 
         // A double click in the list opens the selected row's editor, and nothing without one.
         select(-1);
-        w->ListBox1_DoubleClick();
+        emit w->ListBox1()->doubleClicked(rows().index(0, ItemRows::DisplayCell));
         QCOMPARE(requests.size(), 2);
         select(0);
-        w->ListBox1_DoubleClick();
+        emit w->ListBox1()->doubleClicked(rows().index(0, ItemRows::DisplayCell));
         QCOMPARE(requests.size(), 3);
     }
 
@@ -242,23 +254,19 @@ private slots:
         rows().addRow(kRedBox);
         rows().addRow(rec({"LINE", "0", "0", "1", "1", "1"}), QString(), QStringLiteral("second"));
         select(-1);
-        QVERIFY(!w->_EditCut_Action());
-        QCOMPARE(rows().count(), 2);
-        QVERIFY(!w->dirty);
-
         QAction *cutItem = w->EditCut();
         QVERIFY(cutItem);
-        cutItem->setEnabled(false);
-        w->ListBox1_EnableMenuItems();
         QVERIFY(!cutItem->isEnabled());
-        select(0);
-        w->ListBox1_EnableMenuItems();
-        QVERIFY(cutItem->isEnabled());
+        cutItem->trigger();
+        QCOMPARE(rows().count(), 2);
+        QVERIFY(!w->isDirty());
 
-        QVERIFY(!w->_EditCut_Action());
+        select(0);
+        QVERIFY(cutItem->isEnabled());
+        cutItem->trigger();
         QCOMPARE(rows().count(), 1);
         QCOMPARE(rows().cell(0, 2), QStringLiteral("second"));
-        QVERIFY(w->dirty);
+        QVERIFY(w->isDirty());
         // Cut through the menu item removes the only row.
         select(0);
         cutItem->trigger();
@@ -296,8 +304,8 @@ private slots:
         w->EditViewScale()->setText("200");
         const QImage img = paintCanvas();
         // The box is 540..900 x 270..450 in the picture, 108..180 x 54..90 on the canvas.
-        QCOMPARE(w->previewBounds.x1[0], qint64(540));
-        QCOMPARE(w->previewBounds.y2[0], qint64(450));
+        QCOMPARE(w->previewItemBounds().x1[0], qint64(540));
+        QCOMPARE(w->previewItemBounds().y2[0], qint64(450));
         QCOMPARE(QColor(img.pixel(144, 72)), QColor(Qt::red));
         QCOMPARE(QColor(img.pixel(60, 72)), QColor(Qt::white));        // the label's inside
         QCOMPARE(QColor(img.pixel(540, 100)), QColor(200, 200, 200));  // past 2.675 in x 200 %
@@ -307,7 +315,7 @@ private slots:
         rows().setCell(0, 0, rec({"RECTANGLE", "0.2", "0.2", "0.1", "0.1", "1", "1", "0", "0", "1"}));
         const QImage none = paintCanvas();
         QCOMPARE(QColor(none.pixel(144, 72)), QColor(200, 200, 200));
-        QCOMPARE(w->previewBounds.x1[0], qint64(540));
+        QCOMPARE(w->previewItemBounds().x1[0], qint64(540));
     }
 
     // The preview draws the sheet fields as they stand, and painting leaves the geometry
@@ -316,16 +324,16 @@ private slots:
         rows().addRow(kRedBox);
         w->EditViewScale()->setText("200");
         w->ReadGUIValues();
-        QCOMPARE(w->labelWidth, 2.675);
+        QCOMPARE(w->sheetGeometry().labelWidth, 2.675);
         w->EditLabelWidth()->setText("1");
         w->EditLabelHeight()->setText("0.5");
         const QImage img = paintCanvas();
         QCOMPARE(QColor(img.pixel(60, 30)), QColor(Qt::white));       // the label's inside
         QCOMPARE(QColor(img.pixel(300, 30)), QColor(200, 200, 200));  // past 1 in x 200 %
-        QCOMPARE(w->labelWidth, 2.675);
-        QCOMPARE(w->labelHeight, 1.0);
+        QCOMPARE(w->sheetGeometry().labelWidth, 2.675);
+        QCOMPARE(w->sheetGeometry().labelHeight, 1.0);
         w->ReadGUIValues();
-        QCOMPARE(w->labelWidth, 1.0);
+        QCOMPARE(w->sheetGeometry().labelWidth, 1.0);
     }
 
     // The preview keeps its picture between paints; a changed row shows at once, and the
@@ -338,7 +346,7 @@ private slots:
         const QImage moved = paintCanvas();
         QCOMPARE(QColor(moved.pixel(144, 72)), QColor(Qt::white));
         QCOMPARE(QColor(moved.pixel(288, 72)), QColor(Qt::red));
-        QCOMPARE(w->previewBounds.x1[0], qint64(1260));
+        QCOMPARE(w->previewItemBounds().x1[0], qint64(1260));
         click(288, 72, 100);
         click(288, 72);
         QCOMPARE(requests.size(), 1);
@@ -424,7 +432,7 @@ private slots:
             QImage img(640, 400, QImage::Format_ARGB32_Premultiplied);
             img.fill(QColor(200, 200, 200));
             QPainter painter(&img);
-            window->Canvas1_Paint(painter);
+            window->Canvas1()->paintPreview(painter);
             return img;
         };
         QVERIFY(sp->fonts.contains("DejaVu Serif"));
@@ -448,8 +456,8 @@ private slots:
             w->ReadGUIValues();
             w->DrawLabel(g, 0.125, 0.5, 1, 1, 2.675, 1, 3);
         }
-        QCOMPARE(w->drawBounds.x1[0], qint64(63));
-        QCOMPARE(w->previewBounds.x1[0], qint64(540));
+        QCOMPARE(w->drawnItemBounds().x1[0], qint64(63));
+        QCOMPARE(w->previewItemBounds().x1[0], qint64(540));
         QCOMPARE(QColor(page.pixel(70, 70)), QColor(Qt::red));
         click(144, 72, 100);
         click(144, 72);

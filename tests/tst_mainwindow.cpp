@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "DesignChange.h"
 #include "app/App.h"
 #include "document/ItemRows.h"
 #include "document/PaperSizes.h"
@@ -305,13 +306,13 @@ private slots:
         QCOMPARE(w->selectedRow(), -1);
 
         // Properties of a new window after its Open event.
-        QCOMPARE(w->tab, QString("\t"));
-        QCOMPARE(w->outputFile, QString("untitled.pdf"));
-        QVERIFY(!w->dirty);
-        QVERIFY(w->thisFile.isEmpty());
-        QVERIFY(w->printSettings.isEmpty());
-        QCOMPARE(w->previewBounds.x1, QVector<qint64>({0, 0}));
-        QCOMPARE(w->previewBounds.y2, QVector<qint64>({0, 0}));
+        QCOMPARE(w->fieldSeparator(), QString("\t"));
+        QCOMPARE(w->outputFileName(), QString("untitled.pdf"));
+        QVERIFY(!w->isDirty());
+        QVERIFY(w->file().isEmpty());
+        QVERIFY(w->pageSetupSettings().isEmpty());
+        QCOMPARE(w->previewItemBounds().x1, QVector<qint64>({0, 0}));
+        QCOMPARE(w->previewItemBounds().y2, QVector<qint64>({0, 0}));
     }
 
     void openEventTakesOffsetsFromApp() {
@@ -320,7 +321,7 @@ private slots:
         MainWindow *w = newWindow();
         QCOMPARE(w->EditPrinterLeft()->text(), QString("0.3175"));
         QCOMPARE(w->EditPrinterTop()->text(), NumberText::Str(1.0 / 3.0));
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
 
         // A window opened after another closed shows what the closed one handed back.
         w->EditPrinterLeft()->setText("0.5");
@@ -410,9 +411,9 @@ private slots:
             w->EditCustomHeight()->setText(customHeight);
         }
         w->ReadGUIValues();
-        QCOMPARE(w->paperWidth, paperWidth);
-        QCOMPARE(w->paperHeight, paperHeight);
-        QCOMPARE(w->unitPixels, unitPixels);
+        QCOMPARE(w->sheetGeometry().paperWidth, paperWidth);
+        QCOMPARE(w->sheetGeometry().paperHeight, paperHeight);
+        QCOMPARE(w->sheetGeometry().unitPixels, unitPixels);
     }
 
     void readGuiValuesParsesEveryField() {
@@ -423,15 +424,15 @@ private slots:
         w->EditPrinterLeft()->setText("0.1");
         w->EditPrinterTop()->setText("0.2");
         w->ReadGUIValues();
-        QCOMPARE(w->leftMargin, 0.25);
-        QCOMPARE(w->topMargin, -1.0);
-        QCOMPARE(w->columnSpacing, 0.0);
-        QCOMPARE(w->rowSpacing, 1.0);
-        QCOMPARE(w->labelWidth, 2.675);
-        QCOMPARE(w->labelHeight, 1.0);
-        QCOMPARE(w->printerLeft, 0.1);
-        QCOMPARE(w->printerTop, 0.2);
-        QCOMPARE(w->unitPixels, 72.0);
+        QCOMPARE(w->sheetGeometry().leftMargin, 0.25);
+        QCOMPARE(w->sheetGeometry().topMargin, -1.0);
+        QCOMPARE(w->sheetGeometry().columnSpacing, 0.0);
+        QCOMPARE(w->sheetGeometry().rowSpacing, 1.0);
+        QCOMPARE(w->sheetGeometry().labelWidth, 2.675);
+        QCOMPARE(w->sheetGeometry().labelHeight, 1.0);
+        QCOMPARE(w->sheetGeometry().printerLeft, 0.1);
+        QCOMPARE(w->sheetGeometry().printerTop, 0.2);
+        QCOMPARE(w->sheetGeometry().unitPixels, 72.0);
         const SheetGeometry g = w->sheetGeometry();
         QCOMPARE(g.leftMargin, 0.25);
         QCOMPARE(g.paperHeight, qint64(792));
@@ -453,7 +454,7 @@ private slots:
         QCOMPARE(w->EditPrinterLeft()->text(), QString("0"));
         QCOMPARE(w->EditColumns()->text(), QString("3"));
         QCOMPARE(w->EditXScale()->text(), QString("100"));
-        QVERIFY(w->dirty);
+        QVERIFY(w->isDirty());
 
         w->PopupUnits()->setCurrentIndex(0);
         QCOMPARE(w->StaticTextUnits()->text(), QString("in"));
@@ -500,8 +501,8 @@ private slots:
         QCOMPARE(w->EditCustomWidth()->text(), QString("8.5"));  // kept as typed
         // The custom numbers are read in the new unit, not converted.
         w->PopupUnits()->setCurrentIndex(1);
-        QCOMPARE(w->paperWidth, qint64(240));
-        QCOMPARE(w->paperHeight, qint64(311));
+        QCOMPARE(w->sheetGeometry().paperWidth, qint64(240));
+        QCOMPARE(w->sheetGeometry().paperHeight, qint64(311));
         QCOMPARE(w->EditCustomWidth()->text().left(6), QString("8.4666"));
         QCOMPARE(w->EditCustomHeight()->text().left(7), QString("10.9713"));
 
@@ -578,7 +579,7 @@ private slots:
         const QString text = edit->text();
         // A key that changes nothing still counts.
         QTest::keyClick(edit, Qt::Key_Right);
-        QVERIFY(w->dirty);
+        QVERIFY(w->isDirty());
         QCOMPARE(edit->text(), text);
         // And a typed key still reaches the field, where the user put the cursor (the hidden
         // scale fields cannot take the focus; keys reach them only from here).
@@ -588,10 +589,10 @@ private slots:
             edit->setFocus();
             QTRY_VERIFY(edit->hasFocus());
         }
-        w->dirty = false;
+        w->markUnchangedForTest();
         edit->setCursorPosition(edit->text().size());
         QTest::keyClick(edit, Qt::Key_7);
-        QVERIFY(w->dirty);
+        QVERIFY(w->isDirty());
         QCOMPARE(edit->text(), text + "7");
     }
 
@@ -640,10 +641,10 @@ private slots:
                 edit->setFocus();
                 QTRY_VERIFY(edit->hasFocus());
             }
-            w->dirty = false;
+            w->markUnchangedForTest();
             // With its modifiers pressed first, as a keyboard sends them.
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
-            QVERIFY2(w->dirty == changes, name);
+            QVERIFY2(w->isDirty() == changes, name);
         }
         QCOMPARE(m_platform->asked.size(), 0);
     }
@@ -658,13 +659,13 @@ private slots:
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
         QTest::keyClick(field, Qt::Key_Shift, Qt::ShiftModifier);
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
         QTest::keyClick(field, Qt::Key_5);
-        QVERIFY(w->dirty);
+        QVERIFY(w->isDirty());
         m_platform->saveAnswers << m_platform->documentsFolder() + "/keys.set";
         QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(m_platform->count("saveFileDialog"), 1);
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
         QPointer<MainWindow> window(w);
         QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(window.isNull() || !window->isVisible());
@@ -675,17 +676,17 @@ private slots:
     void popupsAndCustomFieldsSetDirty() {
         MainWindow *w = newWindow();
         w->PopupOrientation()->setCurrentIndex(1);
-        QVERIFY(w->dirty);
-        w->dirty = false;
+        QVERIFY(w->isDirty());
+        w->markUnchangedForTest();
         w->EditCustomHeight()->setText("12");
-        QVERIFY(w->dirty);
-        w->dirty = false;
+        QVERIFY(w->isDirty());
+        w->markUnchangedForTest();
         w->PopupPaperSize()->setCurrentIndex(3);
-        QVERIFY(w->dirty);
+        QVERIFY(w->isDirty());
         // Typing in the preview scale or the labels-to-print field is no design change.
-        w->dirty = false;
+        w->markUnchangedForTest();
         QTest::keyClick(w->NumLabelsToPrintTextField(), Qt::Key_3);
-        QVERIFY(!w->dirty);
+        QVERIFY(!w->isDirty());
     }
 
     // ---- Menus ----
@@ -925,7 +926,7 @@ private slots:
         for (MainWindow *w : windows) {
             QCOMPARE(w->windowTitle(), QString("Quillet"));
             QVERIFY(w->isVisible());
-            QVERIFY(w->thisFile.isEmpty());
+            QVERIFY(w->file().isEmpty());
         }
         windows[0]->EditColumns()->setText("4");
         QCOMPARE(windows[1]->EditColumns()->text(), QString("3"));
@@ -961,7 +962,7 @@ private slots:
         QSignalSpy closed(m_app.get(), &App::closed);
         MainWindow *changed = newWindow();
         MainWindow *clean = newWindow();  // in front of the changed one, so closed first
-        changed->dirty = true;            // the save prompt gets no answer: cancelled, the window stays
+        touchDesign(changed);             // the save prompt gets no answer: cancelled, the window stays
         QSignalSpy cleanClosed(clean, &MainWindow::windowClosed);
         QVERIFY(!m_app->Quit());
         QCOMPARE(cleanClosed.count(), 1);
@@ -969,7 +970,7 @@ private slots:
         QVERIFY(changed->isVisible());
         QCOMPARE(closed.count(), 0);
         // Once the design is settled, quitting goes through.
-        changed->dirty = false;
+        changed->markUnchangedForTest();
         QVERIFY(m_app->Quit());
         QCOMPARE(closed.count(), 1);
     }
@@ -982,16 +983,15 @@ private slots:
         const QString folder = m_platform->documents;
         auto bound = [&](const QString &name) {
             MainWindow *w = newWindow();
-            w->thisFile = folder + "/" + name;
-            w->setWindowTitle("Quillet - " + name);
-            w->dirty = true;
+            w->openDocument(folder + "/" + name);  // bound to a file not written yet
+            touchDesign(w);
             return w;
         };
         MainWindow *d1 = bound("d1.set");
         MainWindow *clean = newWindow();
         MainWindow *d2 = bound("d2.set");
         MainWindow *untitled = newWindow();
-        untitled->dirty = true;
+        touchDesign(untitled);
         // Brought forward one after the other: untitled in front, then clean, d1 and d2.
         for (MainWindow *w : {d2, d1, clean, untitled}) {
             w->activateWindow();

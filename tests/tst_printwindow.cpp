@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QtTest>
 
 #include "PdfProbe.h"
@@ -41,7 +42,7 @@ class TestPrintWindow : public QObject {
         w.EditPrinterLeft()->setText("0.25");
         w.EditPrinterTop()->setText("0");
         w.itemRows()->addRow(serialRecord(start));
-        w.dirty = false;
+        w.markUnchangedForTest();
     }
 
     // The same, with the counts for "Print Labels" and "Increment Serial" ticked.
@@ -125,7 +126,7 @@ private slots:
         PdfProbe::words(pdf, &printed);
         QCOMPARE(printed, pages);
         QCOMPARE(startOf(w), newStart);
-        QCOMPARE(w.dirty, pages > 0);
+        QCOMPARE(w.isDirty(), pages > 0);
     }
 
     // "Print Sheet": numbers 100 to 129 row by row, each label at its place with the printer
@@ -157,7 +158,7 @@ private slots:
         QVERIFY(qAbs((numbers[2].xMin - numbers[1].xMin) - 2.78125 * 72) < 0.01);
 
         QCOMPARE(w.itemRows()->cell(0, 0), serialRecord("130"));
-        QVERIFY(w.dirty);
+        QVERIFY(w.isDirty());
     }
 
     // The first print command of a window asks for page setup; cancelling it ends the command
@@ -167,20 +168,20 @@ private slots:
         MainWindow w;
         setUp(w, "100");
         w.IncrementSerialCheckbox()->setChecked(true);
-        QVERIFY(w.printSettings.isEmpty());
+        QVERIFY(w.pageSetupSettings().isEmpty());
 
-        QCOMPARE(w._FilePrint_Action(), false);
+        w.FilePrint()->trigger();
         QCOMPARE(sp.count("pageSetupDialog"), 1);
         QCOMPARE(sp.count("printDialog"), 0);
-        QVERIFY(w.printSettings.isEmpty());
+        QVERIFY(w.pageSetupSettings().isEmpty());
 
         sp.pageSetupAnswers << ScriptedPlatform::accept();
         w.PrintButton()->click();  // print dialog cancelled: nothing printed, nothing advanced
         QCOMPARE(sp.count("pageSetupDialog"), 2);
         QCOMPARE(sp.count("printDialog"), 1);
-        QVERIFY(!w.printSettings.isEmpty());
+        QVERIFY(!w.pageSetupSettings().isEmpty());
         QCOMPARE(startOf(w), QString("100"));
-        QVERIFY(!w.dirty);
+        QVERIFY(!w.isDirty());
 
         const QString pdf = nextPdf();
         sp.printAnswers << toPdf(pdf);
@@ -201,8 +202,8 @@ private slots:
                                               QPageLayout::Millimeter));
             return true;
         };
-        QCOMPARE(w._FilePageSetup_Action(), false);
-        const QString chosen = w.printSettings;
+        w.FilePageSetup()->trigger();
+        const QString chosen = w.pageSetupSettings();
         QVERIFY(chosen.contains("A5"));
 
         QPageLayout seen;
@@ -211,8 +212,8 @@ private slots:
             printer.setPageOrientation(QPageLayout::Portrait);
             return false;
         };
-        w.DoPageSetup();
-        QCOMPARE(w.printSettings, chosen);
+        w.FilePageSetup()->trigger();
+        QCOMPARE(w.pageSetupSettings(), chosen);
         QCOMPARE(seen.pageSize().id(), QPageSize::A5);
         QCOMPARE(seen.orientation(), QPageLayout::Landscape);
         QCOMPARE(seen.margins(QPageLayout::Millimeter), QMarginsF(5, 6, 7, 8));
@@ -228,7 +229,7 @@ private slots:
         };
         w.PrintButton()->click();
         QCOMPARE(sp.count("pageSetupDialog"), 2);
-        QVERIFY(!w.dirty);
+        QVERIFY(!w.isDirty());
         // The page of the PDF is A5 landscape: 595 x 420 points.
         const QImage page = PdfProbe::renderPage(pdf, 1, 72);
         QCOMPARE(page.size(), QSize(595, 420));
@@ -274,7 +275,7 @@ private slots:
         QCOMPARE(sp.count("messageBox"), 1);
         QVERIFY(!sp.lastMessage().isEmpty());
         QCOMPARE(startOf(w), QString("100"));
-        QVERIFY(!w.dirty);
+        QVERIFY(!w.isDirty());
     }
 
     // "Print Sheet" with an empty rows field: a page with the markers alone, drawn with the
@@ -299,7 +300,7 @@ private slots:
         QVERIFY(grey(300, 72) < 128 && grey(72, 300) < 128 && grey(300, 720) < 128 && grey(540, 300) < 128);
         QVERIFY(grey(300, 74) > 200 && grey(300, 300) > 200);
         QCOMPARE(startOf(w), QString("100"));
-        QVERIFY(!w.dirty);
+        QVERIFY(!w.isDirty());
     }
 
     // The print job draws texts in the families the platform lists, as the preview does: a
@@ -351,7 +352,8 @@ private slots:
         ScriptedPlatform sp;
         MainWindow w;
         setUp(w, "100");
-        w.thisFile = file;
+        if (!file.isEmpty())
+            w.openDocument(file);  // bound to it, as a design named on the command line
         const QString pdf = nextPdf();
         QString atDialog;
         sp.pageSetupAnswers << ScriptedPlatform::accept();
@@ -374,20 +376,20 @@ private slots:
         w.itemRows()->addRow(serialRecord("12.7"));
         w.itemRows()->addRow(" ");
         w.itemRows()->addRow("serial\t1\t1\t12\tCourier\t0\t0\t0\t0\t0\t0\t0\t0\t1\t/x/Y.txt\t5\t");
-        w.dirty = false;
+        w.markUnchangedForTest();
         w.SetSerialToNewNumber(30);
         QCOMPARE(w.itemRows()->cell(0, 0), QString("TEXT\t1\t1\t12\tCourier\t0\t0\t0\t0\t0\t0\t0\t0"));
         QCOMPARE(w.itemRows()->cell(1, 0), serialRecord("42"));
         QCOMPARE(w.itemRows()->cell(2, 0), QString(" "));
         QCOMPARE(w.itemRows()->cell(3, 0),
                  QString("serial\t1\t1\t12\tCourier\t0\t0\t0\t0\t0\t0\t0\t0\t1\t/x/Y.txt\t35\t"));
-        QVERIFY(w.dirty);
+        QVERIFY(w.isDirty());
 
         MainWindow plain;
         plain.itemRows()->addRow("LINE\t0\t0\t1\t1\t1\t0\t0\t0");
-        plain.dirty = false;
+        plain.markUnchangedForTest();
         plain.SetSerialToNewNumber(30);
-        QVERIFY(!plain.dirty);
+        QVERIFY(!plain.isDirty());
     }
 };
 

@@ -80,11 +80,11 @@ class TestTemplatesWindow : public QObject {
     }
     MainWindow *design() { return application->NewDocument(); }
     TemplatesListWindow *pressTemplates(MainWindow *d) {
-        d->PushButton1_Action();
+        d->PushButton1()->click();
         return application->templatesWindow().openWindow();
     }
     void closeDesign(MainWindow *d) {
-        d->dirty = false;
+        d->markUnchangedForTest();
         d->close();
         flushDeletes();
     }
@@ -106,7 +106,7 @@ private slots:
             if (qobject_cast<TemplateEditWindow *>(w) || qobject_cast<TemplatesListWindow *>(w))
                 w->close();
         for (MainWindow *w : application->windows()) {
-            w->dirty = false;
+            w->markUnchangedForTest();
             delete w;
         }
         flushDeletes();
@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(w->theMainWindow.data(), e);
         w->ListBox1_DoubleClick();
         QCOMPARE(e->EditColumns()->text(), QString("3"));
-        QVERIFY(e->dirty);
-        QVERIFY(!d->dirty);
+        QVERIFY(e->isDirty());
+        QVERIFY(!d->isDirty());
     }
 
     // Edit follows the custom block (every row when there is no standard block), Delete any
@@ -207,7 +207,7 @@ private slots:
             d->PopupUnits()->setCurrentIndex(1);
         if (customAlready)
             d->PopupPaperSize()->setCurrentIndex(12);
-        d->dirty = false;
+        d->markUnchangedForTest();
         const QByteArray customBefore = bytes(customFile());
         QFile::remove(customFile());
         write(customFile(), customBefore);
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(d->EditCustomHeight()->text(), customHeight);
         QCOMPARE(d->PopupPaperSize()->currentIndex(), paperRow);
         QCOMPARE(d->EditCustomWidth()->isEnabled(), paperRow == 12);
-        QVERIFY(d->dirty);  // a new sheet is a change of the design
+        QVERIFY(d->isDirty());  // a new sheet is a change of the design
         QVERIFY(!application->templatesWindow().openWindow());
         QCOMPARE(bytes(customFile()), customBefore);
         flushDeletes();
@@ -237,8 +237,8 @@ private slots:
 
         // The preview reads the new sheet.
         d->ReadGUIValues();
-        QCOMPARE(d->labelWidth, fields[4].toDouble());
-        QCOMPARE(d->columnSpacing, fields[2].toDouble());
+        QCOMPARE(d->sheetGeometry().labelWidth, fields[4].toDouble());
+        QCOMPARE(d->sheetGeometry().columnSpacing, fields[2].toDouble());
     }
 
     void chooseByMouse() {
@@ -258,7 +258,7 @@ private slots:
         select(w, -1);
         w->ListBox1_DoubleClick();
         QVERIFY(application->templatesWindow().openWindow());
-        QVERIFY(!d->dirty);
+        QVERIFY(!d->isDirty());
 
         closeDesign(d);
         select(w, 0);

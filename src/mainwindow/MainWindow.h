@@ -1,8 +1,10 @@
 #pragma once
 // The design window: one per open design. It holds the whole design in its controls (the
 // sheet settings on the "Page Settings" page, the items in ListBox1 on the "Label Design"
-// page) and in the properties below. Handlers carry the names of the control and event they
-// serve; their bodies live in files by concern:
+// page) and in its private properties, which only the window writes; others read them through
+// the accessors below and change them as a user would, through the controls and menu items.
+// Handlers are private and carry the names of the control and event they serve; their bodies
+// live in files by concern:
 //   MainWindow.cpp           form, anchoring, Open event, close
 //   MainWindow_Geometry.cpp  sheet geometry, units, paper size, popup and key handlers
 //   MainWindow_Menus.cpp     the window's five menu commands and their enabling
@@ -53,23 +55,23 @@ public:
     explicit MainWindow(Preferences *preferences = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // ---- Properties (the design's state besides its controls) ----
-    QString printSettings;                     // page-setup settings string; empty until page setup is done
-    bool dirty = false;                        // unsaved changes
-    QString thisFile;                          // absolute path of the design's file; empty = none
-    QString outputFile;                        // "untitled.pdf" from the Open event; kept in the set document
-    qint64 paperWidth = 0, paperHeight = 0;    // points, orientation applied by ReadGUIValues
-    double columnSpacing = 0, rowSpacing = 0;  // pitches, origin to origin, sheet units
-    double leftMargin = 0, topMargin = 0;
-    double unitPixels = 0;  // points per sheet unit
-    QString tab;            // the field separator, one TAB, set by the Open event
-    double labelWidth = 0, labelHeight = 0;
-    double printerTop = 0, printerLeft = 0;
-    ItemBounds previewBounds;  // item bounds of the latest preview painting (the hit test's)
-    ItemBounds drawBounds;     // item bounds of DrawLabel calls outside the preview (printing)
-    qint64 lastClickTicks = 0, lastClickX = 0, lastClickY = 0;
-
-    // The sheet geometry properties as one value (QWidget::geometry stays the window's).
+    // ---- The design's state, read-only ----
+    // Unsaved changes: a close request asks before they are lost.
+    bool isDirty() const { return dirty; }
+    // Absolute path of the design's file; empty when it has none.
+    QString file() const { return thisFile; }
+    // The page-setup settings string; empty until page setup is done.
+    QString pageSetupSettings() const { return printSettings; }
+    // The output file name the set document keeps ("untitled.pdf" from the Open event).
+    QString outputFileName() const { return outputFile; }
+    // The field separator of item records, one TAB, set by the Open event.
+    QString fieldSeparator() const { return tab; }
+    // Item bounds of the latest preview painting (the hit test's), and of DrawLabel calls
+    // outside the preview.
+    const ItemBounds &previewItemBounds() const { return previewBounds; }
+    const ItemBounds &drawnItemBounds() const { return drawBounds; }
+    // The sheet geometry properties as one value (QWidget::geometry stays the window's), as
+    // the last ReadGUIValues left them.
     SheetGeometry sheetGeometry() const;
     // The sheet geometry as the fields and popups give it now, what ReadGUIValues would make
     // of them, without changing any property.
@@ -80,11 +82,11 @@ public:
     // ListBox1's selected row, -1 when none.
     int selectedRow() const;
 
-    // ---- Building the window ----
-    void Layout();
-    void CreateControls();
+    // Test seam: forgets that the design changed, as a save would, without writing anything,
+    // so a test can close the window without a save prompt or watch an action mark it again.
+    void markUnchangedForTest() { dirty = false; }
 
-    // ---- Controls, in creation order ----
+    // ---- Controls, in creation order (tests drive them as a user would) ----
     QTabWidget *TabPanel1() const;
     QLineEdit *EditCustomWidth() const;
     QLineEdit *EditCustomHeight() const;
@@ -140,6 +142,111 @@ public:
     QLabel *Label1() const;
     QSlider *Slider1() const;
 
+    // ---- Menu items of this window's menu bar, by item name ----
+    QAction *menuItem(const QString &name) const;
+    QAction *FileMenu() const;
+    QAction *FileNew() const;
+    QAction *FileOpen() const;
+    QAction *FileSave() const;
+    QAction *FileSaveAs() const;
+    QAction *UntitledSeparator() const;
+    QAction *FilePageSetup() const;
+    QAction *FilePrint() const;
+    QAction *FileQuit() const;
+    QAction *EditMenu() const;
+    QAction *EditUndo() const;
+    QAction *UntitledMenu1() const;
+    QAction *EditCut() const;
+    QAction *EditCopy() const;
+    QAction *EditPaste() const;
+    QAction *EditClear() const;
+    QAction *UntitledMenu0() const;
+    QAction *EditSelectAll() const;
+    QAction *EditAboutBrindle() const;
+    QAction *EditVisitWebsite() const;
+    QAction *EditCheckForLatestVersion() const;
+    QAction *EditHelp() const;
+
+    // ---- Operations others call: the application object (open, quit), the templates window
+    // (a chosen template), tests and benchmarks (load, save, items, drawing, serial advance) ----
+    // Rebuilds every row's display text and colour cell from its record; the preview follows.
+    void PopulateListBox();
+    // Saves the design to `file`, first giving it the ".set" name rule (so `file` then names
+    // what was written). False, with the user told why, when the file could not be written;
+    // the old file is then untouched and `dirty` keeps its value.
+    bool SaveSettings(QString &file);
+    // Copies the sheet fields into the geometry properties (sheetGeometry()), as before a print.
+    void ReadGUIValues();
+    // Loads the set document `file` into this window. True when it read whole as a design;
+    // otherwise whatever could be read has been applied.
+    bool LoadSettings(const QString &file);
+    // Opens the stored design `file` (an absolute path) in this new window: binds the window
+    // to it (thisFile), loads it, rebuilds the list and names the window after it.
+    void openDocument(const QString &file);
+    // Draws label `labelIndex` with the geometry properties, recording drawnItemBounds().
+    void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width, double height,
+                   qint64 labelIndex);
+    // Opens the editor of row `row`; nothing for a row outside the list or of an unknown kind.
+    void DisplayEditWindow(qint64 row);
+    // Opens the editor of `kind` on row `row` (a just-added row when `newRow`) and binds it to
+    // this window: what it writes marks the design changed, and it lets go of the rows when the
+    // window closes. Null for an unknown kind.
+    ItemEditor *openItemEditor(ItemRecords::Kind kind, int row, bool newRow);
+    // Advances every serial-number row by `labelsPrinted`, as after a print run; the design
+    // changes only when a row advanced.
+    void SetSerialToNewNumber(qint64 labelsPrinted);
+    // Closes through the close request. `appQuitting` tells Event_CancelClose that the
+    // program is quitting. Returns true when the window closed.
+    bool closeForQuit();
+    // A template chosen in the templates window: its grid, label size, margins and paper size
+    // go into the sheet fields. `standard`: its lengths are inches (the standard table), shown
+    // in centimetres when the design is in centimetres; other templates are applied as typed.
+    void applyTemplate(const TemplateClass &chosen, bool standard);
+
+signals:
+    // An item editor was asked for: by an add-item button (newRow) or for an existing row.
+    void itemEditorRequested(const QString &kind, int row, bool newRow);
+    // The close request was granted; the window is about to go.
+    void windowClosed(MainWindow *window);
+    // The window became the active window.
+    void windowActivated(MainWindow *window);
+    // "Templates..." was pressed: the templates window is wanted, bound to this window, whose
+    // applyTemplate takes the template chosen there.
+    void templatesWindowRequested(MainWindow *window);
+    // An enabling pass of this window's menu items begins: the application's own step
+    // (App::Event_EnableMenuItems) runs here, before the window's.
+    void menuItemsEnabling();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The canvas hands its paint and mouse events to the Canvas1 handlers.
+    friend class PreviewCanvas;
+
+    // ---- Properties (the design's state besides its controls) ----
+    QString printSettings;                     // page-setup settings string; empty until page setup is done
+    bool dirty = false;                        // unsaved changes
+    QString thisFile;                          // absolute path of the design's file; empty = none
+    QString outputFile;                        // "untitled.pdf" from the Open event; kept in the set document
+    qint64 paperWidth = 0, paperHeight = 0;    // points, orientation applied by ReadGUIValues
+    double columnSpacing = 0, rowSpacing = 0;  // pitches, origin to origin, sheet units
+    double leftMargin = 0, topMargin = 0;
+    double unitPixels = 0;  // points per sheet unit
+    QString tab;            // the field separator, one TAB, set by the Open event
+    double labelWidth = 0, labelHeight = 0;
+    double printerTop = 0, printerLeft = 0;
+    ItemBounds previewBounds;  // item bounds of the latest preview painting (the hit test's)
+    ItemBounds drawBounds;     // item bounds of DrawLabel calls outside the preview (printing)
+    qint64 lastClickTicks = 0, lastClickX = 0, lastClickY = 0;
+
+    // ---- Building the window ----
+    void Layout();
+    void CreateControls();
+    void AddMenuHandlers();
+
     // ---- Control event handlers ----
     void EditCustomWidth_TextChange();
     void EditCustomHeight_TextChange();
@@ -180,38 +287,8 @@ public:
     void EditViewScale_TextChange();
     void EditViewScale_KeyUp(const QString &key);
     void PushButton1_Action();
-    // A template chosen in the templates window: its grid, label size, margins and paper size
-    // go into the sheet fields. `standard`: its lengths are inches (the standard table), shown
-    // in centimetres when the design is in centimetres; other templates are applied as typed.
-    void applyTemplate(const TemplateClass &chosen, bool standard);
     void PrintLabelsButton_Action();
     void Slider1_ValueChanged();
-
-    // ---- Menu items of this window's menu bar, by item name ----
-    QAction *menuItem(const QString &name) const;
-    QAction *FileMenu() const;
-    QAction *FileNew() const;
-    QAction *FileOpen() const;
-    QAction *FileSave() const;
-    QAction *FileSaveAs() const;
-    QAction *UntitledSeparator() const;
-    QAction *FilePageSetup() const;
-    QAction *FilePrint() const;
-    QAction *FileQuit() const;
-    QAction *EditMenu() const;
-    QAction *EditUndo() const;
-    QAction *UntitledMenu1() const;
-    QAction *EditCut() const;
-    QAction *EditCopy() const;
-    QAction *EditPaste() const;
-    QAction *EditClear() const;
-    QAction *UntitledMenu0() const;
-    QAction *EditSelectAll() const;
-    QAction *EditAboutBrindle() const;
-    QAction *EditVisitWebsite() const;
-    QAction *EditCheckForLatestVersion() const;
-    QAction *EditHelp() const;
-    void AddMenuHandlers();
 
     // ---- Window events and commands ----
     void Event_Open();
@@ -226,60 +303,16 @@ public:
     bool _FileSaveAs_Action();
     bool _EditCut_Action();
 
-    // ---- Operations ----
+    // ---- Operations of the window's own ----
     void DoPageSetup();
     void DoPrint(qint64 sheets);
     // The name a print job carries: the design's file name, "Untitled" before it has one.
     QString PrintJobName() const;
-    void PopulateListBox();
-    // Saves the design to `file`, first giving it the ".set" name rule (so `file` then names
-    // what was written). False, with the user told why, when the file could not be written;
-    // the old file is then untouched and `dirty` keeps its value.
-    bool SaveSettings(QString &file);
     void GetPaperSize();
     void SetPaperSize();
-    void ReadGUIValues();
-    // Loads the set document `file` into this window. True when it read whole as a design;
-    // otherwise whatever could be read has been applied.
-    bool LoadSettings(const QString &file);
-    // Opens the stored design `file` (an absolute path) in this new window: binds the window
-    // to it (thisFile), loads it, rebuilds the list and names the window after it.
-    void openDocument(const QString &file);
-    void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width, double height,
-                   qint64 labelIndex);
     void PaintTheCanvas(Graphics &g);
     void SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2);
-    void DisplayEditWindow(qint64 row);
-    // Opens the editor of `kind` on row `row` (a just-added row when `newRow`) and binds it to
-    // this window: what it writes marks the design changed, and it lets go of the rows when the
-    // window closes. Null for an unknown kind.
-    ItemEditor *openItemEditor(ItemRecords::Kind kind, int row, bool newRow);
-    void SetSerialToNewNumber(qint64 labelsPrinted);
 
-    // Closes through the close request. `appQuitting` tells Event_CancelClose that the
-    // program is quitting. Returns true when the window closed.
-    bool closeForQuit();
-
-signals:
-    // An item editor was asked for: by an add-item button (newRow) or for an existing row.
-    void itemEditorRequested(const QString &kind, int row, bool newRow);
-    // The close request was granted; the window is about to go.
-    void windowClosed(MainWindow *window);
-    // The window became the active window.
-    void windowActivated(MainWindow *window);
-    // "Templates..." was pressed: the templates window is wanted, bound to this window, whose
-    // applyTemplate takes the template chosen there.
-    void templatesWindowRequested(MainWindow *window);
-    // An enabling pass of this window's menu items begins: the application's own step
-    // (App::Event_EnableMenuItems) runs here, before the window's.
-    void menuItemsEnabling();
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     // Saving (MainWindow_Document.cpp).
     SetDocument documentFromWindow() const;
     bool confirmSaveName(QString &file);

@@ -7,6 +7,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+
 #include "document/ItemRecords.h"
 #include "document/ItemRows.h"
 #include "editors/ItemEditor.h"
@@ -22,20 +24,18 @@ namespace {
 // they leave unpainted is painted as usual.
 class ItemCellDelegate : public QStyledItemDelegate {
 public:
-    ItemCellDelegate(MainWindow *owner, QObject *parent) : QStyledItemDelegate(parent), m_owner(owner) {}
+    using BackgroundPaint = std::function<bool(QPainter &, int row, int column, const QRect &cell)>;
+    using TextPaint = std::function<bool(QPainter &, int row, int column, int x, int y)>;
+
+    ItemCellDelegate(BackgroundPaint background, TextPaint text, QObject *parent)
+        : QStyledItemDelegate(parent), m_background(std::move(background)), m_text(std::move(text)) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        if (!m_owner) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
         painter->save();
-        const bool background =
-            m_owner->ListBox1_CellBackgroundPaint(*painter, index.row(), index.column(), option.rect);
+        const bool background = m_background(*painter, index.row(), index.column(), option.rect);
         painter->restore();
         painter->save();
-        const bool text =
-            m_owner->ListBox1_CellTextPaint(*painter, index.row(), index.column(), option.rect.x(), option.rect.y());
+        const bool text = m_text(*painter, index.row(), index.column(), option.rect.x(), option.rect.y());
         painter->restore();
         if (background && text)
             return;
@@ -51,7 +51,8 @@ public:
     }
 
 private:
-    QPointer<MainWindow> m_owner;
+    BackgroundPaint m_background;
+    TextPaint m_text;
 };
 
 }  // namespace
@@ -148,8 +149,17 @@ bool MainWindow::ListBox1_CellTextPaint(QPainter &, int, int column, int, int) {
 
 void MainWindow::ListBox1_Open() {
     QTableView *list = ListBox1();
-    if (list && !dynamic_cast<ItemCellDelegate *>(list->itemDelegateForColumn(ItemRows::ColourCell)))
-        list->setItemDelegateForColumn(ItemRows::ColourCell, new ItemCellDelegate(this, list));
+    if (list && !dynamic_cast<ItemCellDelegate *>(list->itemDelegateForColumn(ItemRows::ColourCell))) {
+        // A window being destroyed leaves its cells to the list's own painting.
+        const QPointer<MainWindow> self(this);
+        auto background = [self](QPainter &g, int row, int column, const QRect &cell) {
+            return self && self->ListBox1_CellBackgroundPaint(g, row, column, cell);
+        };
+        auto text = [self](QPainter &g, int row, int column, int x, int y) {
+            return self && self->ListBox1_CellTextPaint(g, row, column, x, y);
+        };
+        list->setItemDelegateForColumn(ItemRows::ColourCell, new ItemCellDelegate(background, text, list));
+    }
     PopulateListBox();
 }
 

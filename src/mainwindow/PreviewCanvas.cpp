@@ -11,7 +11,12 @@ void PreviewCanvas::paintEvent(QPaintEvent *) {
     if (!m_owner)
         return;
     QPainter p(this);
-    m_owner->Canvas1_Paint(p);
+    paintPreview(p);
+}
+
+void PreviewCanvas::paintPreview(QPainter &p) {
+    if (m_owner)
+        m_owner->Canvas1_Paint(p);
 }
 
 void PreviewCanvas::mousePressEvent(QMouseEvent *event) {

@@ -7,6 +7,7 @@
 #include "render/Preview.h"
 
 class MainWindow;
+class QPainter;
 
 class PreviewCanvas : public QWidget {
     Q_OBJECT
@@ -14,6 +15,9 @@ public:
     explicit PreviewCanvas(QWidget *parent = nullptr);
     void setOwner(MainWindow *owner) { m_owner = owner; }
     MainWindow *owner() const { return m_owner; }
+    // Paints the label preview with `p`, as a paint event does: on the canvas, or on another
+    // device (an image), laid out for that device's size.
+    void paintPreview(QPainter &p);
     // The label as last painted here, kept for the next paint.
     PreviewCache &previewCache() { return m_previewCache; }
 
