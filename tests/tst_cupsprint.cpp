@@ -37,6 +37,15 @@ class TestCupsPrint : public QObject {
 
     static bool queueReady() { return QPrinterInfo::availablePrinterNames().contains(QString(Queue)); }
 
+    // Whether the CUPS scheduler itself knows the queue.
+    static bool schedulerHasQueue() {
+        QProcess lpstat;
+        lpstat.setStandardOutputFile(QProcess::nullDevice());
+        lpstat.setStandardErrorFile(QProcess::nullDevice());
+        lpstat.start("lpstat", {"-p", Queue});
+        return lpstat.waitForFinished(30000) && lpstat.exitStatus() == QProcess::NormalExit && lpstat.exitCode() == 0;
+    }
+
     // Where cups-pdf writes the jobs of this user: the "Out" setting of its configuration,
     // with ${HOME} and ${USER} of the job's owner.
     static QString outputFolder() {
@@ -204,7 +213,10 @@ private slots:
     void initTestCase() {
         if (!queueReady()) {
             QProcess::execute("bash", {QString(QUILLET_SOURCE_DIR) + "/scripts/cups-queue.sh"});
-            QTest::qWait(500);
+            // A queue the scheduler has just added may take a moment to be offered; where the
+            // script could not add it, init() skips at once.
+            if (schedulerHasQueue())
+                QTRY_VERIFY_WITH_TIMEOUT(queueReady(), 10000);
         }
     }
 

@@ -5,8 +5,8 @@
 #include "app/WebAddresses.h"
 #include "platform/ResourceFolder.h"
 #include "support/ScriptedPlatform.h"
+#include "support/TestSettings.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "FifoTrap.h"
@@ -16,7 +16,7 @@
 class TestHelp : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_settings;
+    TestSettings m_settings;
     ScriptedPlatform *m_platform = nullptr;
     App *m_app = nullptr;
 
@@ -30,24 +30,13 @@ class TestHelp : public QObject {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
-    void setMakerSite(const QString &address) {
-        QSettings s(QSettings::UserScope, QStringLiteral("Quillet"), QStringLiteral("Quillet"));
-        if (address.isNull())
-            s.remove(QLatin1String(WebAddresses::MakerSiteKey));
-        else
-            s.setValue(QLatin1String(WebAddresses::MakerSiteKey), address);
+    static void setMakerSite(const QString &address) {
+        TestSettings::set(QLatin1String(WebAddresses::MakerSiteKey), address);
     }
     // The resources of a program in the scripted executable folder (<root>/App/bin).
     QString buildResources() const { return QDir(m_platform->executable).filePath(QStringLiteral("../Resources")); }
 
 private slots:
-    void initTestCase() {
-        for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, m_settings.filePath(QStringLiteral("user")));
-            QSettings::setPath(format, QSettings::SystemScope, m_settings.filePath(QStringLiteral("system")));
-        }
-    }
-
     void init() {
         m_platform = new ScriptedPlatform;
         m_app = new App;

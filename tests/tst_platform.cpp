@@ -1,5 +1,6 @@
 #include "app/QtPlatform.h"
 #include "platform/RegularFile.h"
+#include "support/LocalHttpServer.h"
 #include "support/ScriptedPlatform.h"
 
 #include "FifoTrap.h"
@@ -7,36 +8,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <unistd.h>
-
-// A one-shot HTTP server on 127.0.0.1 that answers every request with `response`.
-class TinyServer : public QTcpServer {
-public:
-    explicit TinyServer(QByteArray response) : m_response(std::move(response)) {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    requests.append(socket->readAll());
-                    socket->write(m_response);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QUrl url(const QString &path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
-    }
-    QList<QByteArray> requests;
-
-private:
-    QByteArray m_response;
-};
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -240,7 +214,7 @@ void TestPlatform::qtClockAndSystem() {
 }
 
 void TestPlatform::qtHttpGet() {
-    TinyServer server(
+    LocalHttpServer server(
         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n"
         "Connection: close\r\n\r\nLATEST");
     QVERIFY(server.isListening());
@@ -255,9 +229,9 @@ void TestPlatform::qtHttpGet() {
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QCOMPARE(got.status, 200);
     QCOMPARE(got.body, QByteArray("LATEST"));
-    QVERIFY(server.requests.value(0).startsWith("GET /check?q=1 "));
+    QVERIFY(server.requests().value(0).startsWith("GET /check?q=1 "));
     // The program does not pass itself off as a browser: it names no client at all.
-    QVERIFY(!server.requests.value(0).toLower().contains("user-agent"));
+    QVERIFY(!server.requests().value(0).toLower().contains("user-agent"));
 }
 
 // How answers are framed and what counts as a failure (status 0, nothing else).
@@ -308,7 +282,7 @@ void TestPlatform::qtHttpReadsTheAnswer() {
     QFETCH(QByteArray, response);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    TinyServer server(response);
+    LocalHttpServer server(response);
     QtPlatform qt;
     bool done = false;
     HttpReply got;
@@ -326,9 +300,9 @@ void TestPlatform::qtHttpReadsTheAnswer() {
 
 // Redirects are followed (the reply names the address asked for), a loop only so far.
 void TestPlatform::qtHttpFollowsRedirects() {
-    TinyServer target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nLATEST");
-    TinyServer redirect("HTTP/1.1 302 Found\r\nLocation: " + target.url("/there").toEncoded() +
-                        "\r\nContent-Length: 0\r\n\r\n");
+    LocalHttpServer target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nLATEST");
+    LocalHttpServer redirect("HTTP/1.1 302 Found\r\nLocation: " + target.url("/there").toEncoded() +
+                             "\r\nContent-Length: 0\r\n\r\n");
     QtPlatform qt;
     bool done = false;
     HttpReply got;
@@ -340,10 +314,10 @@ void TestPlatform::qtHttpFollowsRedirects() {
     QCOMPARE(got.status, 200);
     QCOMPARE(got.body, QByteArray("LATEST"));
     QCOMPARE(got.url, redirect.url("/here"));
-    QVERIFY(target.requests.value(0).startsWith(
-        "GET /there HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(target.serverPort()) + "\r\n"));
+    QVERIFY(target.requests().value(0).startsWith(
+        "GET /there HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(target.port()) + "\r\n"));
 
-    TinyServer loop("HTTP/1.1 301 Moved\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+    LocalHttpServer loop("HTTP/1.1 301 Moved\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
     done = false;
     qt.httpGet(loop.url("/"), [&](const HttpReply &r) {
         got = r;
@@ -351,13 +325,13 @@ void TestPlatform::qtHttpFollowsRedirects() {
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     QCOMPARE(got.status, 0);
-    QCOMPARE(loop.requests.size(), 11);
+    QCOMPARE(loop.requests().size(), 11);
 }
 
 void TestPlatform::qtHttpRefusesOversizedBody() {
     const QByteArray body(QtPlatform::MaxHttpBody + 1024, 'x');
-    TinyServer server("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + body);
+    LocalHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                           "\r\nConnection: close\r\n\r\n" + body);
     QtPlatform qt;
     bool done = false;
     HttpReply got;

@@ -4,170 +4,21 @@
 #include "app/VersionCheck.h"
 #include "app/WebAddresses.h"
 #include "app/QtPlatform.h"
+#include "support/LocalHttpServer.h"
 #include "support/ScriptedPlatform.h"
+#include "support/TestSettings.h"
 
-#include <QAtomicInteger>
 #include <QMutex>
 #include <QProcess>
-#include <QSemaphore>
-#include <QSettings>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <memory>
-
-#include <sys/socket.h>
 
 // The update check against an HTTP server on 127.0.0.1 that the test itself runs: the real
 // HTTP client of the program, scripted dialogs. No other address is ever asked.
 namespace {
-
-// A one-page HTTP server: answers every request with the status and body it is given, and
-// keeps the request lines it saw.
-class TinyHttpServer : public QObject {
-public:
-    int status = 200;
-    QByteArray body;
-    QStringList requestLines;
-
-    TinyHttpServer() {
-        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
-            }
-        });
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-
-private:
-    void serve(QTcpSocket *socket) {
-        QByteArray &pending = m_pending[socket];
-        pending += socket->readAll();
-        if (!pending.contains("\r\n\r\n"))
-            return;
-        requestLines.append(QString::fromLatin1(pending.left(pending.indexOf("\r\n"))));
-        const QByteArray reason = status == 200 ? "OK" : "Not Found";
-        QByteArray answer =
-            "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n" +
-            "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
-            "\r\n\r\n" + body;
-        socket->write(answer);
-        socket->disconnectFromHost();
-    }
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_pending;
-};
-
-// A server that misbehaves, on a thread of its own so that it goes on sending while the test
-// holds the main thread (as opening a large design at start-up does). It answers one
-// connection, writes no faster than the kernel takes the bytes, and counts what the kernel took.
-class HostileServer : public QThread {
-public:
-    enum Mode {
-        EndlessBody,       // a body without length that never ends
-        EndlessHeaders,    // header lines without end
-        EndlessChunkSize,  // a chunked body whose first size line never ends
-        Silent,            // takes the request and never answers
-        TrickleHeaders,    // one byte of a header every 200 ms
-        TrickleBody,       // one byte of the body every 200 ms
-    };
-    // A client that reads without limit would fill the test's memory; the server stops here.
-    static constexpr qint64 Ceiling = 64 * 1024 * 1024;
-
-    // Nothing is sent before go() when `waitForGo` is set.
-    explicit HostileServer(Mode mode, bool waitForGo = false) : m_mode(mode), m_go(waitForGo ? 0 : 1) {
-        start();
-        m_ready.acquire();
-    }
-    ~HostileServer() override {
-        quit();
-        wait();
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    bool requested() const { return m_requested.loadAcquire(); }
-    void go() { m_go.storeRelease(1); }
-    qint64 sent() const { return m_sent.loadAcquire(); }
-
-protected:
-    void run() override {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        m_port = server.serverPort();
-        m_ready.release();
-        QTcpSocket *socket = nullptr;
-        QByteArray request;
-        qint64 queued = 0;
-        bool headSent = false;
-        const bool trickles = m_mode == TrickleHeaders || m_mode == TrickleBody;
-        auto feed = [&](bool tick) {
-            if (!socket || socket->state() != QAbstractSocket::ConnectedState || !m_requested.loadAcquire() ||
-                !m_go.loadAcquire() || m_mode == Silent)
-                return;
-            if (!headSent) {
-                static const char *const heads[] = {
-                    "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n1.6.0 released ",
-                    "HTTP/1.1 200 OK\r\n",
-                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
-                    "",
-                    "HTTP/1.1 200 OK\r\nX-Slow: ",
-                    "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n1.6.0 released ",
-                };
-                queued += socket->write(heads[m_mode]);
-                headSent = true;
-            }
-            if (trickles) {
-                if (tick)
-                    queued += socket->write("a");
-                return;
-            }
-            static const QByteArray filler(64 * 1024, 'x');
-            static const QByteArray headerLines =
-                QByteArray("X-Filler: " + QByteArray(1014, 'a') + "\r\n").repeated(64);
-            static const QByteArray zeros(64 * 1024, '0');
-            const QByteArray &piece = m_mode == EndlessBody ? filler : m_mode == EndlessHeaders ? headerLines : zeros;
-            while (socket->bytesToWrite() < piece.size() && queued < Ceiling)
-                queued += socket->write(piece);
-        };
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            QTcpSocket *next = server.nextPendingConnection();
-            if (socket) {
-                next->abort();
-                return;
-            }
-            socket = next;
-            socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 32 * 1024);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&] {
-                request += socket->readAll();
-                if (request.contains("\r\n\r\n"))
-                    m_requested.storeRelease(1);
-                feed(false);
-            });
-            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [&](qint64 written) {
-                m_sent.fetchAndAddOrdered(written);
-                feed(false);
-            });
-        });
-        QTimer pump;
-        QObject::connect(&pump, &QTimer::timeout, &server, [&] { feed(true); });
-        pump.start(trickles ? 200 : 5);
-        exec();
-    }
-
-private:
-    const Mode m_mode;
-    QAtomicInt m_go;
-    QAtomicInt m_requested;
-    QAtomicInteger<qint64> m_sent;
-    QSemaphore m_ready;
-    quint16 m_port = 0;
-};
 
 // A test certificate authority and the server certificates signed with it, made with the
 // openssl command when the test starts; only the test trusts the authority.
@@ -228,79 +79,6 @@ private:
     QTemporaryDir m_dir;
     bool m_ok = false;
     QString m_error;
-};
-
-// A server on 127.0.0.1, plain or TLS, that answers every request with the bytes it is given
-// and then ends the connection the way it is told: properly, or cut off.
-class ScriptedServer : public QTcpServer {
-public:
-    enum Ending {
-        Close,          // TLS close notice (over TLS), then the connection's normal end
-        Reset,          // the connection reset (RST), nothing else
-        NoCloseNotice,  // over TLS: the connection's end without the close notice
-    };
-    ScriptedServer(QByteArray response, Ending ending = Close, const QString &certificate = QString(),
-                   const QString &key = QString())
-        : m_response(std::move(response)), m_ending(ending) {
-        if (!certificate.isEmpty()) {
-            m_certificate = QSslCertificate::fromPath(certificate).value(0);
-            QFile keyFile(key);
-            if (keyFile.open(QIODevice::ReadOnly))
-                m_key = QSslKey(&keyFile, QSsl::Ec);
-        }
-        listen(QHostAddress::LocalHost, 0);
-    }
-    QString base() const {
-        return QStringLiteral("%1://127.0.0.1:%2").arg(m_certificate.isNull() ? "http" : "https").arg(serverPort());
-    }
-    QList<QByteArray> requests;
-
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        QTcpSocket *socket;
-        if (!m_certificate.isNull()) {
-            auto *ssl = new QSslSocket(this);
-            ssl->setLocalCertificate(m_certificate);
-            ssl->setPrivateKey(m_key);
-            ssl->setPeerVerifyMode(QSslSocket::VerifyNone);
-            socket = ssl;
-        } else {
-            socket = new QTcpSocket(this);
-        }
-        socket->setSocketDescriptor(descriptor);
-        auto request = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-            *request += socket->readAll();
-            if (!request->contains("\r\n\r\n") || request->endsWith('\x01'))
-                return;
-            requests.append(*request);
-            request->append('\x01');  // answered
-            socket->write(m_response);
-            // Ends once the client has surely read the answer.
-            QTimer::singleShot(300, socket, [this, socket] { end(socket); });
-        });
-        if (auto *ssl = qobject_cast<QSslSocket *>(socket))
-            ssl->startServerEncryption();
-    }
-
-private:
-    void end(QTcpSocket *socket) {
-        socket->flush();
-        switch (m_ending) {
-        case Close: socket->disconnectFromHost(); break;
-        case Reset: {
-            const linger reset{1, 0};
-            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-            socket->abort();
-            break;
-        }
-        case NoCloseNotice: ::shutdown(int(socket->socketDescriptor()), SHUT_WR); break;
-        }
-    }
-    QByteArray m_response;
-    Ending m_ending;
-    QSslCertificate m_certificate;
-    QSslKey m_key;
 };
 
 // Catches everything Qt or the program would print (from any thread) while it lives.
@@ -367,27 +145,22 @@ const QString kDownload = QStringLiteral("http://127.0.0.1:9/software/label_soft
 class TestVersionCheck : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_settings;
+    TestSettings m_settings;
     App *m_app = nullptr;
 
     static void setUpdateServer(const QString &address) {
-        QSettings s(QSettings::UserScope, QStringLiteral("Quillet"), QStringLiteral("Quillet"));
-        if (address.isNull())
-            s.remove(QLatin1String(WebAddresses::UpdateServerKey));
-        else
-            s.setValue(QLatin1String(WebAddresses::UpdateServerKey), address);
+        TestSettings::set(QLatin1String(WebAddresses::UpdateServerKey), address);
     }
 
-    // Runs one check to its end (the object announces it before it goes, and may be gone
-    // when this returns).
-    static QPointer<VersionCheck> runCheck() {
-        QPointer<VersionCheck> check = new VersionCheck;
+    // Runs one check to its end and returns how often it announced the end (once, when all is
+    // well). `check` is left pointing at the object, which may be gone by then.
+    static int runCheck(QPointer<VersionCheck> &check) {
+        check = new VersionCheck;
         QSignalSpy done(check.data(), &VersionCheck::finished);
         check->CheckForLatestVersion(1260, kDownload);
         if (done.isEmpty())
             done.wait(20000);
-        [&] { QCOMPARE(done.size(), 1); }();
-        return check;
+        return int(done.size());
     }
 
 private slots:
@@ -397,10 +170,6 @@ private slots:
         for (const char *name :
              {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
             qunsetenv(name);
-        for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, m_settings.filePath(QStringLiteral("user")));
-            QSettings::setPath(format, QSettings::SystemScope, m_settings.filePath(QStringLiteral("system")));
-        }
     }
     void init() {
         m_app = new App;
@@ -457,7 +226,8 @@ private slots:
         QCOMPARE(QString::fromLatin1(WebAddresses::DefaultUpdateServer),
                  QStringLiteral("https://updates.quillet.invalid"));
         QCOMPARE(QString::fromLatin1(WebAddresses::DefaultMakerSite), QStringLiteral("https://www.quillet.invalid"));
-        QPointer<VersionCheck> check = runCheck();
+        QPointer<VersionCheck> check;
+        QCOMPARE(runCheck(check), 1);
         QCOMPARE(sp.count(QStringLiteral("httpGet")), 0);
         QVERIFY(check && !check->requestUrl().isValid());
         QTRY_VERIFY(check.isNull());  // gone once done
@@ -468,12 +238,12 @@ private slots:
         ScriptedWithNetwork sp;
         sp.osMajor = 10;
         sp.osMinor = 15;
-        TinyHttpServer server;
-        server.body = "LATEST";
+        LocalHttpServer server(LocalHttpServer::page(200, "LATEST"));
         setUpdateServer(server.base());
-        QPointer<VersionCheck> check = runCheck();
-        QCOMPARE(server.requestLines.size(), 1);
-        QCOMPARE(server.requestLines[0],
+        QPointer<VersionCheck> check;
+        QCOMPARE(runCheck(check), 1);
+        QCOMPARE(server.requestLines().size(), 1);
+        QCOMPARE(server.requestLines().value(0),
                  "GET /version/versionb.html?p=1260150" + VersionCheck::OperatingSystemLetter() + "101500000 HTTP/1.1");
         QTRY_VERIFY(check.isNull());
     }
@@ -496,12 +266,11 @@ private slots:
         QFETCH(QByteArray, body);
         ScriptedWithNetwork sp;
         sp.promptAnswers << DesktopServices::AlternateButton;
-        TinyHttpServer server;
-        server.status = status;
-        server.body = body;
+        LocalHttpServer server(LocalHttpServer::page(status, body));
         setUpdateServer(server.base());
-        QPointer<VersionCheck> check = runCheck();
-        QCOMPARE(server.requestLines.size(), 1);
+        QPointer<VersionCheck> check;
+        QCOMPARE(runCheck(check), 1);
+        QCOMPARE(server.requestLines().size(), 1);
         QCOMPARE(sp.count(QStringLiteral("prompt")), 0);
         QCOMPARE(sp.count(QStringLiteral("messageBox")), 0);
         QCOMPARE(m_app->lastUpdateCheckVersion, qint64(0));
@@ -517,7 +286,8 @@ private slots:
             port = probe.serverPort();
         }
         setUpdateServer(QStringLiteral("http://127.0.0.1:%1").arg(port));
-        QPointer<VersionCheck> check = runCheck();
+        QPointer<VersionCheck> check;
+        QCOMPARE(runCheck(check), 1);
         QCOMPARE(sp.count(QStringLiteral("httpGet")), 1);
         QCOMPARE(sp.asked.size(), 1);
         QTRY_VERIFY(check.isNull());
@@ -543,10 +313,10 @@ private slots:
         QFETCH(qint64, skipped);
         ScriptedWithNetwork sp;
         sp.promptAnswers << DesktopServices::PromptAnswer(button);
-        TinyHttpServer server;
-        server.body = body;
+        LocalHttpServer server(LocalHttpServer::page(200, body));
         setUpdateServer(server.base());
-        QPointer<VersionCheck> check = runCheck();
+        QPointer<VersionCheck> check;
+        QCOMPARE(runCheck(check), 1);
 
         QCOMPARE(sp.count(QStringLiteral("prompt")), 1);
         const QStringList texts = sp.askedOf(QStringLiteral("prompt"))[0].texts;
@@ -576,11 +346,11 @@ private slots:
     void endlessAnswersAreCutOff_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("busyMs");
-        QTest::newRow("endless body") << int(HostileServer::EndlessBody) << 0;
-        QTest::newRow("endless body, main thread busy") << int(HostileServer::EndlessBody) << 2000;
-        QTest::newRow("endless headers") << int(HostileServer::EndlessHeaders) << 0;
-        QTest::newRow("endless headers, main thread busy") << int(HostileServer::EndlessHeaders) << 2000;
-        QTest::newRow("endless chunk size line") << int(HostileServer::EndlessChunkSize) << 0;
+        QTest::newRow("endless body") << int(LocalHttpServer::Hostile::EndlessBody) << 0;
+        QTest::newRow("endless body, main thread busy") << int(LocalHttpServer::Hostile::EndlessBody) << 2000;
+        QTest::newRow("endless headers") << int(LocalHttpServer::Hostile::EndlessHeaders) << 0;
+        QTest::newRow("endless headers, main thread busy") << int(LocalHttpServer::Hostile::EndlessHeaders) << 2000;
+        QTest::newRow("endless chunk size line") << int(LocalHttpServer::Hostile::EndlessChunkSize) << 0;
     }
     void endlessAnswersAreCutOff() {
         QFETCH(int, mode);
@@ -590,7 +360,7 @@ private slots:
         MessageCatcher printed;
         ScriptedWithNetwork sp;
         sp.promptAnswers << DesktopServices::AlternateButton;
-        HostileServer server(HostileServer::Mode(mode), true);
+        LocalHttpServer server(LocalHttpServer::Hostile(mode), true);
         setUpdateServer(server.base());
         QPointer<VersionCheck> check = new VersionCheck;
         QSignalSpy done(check.data(), &VersionCheck::finished);
@@ -614,9 +384,9 @@ private slots:
     // the connection alive with a byte now and then, is given up on when it passes, silently.
     void slowAnswersEndAtTheDeadline_data() {
         QTest::addColumn<int>("mode");
-        QTest::newRow("silent") << int(HostileServer::Silent);
-        QTest::newRow("one header byte every 200 ms") << int(HostileServer::TrickleHeaders);
-        QTest::newRow("one body byte every 200 ms") << int(HostileServer::TrickleBody);
+        QTest::newRow("silent") << int(LocalHttpServer::Hostile::Silent);
+        QTest::newRow("one header byte every 200 ms") << int(LocalHttpServer::Hostile::TrickleHeaders);
+        QTest::newRow("one body byte every 200 ms") << int(LocalHttpServer::Hostile::TrickleBody);
     }
     void slowAnswersEndAtTheDeadline() {
         QFETCH(int, mode);
@@ -624,7 +394,7 @@ private slots:
         ScriptedWithNetwork sp;
         sp.promptAnswers << DesktopServices::AlternateButton;
         sp.real.setHttpDeadline(1500);
-        HostileServer server{HostileServer::Mode(mode)};
+        LocalHttpServer server{LocalHttpServer::Hostile(mode)};
         setUpdateServer(server.base());
         QElapsedTimer clock;
         clock.start();
@@ -674,70 +444,77 @@ private slots:
         sp.promptAnswers << DesktopServices::CancelButton;
         sp.real.setHttpCaFile(certificates.path(QStringLiteral("ca.pem")));
 
-        std::unique_ptr<ScriptedServer> server, other;
+        std::unique_ptr<LocalHttpServer> server, other;
         QString address;
         QByteArray expectedRequest = "GET /version/versionb.html?p=";
         switch (Setup(setup)) {
         case ValidCertificate:
-            server = std::make_unique<ScriptedServer>(offer, ScriptedServer::Close, valid, key);
+            server = std::make_unique<LocalHttpServer>(offer, LocalHttpServer::Ending::Close,
+                                                       LocalHttpServer::Tls{valid, key});
             break;
         case SelfSigned:
-            server = std::make_unique<ScriptedServer>(offer, ScriptedServer::Close,
-                                                      certificates.path(QStringLiteral("selfsigned.pem")), key);
+            server = std::make_unique<LocalHttpServer>(
+                offer, LocalHttpServer::Ending::Close,
+                LocalHttpServer::Tls{certificates.path(QStringLiteral("selfsigned.pem")), key});
             break;
         case Expired:
-            server = std::make_unique<ScriptedServer>(offer, ScriptedServer::Close,
-                                                      certificates.path(QStringLiteral("expired.pem")), key);
+            server = std::make_unique<LocalHttpServer>(
+                offer, LocalHttpServer::Ending::Close,
+                LocalHttpServer::Tls{certificates.path(QStringLiteral("expired.pem")), key});
             break;
         case WrongHost:
-            server = std::make_unique<ScriptedServer>(offer, ScriptedServer::Close,
-                                                      certificates.path(QStringLiteral("otherhost.pem")), key);
+            server = std::make_unique<LocalHttpServer>(
+                offer, LocalHttpServer::Ending::Close,
+                LocalHttpServer::Tls{certificates.path(QStringLiteral("otherhost.pem")), key});
             break;
         case HttpsToHttp:
-            other = std::make_unique<ScriptedServer>(offer);
-            server = std::make_unique<ScriptedServer>(
+            other = std::make_unique<LocalHttpServer>(offer);
+            server = std::make_unique<LocalHttpServer>(
                 "HTTP/1.1 302 Found\r\nLocation: " + other->base().toLatin1() + "/there\r\nContent-Length: 0\r\n\r\n",
-                ScriptedServer::Close, valid, key);
+                LocalHttpServer::Ending::Close, LocalHttpServer::Tls{valid, key});
             break;
         case ResetWithoutLength:
-            server = std::make_unique<ScriptedServer>(offerToTheClose, ScriptedServer::Reset);
+            server = std::make_unique<LocalHttpServer>(offerToTheClose, LocalHttpServer::Ending::Reset);
             break;
         case TlsEndWithoutCloseNotice:
-            server = std::make_unique<ScriptedServer>(offerToTheClose, ScriptedServer::NoCloseNotice, valid, key);
+            server = std::make_unique<LocalHttpServer>(offerToTheClose, LocalHttpServer::Ending::NoCloseNotice,
+                                                       LocalHttpServer::Tls{valid, key});
             break;
         case TlsClosedProperly:
-            server = std::make_unique<ScriptedServer>(offerToTheClose, ScriptedServer::Close, valid, key);
+            server = std::make_unique<LocalHttpServer>(offerToTheClose, LocalHttpServer::Ending::Close,
+                                                       LocalHttpServer::Tls{valid, key});
             break;
         case PlainClosedProperly:
-            server = std::make_unique<ScriptedServer>(offerToTheClose, ScriptedServer::Close);
+            server = std::make_unique<LocalHttpServer>(offerToTheClose, LocalHttpServer::Ending::Close);
             break;
         case ThroughProxy:
             // The proxy answers for a host that exists nowhere; it is asked for the whole address.
-            server = std::make_unique<ScriptedServer>(offer);
+            server = std::make_unique<LocalHttpServer>(offer);
             qputenv("http_proxy", server->base().toLatin1());
             address = QStringLiteral("http://updates.quillet.test");
             expectedRequest = "GET http://updates.quillet.test/version/versionb.html?p=";
             break;
         case ProxyPassedByNoProxy:
-            other = std::make_unique<ScriptedServer>(offer);  // the proxy, never asked
-            server = std::make_unique<ScriptedServer>(offer);
+            other = std::make_unique<LocalHttpServer>(offer);  // the proxy, never asked
+            server = std::make_unique<LocalHttpServer>(offer);
             qputenv("http_proxy", other->base().toLatin1());
             qputenv("no_proxy", "127.0.0.1");
             break;
         }
         QVERIFY(server->isListening());
         setUpdateServer(address.isEmpty() ? server->base() : address);
-        QPointer<VersionCheck> check = runCheck();
+        QPointer<VersionCheck> check;
+        QCOMPARE(runCheck(check), 1);
         qunsetenv("http_proxy");
         qunsetenv("no_proxy");
 
         QCOMPARE(sp.count(QStringLiteral("prompt")), offered ? 1 : 0);
         if (offered) {
-            QCOMPARE(server->requests.size(), 1);
-            QVERIFY2(server->requests[0].startsWith(expectedRequest), server->requests[0].constData());
+            QCOMPARE(server->requests().size(), 1);
+            QVERIFY2(server->requests().value(0).startsWith(expectedRequest), server->requests().value(0).constData());
         }
         if (other)
-            QCOMPARE(other->requests.size(), 0);
+            QCOMPARE(other->requests().size(), 0);
         QCOMPARE(printed.messages().join(QLatin1Char('\n')), QString());
         QTRY_VERIFY(check.isNull());
     }
