@@ -177,6 +177,12 @@ custom() { local f; for f in "$@"; do printf '%s\t' "$f"; done; printf '\n'; }
   printf 'caf%s\t2.9\t-3.9\t1\t1\t\t\t\t\textra\tfields\r' "$(byte 233)"
   custom "last line without its end" 1 1 1 1 1 1 1 1 | tr -d '\n'
 } >corpus/customtemplates/odd.txt
+# Duplicate lines, which the merge with another copy's file must pair one for one.
+{ custom A 1 1 1 1 0 0 1 1
+  custom A 1 1 1 1 0 0 1 1
+  custom X 3 3 3 3 0 0 3 3
+  custom B 2 2 2 2 0 0 2 2
+} >corpus/customtemplates/merge-duplicates.txt
 
 # --- Page-setup texts ------------------------------------------------------------------------
 printf 'Quillet page setup 1\nprinter=\npaper=Letter\norientation=portrait\nmargins=0 0 0 0 pt' \
