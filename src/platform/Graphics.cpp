@@ -263,33 +263,12 @@ double Graphics::stringHeight(const QString &text, double wrapWidth) {
     return (metrics.height() + (lines - 1) * metrics.lineSpacing()) * k;
 }
 
-void Graphics::addInk(const QRectF &r) {
-    if (r.isValid() && std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) &&
-        std::isfinite(r.bottom()))
-        m_ink = m_ink.isValid() ? m_ink.united(r) : r;
-}
-
 void Graphics::drawString(const QString &text, double x, double baseline, double wrapWidth) {
     if (!textUsable() || !isFinite(x) || !isFinite(baseline))
         return;
     applyFont();
-    if (m_measuring) {
-        // Each line's glyphs and its advance from the top of the font to its bottom, which
-        // holds the underline.
-        const QFontMetricsF metrics(m_font, m_painter->device());
-        double y = baseline;
-        for (const QString &line : textLines(text))
-            for (const QString &part : wrapLine(line, m_font, metrics, m_painter->device(), wrapWidth)) {
-                const double advance = walkTabs(metrics, part, [&](double offset, const QString &segment) {
-                    addInk(metrics.boundingRect(segment).translated(x + offset, y));
-                });
-                addInk(
-                    QRectF(x, y - metrics.ascent(), advance,
-                           metrics.ascent() + std::max(metrics.descent(), m_underlineOffset + m_underlineThickness)));
-                y += metrics.lineSpacing();
-            }
+    if (m_measuring)
         return;
-    }
     double k = 1;
     const QFont font = drawingFont(k);
     m_painter->setFont(font);
@@ -348,12 +327,8 @@ void Graphics::strokePath(const QPainterPath &path, const QRectF *rect) {
     const double w = std::min(m_penWidth, limit), h = std::min(m_penHeight, limit);
     if (w <= 0 || h <= 0)
         return;
-    if (m_measuring) {
-        // Mitred corners reach out a pen's width at most.
-        const double reach = std::max(w, h);
-        addInk(path.boundingRect().adjusted(-reach, -reach, reach, reach));
+    if (m_measuring)
         return;
-    }
     QPen pen(m_color, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     m_painter->setBrush(Qt::NoBrush);
     m_painter->setPen(pen);
@@ -374,10 +349,8 @@ void Graphics::strokePath(const QPainterPath &path, const QRectF *rect) {
 }
 
 void Graphics::fillPath(const QPainterPath &path, const QRectF *rect) {
-    if (m_measuring) {
-        addInk(path.boundingRect());
+    if (m_measuring)
         return;
-    }
     m_painter->setPen(Qt::NoPen);
     m_painter->setBrush(m_color);
     if (rect)
@@ -446,10 +419,8 @@ void Graphics::fillOval(double left, double top, double width, double height) {
 void Graphics::drawImage(const QImage &image, const QRectF &source, const QRectF &target) {
     if (image.isNull() || !usableBox(target.x(), target.y(), target.width(), target.height()))
         return;
-    if (m_measuring) {
-        addInk(target);
+    if (m_measuring)
         return;
-    }
     if (m_screen && m_painter->transform().type() <= QTransform::TxScale) {
         // Sampling a picture larger than it is shown picks single pixels from it: thin lines
         // break up, stripes turn into patterns and colours come out wrong. Average it down.

@@ -79,12 +79,9 @@ public:
     bool underline() const { return m_underline; }
 
     void setAntiAliased(bool on);
-    // With measuring on, nothing is drawn: the text measures and the settings work as ever,
-    // and what would have been drawn is added to the ink, a rectangle in units that holds
-    // every pixel it would have touched.
+    // With measuring on, nothing is drawn: the text measures and the settings work as ever, so
+    // the renderer records its item bounds without painting a pixel.
     void setMeasuring(bool on) { m_measuring = on; }
-    QRectF ink() const { return m_ink; }
-    void clearInk() { m_ink = QRectF(); }
     // Drawing for a screen that shows it pixel for pixel (painter units are device pixels),
     // as faithfully as a drawing many times finer averaged down to it: texts whose size is not
     // a whole number of pixels drawn from the next whole size up (on other devices from a
@@ -137,8 +134,6 @@ private:
     bool m_bold = false, m_italic = false, m_underline = false;
     bool m_fontDirty = true;
     bool m_measuring = false;
-    QRectF m_ink;
-    void addInk(const QRectF &r);
     ImageReductions *m_screen = nullptr;
     QFont m_font;
     double m_underlineOffset = 0, m_underlineThickness = 0;  // of m_font, in units

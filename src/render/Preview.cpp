@@ -134,7 +134,7 @@ private:
             add(r, 1 + std::max(1.0, m_pen.widthF()));
             return;
         }
-        const double reach = m_pen.widthF() * std::max({1.0, m_pen.miterLimit(), 2.0});
+        const double reach = m_pen.widthF() * std::max(m_pen.miterLimit(), 2.0);
         add(r.adjusted(-reach, -reach, reach, reach), 0);
     }
     // `r` in the painter's units, plus `devicePixels` and two more for antialiasing and for
@@ -293,15 +293,20 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
     std::optional<QPainter> measurePainter;
     std::optional<Graphics> measure;
     ItemBounds measured;
-    LabelPlacement measurePlace;
-    measurePlace.xScale = measurePlace.yScale = PreviewPixelsPerPoint;
-    measurePlace.width = labelWidth;
-    measurePlace.height = labelHeight;
-    measurePlace.labelIndex = 0;
-    measurePlace.unitPixels = unitPixels;
-    // Whatever the view scale, a picture shows at no more than ten pixels a point: a copy of
-    // that size serves every repaint, however large the picture's own pixels.
-    measurePlace.picturePixelsPerPoint = PreviewPixelsPerPoint;
+    // The label at `pixelsPerPoint`, as the preview draws it. Whatever the view scale, a picture
+    // shows at no more than ten pixels a point: a copy of that size serves every repaint,
+    // however large the picture's own pixels.
+    const auto placementAt = [&](double pixelsPerPoint) {
+        LabelPlacement p;
+        p.xScale = p.yScale = pixelsPerPoint;
+        p.width = labelWidth;
+        p.height = labelHeight;
+        p.labelIndex = 0;
+        p.unitPixels = unitPixels;
+        p.picturePixelsPerPoint = PreviewPixelsPerPoint;
+        return p;
+    };
+    const LabelPlacement measurePlace = placementAt(PreviewPixelsPerPoint);
     for (int i = 0; i < count; ++i) {
         PreviewCache::Row &row = kept.m_rows[i];
         const QString record = rows.cell(i, ItemRows::RecordCell);
@@ -368,13 +373,7 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
                                             std::floor(budgetResolution * 0.8 / resolution))));
     const double drawingResolution = resolution * factor;
     const QRect whole(QPoint(0, 0), pictureSize);
-    LabelPlacement place;
-    place.xScale = place.yScale = drawingResolution;
-    place.width = labelWidth;
-    place.height = labelHeight;
-    place.labelIndex = 0;
-    place.unitPixels = unitPixels;
-    place.picturePixelsPerPoint = PreviewPixelsPerPoint;
+    const LabelPlacement place = placementAt(drawingResolution);
 
     // What a row's drawing touches is found by drawing it, as it is drawn on the picture, on a
     // device that only notes where the drawing lands.
