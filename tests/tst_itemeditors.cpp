@@ -1269,10 +1269,19 @@ private slots:
         type(x, QString(300, QLatin1Char('9')));
         QVERIFY(rows()->cell(0, 0).toUtf8().size() <= 255);
         QVERIFY(x->text().size() > 100);
+        // That room is kept, so a colour or a font picked on the full record is taken, not refused.
+        auto *font = control<QComboBox>(e, "PopupFont");
+        QVERIFY(font->count() > 2);
         for (int i = 0; i < 5; ++i) {
-            sp->colourAnswers << QColor(i * 50 + 1, 3, 7);
+            const QColor colour(i * 50 + 1, 3, 7);
+            sp->colourAnswers << colour;
             e->LineColorCanvas1_MouseDown();
+            QCOMPARE(e->lineColor(), colour);
+            QCOMPARE(rows()->cell(0, 1), ItemRecords::ColourCell(colour));
+            const int before = font->currentIndex();
             qobject_cast<FontItemEditor *>(e)->PopupFont_MouseWheel(i % 2 ? -1 : 2);
+            QVERIFY(font->currentIndex() != before);
+            QCOMPARE(NumberText::NthField(rows()->cell(0, 0), T, 5), font->currentText());
             QVERIFY(rows()->cell(0, 0).toUtf8().size() <= 255);
         }
         // The wheel does not grow a field past the limit either.
