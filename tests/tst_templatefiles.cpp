@@ -854,6 +854,17 @@ private slots:
                                                           : TemplateFiles::MaxFileSize)),
                      qPrintable(message));
         }
+
+        // The same list made by two copies: the other copy wrote all but the last template and
+        // this one adds the last, so only the merge at the save crosses the limits.
+        writeBytes(custom, QByteArray());
+        TemplateList adding;
+        QVERIFY(adding.ReadTemplates(folder));
+        const QByteArray others = bytes.left(bytes.size() - TemplateFiles::customLine(*records.last()).size());
+        writeBytes(custom, others);
+        adding.appendCustom(TemplateRef::create(*records.last()));
+        QCOMPARE(int(adding.SaveTemplates(folder)), refusal);
+        QVERIFY(readBytes(custom) == (refusal ? others : bytes));
     }
 
     // Only one copy saves at a time: while another holds the lock the save waits, then gives
