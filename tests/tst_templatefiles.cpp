@@ -481,6 +481,8 @@ private slots:
             << QStringList{"C1", "T3", "N"};
         QTest::newRow("editor over a template they renamed")
             << c << QStringList{"C2=T2"} << none << QString("C2=O2") << QStringList{"C1", "T2", "C3", "O2"};
+        QTest::newRow("editor over a template they changed alike")
+            << c << QStringList{"C2=E2"} << none << QString("C2=E2") << QStringList{"C1", "E2", "C3"};
         QTest::newRow("editor over a template nobody else changed")
             << c << QStringList{"C3=T3"} << none << QString("C2=O2") << QStringList{"C1", "O2", "T3"};
         QTest::newRow("editor over a template we deleted")
@@ -627,21 +629,42 @@ private slots:
             } else {
                 a.mergeCustomLines(theirFile);
             }
+            // Editors opened before the merge on templates this copy left alone, confirmed
+            // after it: this copy's edits as if made before. One on a template the other copy
+            // changed or deleted comes back last.
+            QList<QByteArray> lateEdits, cameBack;
+            for (int i = 0; i < n && !duplicates; ++i) {
+                if (ourLines[i] != base[i] || random.bounded(4) != 0)
+                    continue;
+                ourLines[i] = lineOf(QString("T%1").arg(i), 1 + random.bounded(2));
+                lateEdits << ourLines[i];
+                const bool stored = a.storeEdit(
+                    records[i], base[i], TemplateFiles::fromCustomLine(QString::fromUtf8(ourLines[i].chopped(1))));
+                // Not stored only when the other copy made the same edit: the record keeps its values.
+                QVERIFY(stored || (ourLines[i] == theirLines[i] && TemplateFiles::customLine(*records[i]) == base[i]));
+                if (!stored)
+                    records[i].reset();
+                if (stored && theirLines[i] != base[i])
+                    cameBack << ourLines[i];
+            }
+            if (throughFiles && !lateEdits.isEmpty())
+                QCOMPARE(a.SaveTemplates(folder), Saved);
             const QList<QByteArray> got = a.customLines();
-            const QString story = QString("case %1\nbase:\n%2ours:\n%3theirs:\n%4got:\n%5")
+            const QString story = QString("case %1\nbase:\n%2ours:\n%3theirs:\n%4editors after the merge:\n%5got:\n%6")
                                       .arg(round)
                                       .arg(QString::fromUtf8(base.join()), QString::fromUtf8(ourList.join()),
-                                           QString::fromUtf8(theirFile.join()), QString::fromUtf8(got.join()));
+                                           QString::fromUtf8(theirFile.join()), QString::fromUtf8(lateEdits.join()),
+                                           QString::fromUtf8(got.join()));
             if (throughFiles) {
                 QVERIFY2(readBytes(custom) == got.join(), qPrintable(story));
                 QVERIFY2(!a.hasOwnChanges(), qPrintable(story));
             }
             // No record takes another template's values.
             for (int i = 0; i < n; ++i)
-                QVERIFY2(ourLines[i].isEmpty() || TemplateFiles::customLine(*records[i]) == ourLines[i],
+                QVERIFY2(ourLines[i].isEmpty() || !records[i] || TemplateFiles::customLine(*records[i]) == ourLines[i],
                          qPrintable(story));
-            // This copy's additions come last, as they were made.
-            QVERIFY2(got.mid(got.size() - ourAdded.size()) == ourAdded, qPrintable(story));
+            // This copy's additions come last, as they were made, then templates brought back.
+            QVERIFY2(got.mid(got.size() - ourAdded.size() - cameBack.size()) == ourAdded + cameBack, qPrintable(story));
 
             if (!duplicates) {
                 QList<QByteArray> expected = theirAdded + ourAdded;
