@@ -1,4 +1,7 @@
 #include <QtTest>
+#include <QRandomGenerator>
+
+#include <algorithm>
 
 #include "platform/NumberText.h"
 #include "support/ScriptedPlatform.h"
@@ -478,6 +481,8 @@ private slots:
             << QStringList{"C1", "T3", "N"};
         QTest::newRow("editor over a template they renamed")
             << c << QStringList{"C2=T2"} << none << QString("C2=O2") << QStringList{"C1", "T2", "C3", "O2"};
+        QTest::newRow("editor over a template they changed alike")
+            << c << QStringList{"C2=E2"} << none << QString("C2=E2") << QStringList{"C1", "E2", "C3"};
         QTest::newRow("editor over a template nobody else changed")
             << c << QStringList{"C3=T3"} << none << QString("C2=O2") << QStringList{"C1", "O2", "T3"};
         QTest::newRow("editor over a template we deleted")
@@ -536,6 +541,176 @@ private slots:
         QCOMPARE(other.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(custom), expected);
         QCOMPARE(names(other), QStringList{"S1 a"} + result);
+    }
+
+    // Thousands of generated cases of two copies changing one file: copy A through its list,
+    // copy B as the lines it wrote (its edits in place, its additions anywhere). With distinct
+    // names the outcome is stated template by template and compared whole; with duplicate lines,
+    // where the file cannot tell which duplicate B changed, only what holds for any of them.
+    void generatedChangesMergeAsStated() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        const QString custom = QDir(folder).filePath("custom.txt");
+        writeBytes(QDir(folder).filePath("templates.txt"), "");
+        auto lineOf = [](const QString &name, int columns) {
+            TemplateClass t;
+            t.name = name;
+            t.columns = columns;
+            t.rows = 2;
+            return TemplateFiles::customLine(t);
+        };
+        auto count = [](const QList<QByteArray> &lines, const QByteArray &line) { return lines.count(line); };
+        auto sorted = [](QList<QByteArray> lines) {
+            std::sort(lines.begin(), lines.end());
+            return lines;
+        };
+        QRandomGenerator random(20261217);
+        for (int round = 0; round < 4000; ++round) {
+            const bool duplicates = round % 4 == 3;
+            // Duplicates come from a pool of few lines, which edits and additions also draw on.
+            auto poolLine = [&] { return lineOf(QString("T%1").arg(random.bounded(2)), random.bounded(3)); };
+            const int n = random.bounded(9);
+            QList<QByteArray> base;
+            for (int i = 0; i < n; ++i)
+                base << (duplicates ? poolLine() : lineOf(QString("T%1").arg(i), 0));
+            // A few cases go through the files and the lock; the rest merge in memory, which
+            // is what a save does between reading and writing.
+            const bool throughFiles = round % 13 == 0;
+            TemplateList a;
+            if (throughFiles) {
+                writeBytes(custom, base.join());
+                QVERIFY(a.ReadTemplates(folder));
+            } else {
+                a.addCustomLines(base.join());
+                a.rememberCustomFile();
+            }
+            QCOMPARE(a.upperBound(), qint64(n));
+
+            // Each side's fate of each base template: its line, or empty when deleted.
+            QList<QByteArray> ourLines(n), theirLines(n), ourAdded, theirAdded;
+            auto fate = [&](int i, int side) -> QByteArray {
+                switch (random.bounded(4)) {
+                case 0: return QByteArray();
+                case 1: return duplicates ? poolLine() : lineOf(QString("T%1").arg(i), 1 + side + random.bounded(2));
+                default: return base.at(i);
+                }
+            };
+            QVector<TemplateRef> records;
+            for (int i = 0; i < n; ++i)
+                records << a.at(i + 1);
+            for (int i = 0; i < n; ++i) {
+                ourLines[i] = fate(i, 0);
+                theirLines[i] = fate(i, 1);
+                if (ourLines[i].isEmpty())
+                    QVERIFY(a.Delete(a.indexOf(records[i])));
+                else if (ourLines[i] != base[i])
+                    QVERIFY(a.storeEdit(records[i], base[i],
+                                        TemplateFiles::fromCustomLine(QString::fromUtf8(ourLines[i].chopped(1)))));
+            }
+            QList<QByteArray> theirFile;
+            for (const QByteArray &line : theirLines)
+                if (!line.isEmpty())
+                    theirFile << line;
+            for (int k = random.bounded(3); k > 0; --k) {
+                const QByteArray line = duplicates ? poolLine() : lineOf(QString("B%1").arg(k), 0);
+                theirAdded << line;
+                theirFile.insert(random.bounded(theirFile.size() + 1), line);
+            }
+            for (int k = random.bounded(3); k > 0; --k) {
+                ourAdded.append(duplicates ? poolLine() : lineOf(QString("A%1").arg(k), 0));
+                a.appendCustom(
+                    TemplateRef::create(TemplateFiles::fromCustomLine(QString::fromUtf8(ourAdded.last().chopped(1)))));
+            }
+            const QList<QByteArray> ourList = a.customLines();
+            if (throughFiles) {
+                writeBytes(custom, theirFile.join());
+                QCOMPARE(a.SaveTemplates(folder), Saved);
+            } else {
+                a.mergeCustomLines(theirFile);
+            }
+            // Editors opened before the merge on templates this copy left alone, confirmed
+            // after it: this copy's edits as if made before. One on a template the other copy
+            // changed or deleted comes back last.
+            QList<QByteArray> lateEdits, cameBack;
+            for (int i = 0; i < n && !duplicates; ++i) {
+                if (ourLines[i] != base[i] || random.bounded(4) != 0)
+                    continue;
+                ourLines[i] = lineOf(QString("T%1").arg(i), 1 + random.bounded(2));
+                lateEdits << ourLines[i];
+                const bool stored = a.storeEdit(
+                    records[i], base[i], TemplateFiles::fromCustomLine(QString::fromUtf8(ourLines[i].chopped(1))));
+                // Not stored only when the other copy made the same edit: the record keeps its values.
+                QVERIFY(stored || (ourLines[i] == theirLines[i] && TemplateFiles::customLine(*records[i]) == base[i]));
+                if (!stored)
+                    records[i].reset();
+                if (stored && theirLines[i] != base[i])
+                    cameBack << ourLines[i];
+            }
+            if (throughFiles && !lateEdits.isEmpty())
+                QCOMPARE(a.SaveTemplates(folder), Saved);
+            const QList<QByteArray> got = a.customLines();
+            const QString story = QString("case %1\nbase:\n%2ours:\n%3theirs:\n%4editors after the merge:\n%5got:\n%6")
+                                      .arg(round)
+                                      .arg(QString::fromUtf8(base.join()), QString::fromUtf8(ourList.join()),
+                                           QString::fromUtf8(theirFile.join()), QString::fromUtf8(lateEdits.join()),
+                                           QString::fromUtf8(got.join()));
+            if (throughFiles) {
+                QVERIFY2(readBytes(custom) == got.join(), qPrintable(story));
+                QVERIFY2(!a.hasOwnChanges(), qPrintable(story));
+            }
+            // No record takes another template's values.
+            for (int i = 0; i < n; ++i)
+                QVERIFY2(ourLines[i].isEmpty() || !records[i] || TemplateFiles::customLine(*records[i]) == ourLines[i],
+                         qPrintable(story));
+            // This copy's additions come last, as they were made, then templates brought back.
+            QVERIFY2(got.mid(got.size() - ourAdded.size() - cameBack.size()) == ourAdded + cameBack, qPrintable(story));
+
+            if (!duplicates) {
+                QList<QByteArray> expected = theirAdded + ourAdded;
+                for (int i = 0; i < n; ++i) {
+                    const QByteArray &was = base[i], &ours = ourLines[i], &theirs = theirLines[i];
+                    const bool theyChanged = !theirs.isEmpty() && theirs != was;
+                    if (ours == was) {
+                        if (!theirs.isEmpty())
+                            expected << theirs;
+                    } else if (ours.isEmpty()) {
+                        if (theyChanged)
+                            expected << theirs;
+                    } else {
+                        expected << ours;
+                        if (theyChanged && theirs != ours)
+                            expected << theirs;
+                    }
+                }
+                QVERIFY2(sorted(got) == sorted(expected), qPrintable(story));
+                // The other copy's lines keep their order.
+                QList<QByteArray> theirsKept, theirsGot;
+                for (const QByteArray &line : theirFile)
+                    if (got.contains(line))
+                        theirsKept << line;
+                for (const QByteArray &line : got)
+                    if (theirFile.contains(line))
+                        theirsGot << line;
+                QVERIFY2(theirsKept == theirsGot, qPrintable(story));
+                continue;
+            }
+            for (const QByteArray &line : got + ourList + theirFile + base) {
+                // Nothing appears that neither copy has, nor more often than the templates
+                // that hold it on either side, those both left alone counting once.
+                int oursKept = 0, theirsKept = 0, ourChanges = 0;
+                for (int i = 0; i < n; ++i) {
+                    oursKept += base[i] == line && ourLines[i] == line;
+                    theirsKept += base[i] == line && theirLines[i] == line;
+                    ourChanges += ourLines[i] == line && base[i] != line;
+                }
+                const int overlap = qMax(0, oursKept + theirsKept - int(count(base, line)));
+                QVERIFY2(count(got, line) <= count(ourList, line) + count(theirFile, line) - overlap,
+                         qPrintable(story));
+                // This copy's edits and additions are all there.
+                QVERIFY2(count(got, line) >= ourChanges + count(ourAdded, line), qPrintable(story));
+            }
+        }
     }
 
     // A copy that keeps editing after merging: its records stay its own, so later edits and
@@ -702,6 +877,17 @@ private slots:
                                                           : TemplateFiles::MaxFileSize)),
                      qPrintable(message));
         }
+
+        // The same list made by two copies: the other copy wrote all but the last template and
+        // this one adds the last, so only the merge at the save crosses the limits.
+        writeBytes(custom, QByteArray());
+        TemplateList adding;
+        QVERIFY(adding.ReadTemplates(folder));
+        const QByteArray others = bytes.left(bytes.size() - TemplateFiles::customLine(*records.last()).size());
+        writeBytes(custom, others);
+        adding.appendCustom(TemplateRef::create(*records.last()));
+        QCOMPARE(int(adding.SaveTemplates(folder)), refusal);
+        QVERIFY(readBytes(custom) == (refusal ? others : bytes));
     }
 
     // Only one copy saves at a time: while another holds the lock the save waits, then gives

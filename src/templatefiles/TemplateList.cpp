@@ -535,14 +535,20 @@ TemplateList::Fate TemplateList::fateOf(const TemplateRef &record) const {
 bool TemplateList::storeEdit(const TemplateRef &record, const QByteArray &openedLine, const TemplateClass &typed) {
     switch (fateOf(record)) {
     case Fate::InList: assignShown(*record, typed); return true;
-    case Fate::DroppedByOther:
-        // The other copy's change or deletion stands unless the editor changed the template.
-        if (customLine(typed) == openedLine)
+    case Fate::DroppedByOther: {
+        // The other copy's change or deletion stands unless the editor changed the template;
+        // an edit the other copy has already made alike is that one template, not a second.
+        const QByteArray line = customLine(typed);
+        if (line == openedLine)
             return false;
+        for (const FileLine &f : m_customFile)
+            if (f.line == line && indexOf(f.record) >= 0 && customLine(*f.record) == line)
+                return false;
         assignShown(*record, typed);
         m_droppedByOther.remove(record.data());
         appendCustom(record);
         return true;
+    }
     case Fate::DeletedHere: return false;
     }
     return false;

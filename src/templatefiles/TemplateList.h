@@ -165,8 +165,10 @@ public:
     // Stores an editor's result as this list's edit of the template the editor was opened on:
     // `record` as it was then, whose line was `openedLine`. A record still in the list takes
     // the values (keeping its paper size). One that a merge dropped because the other copy
-    // changed or deleted it comes back, as the last of the list, when the editor changed it;
-    // one this list deleted stores nothing. True when something was stored.
+    // changed or deleted it comes back, as the last of the list, when the editor changed it,
+    // unless the file already holds a template with the very values typed (the other copy
+    // made the same edit); one this list deleted stores nothing. True when something was
+    // stored.
     bool storeEdit(const TemplateRef &record, const QByteArray &openedLine, const TemplateClass &typed);
     // The same for a list that never held the editor's record (its templates window has
     // closed): the template is found by its line as last written, `fileLine`. When this list
