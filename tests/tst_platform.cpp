@@ -10,6 +10,10 @@
 #include <QPrinter>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 class TestPlatform : public QObject {
@@ -474,15 +478,22 @@ void TestPlatform::regularFileNeverWaitsOnAPipe() {
     QCOMPARE(read, RegularFile::Status::NotRegular);
     QCOMPARE(opened, RegularFile::Status::NotRegular);
 
-    // The trap itself: a plain open waits, and the watchdog is what lets it go.
-    QVERIFY(!FifoTrap::returnsOnItsOwn(
-        pipe,
-        [&] {
-            QFile file(pipe);
-            if (file.open(QIODevice::ReadOnly))
-                file.readAll();
-        },
-        100));
+    // The trap itself: a plain open waits, and the watchdog is what lets it go; an open that
+    // does not wait is left alone however long the reader keeps the pipe.
+    QVERIFY(!FifoTrap::returnsOnItsOwn(pipe, [&] {
+        QFile file(pipe);
+        if (file.open(QIODevice::ReadOnly))
+            file.readAll();
+    }));
+    QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Kept until the watchdog has come as the pipe's writer: a read then finds no bytes
+        // yet instead of the end.
+        char byte;
+        while (fd >= 0 && ::read(fd, &byte, 1) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(fd);
+    }));
 }
 
 QTEST_MAIN(TestPlatform)

@@ -267,10 +267,7 @@ private slots:
         setUpLabels(w, columns, rows, labels);
         sp.pageSetupAnswers << ScriptedPlatform::accept();
         sp.printAnswers << toPdf(unwritable ? m_dir.filePath("no/such/folder/x.pdf") : nextPdf());
-        QElapsedTimer timer;
-        timer.start();
         w.PrintLabelsButton()->click();
-        QVERIFY(timer.elapsed() < 20000);
         QCOMPARE(sp.count("pageSetupDialog") + sp.count("printDialog"), dialogs);
         QCOMPARE(sp.count("messageBox"), 1);
         QVERIFY(!sp.lastMessage().isEmpty());

@@ -2,6 +2,10 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/NumberText.h"
 #include "support/ScriptedPlatform.h"
@@ -929,7 +933,9 @@ private slots:
 
     // Two real copies of the program saving at the same instant, twenty times over, each
     // adding three templates with a save after each: no template is lost, neither the other
-    // copy's nor, at a later save, a copy's own.
+    // copy's nor, at a later save, a copy's own. Both copies read the file, then wait on one
+    // pipe that the test closes once both are ready, so they set off together however loaded
+    // the machine is; and each saves over what the other has just written, or there was no race.
     void racingCopiesLoseNothing() {
         ScriptedPlatform sp;
         const QString root = TemplateFiles::templatesFolder();
@@ -937,14 +943,33 @@ private slots:
             const QString folder = QDir(root).filePath(QString::number(trial));
             writeBytes(QDir(folder).filePath("templates.txt"), "");
             writeBytes(QDir(folder).filePath("custom.txt"), customNamed("C1") + customNamed("C2"));
-            const QString start = QString::number(QDateTime::currentMSecsSinceEpoch() + 700);
+            struct Barrier {
+                int fd[2] = {-1, -1};
+                void release() {
+                    for (int &f : fd)
+                        if (f >= 0)
+                            ::close(std::exchange(f, -1));
+                }
+                ~Barrier() { release(); }
+            } barrier;
+            QVERIFY(::pipe2(barrier.fd, O_CLOEXEC) == 0);
             QProcess a, b;
-            a.start(QStringLiteral(TEMPLATESAVER), {folder, "A", "3", start});
-            b.start(QStringLiteral(TEMPLATESAVER), {folder, "B", "3", start});
+            for (QProcess *p : {&a, &b})  // the pipe's reading end is each copy's standard input
+                p->setChildProcessModifier([&barrier] { ::dup2(barrier.fd[0], STDIN_FILENO); });
+            a.start(QStringLiteral(TEMPLATESAVER), {folder, "A", "3", "B"});
+            b.start(QStringLiteral(TEMPLATESAVER), {folder, "B", "3", "A"});
+            for (QProcess *p : {&a, &b}) {
+                while (!p->canReadLine() && p->waitForReadyRead(60000)) {
+                }
+                QCOMPARE(p->readLine(), QByteArray("ready\n"));
+            }
+            barrier.release();  // both go
             for (QProcess *p : {&a, &b}) {
                 QVERIFY(p->waitForFinished(60000));
-                QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
-                         p->readAllStandardOutput().constData());
+                const QByteArray out = p->readAllStandardOutput();
+                QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, out.constData());
+                QCOMPARE(out.count("saved"), 3);
+                QVERIFY2(out.contains("saved merged"), out.constData());
             }
             TemplateList list;
             QCOMPARE(list.AddTemplates(QDir(folder).filePath("custom.txt")), TemplateList::ReadStatus::Read);

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QLockFile>
 #include <QPushButton>
+#include <QTimer>
 
 // The templates window and the template editor against real design windows: choosing,
 // enabling, Delete, Edit, the editor's OK and Cancel, and the user's file.
@@ -163,8 +164,12 @@ private slots:
             write(QDir(folder()).filePath("templates.txt"), QByteArray());
         TemplatesListWindow *w = pressTemplates(design());
         select(w, row);
-        QTRY_COMPARE_WITH_TIMEOUT(w->PushButton2()->isEnabled(), deleteEnabled, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(w->PushButton3()->isEnabled(), editEnabled, 1000);
+        // The next tick after the selection sets the buttons, however late load makes it come;
+        // the spy is served after the window's own handler, so the buttons are set when it sees it.
+        QSignalSpy ticks(w->Timer1(), &QTimer::timeout);
+        QVERIFY(ticks.wait(60000));
+        QCOMPARE(w->PushButton2()->isEnabled(), deleteEnabled);
+        QCOMPARE(w->PushButton3()->isEnabled(), editEnabled);
         QVERIFY(w->PushButton1()->isEnabled());
     }
 
