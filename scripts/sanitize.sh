@@ -3,22 +3,19 @@
 # UndefinedBehaviorSanitizer into build-asan/ and runs every test there (the fuzz corpus
 # replays included), with leak detection on. Any memory error, undefined behaviour or leak
 # fails the test it happens in. Only leaks inside system libraries are suppressed, in
-# scripts/lsan.supp. .ci/run calls this after ./test; arguments go to ctest (-R name ...).
+# scripts/lsan.supp. Warnings are errors here too: clang warns of things gcc does not, and
+# the pass is the one place clang builds the whole tree. .ci/run calls this after ./test;
+# arguments go to ctest (-R name ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 ./scripts/setup.sh
 ./scripts/cups-queue.sh || true
 
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
-export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-if [[ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]]; then
-  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
-fi
+source "$root/scripts/sanitizer-env.sh"
 
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B build-asan -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ -DQUILLET_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ -DQUILLET_SANITIZE=ON -DQUILLET_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 cd build-asan
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" "$@"
