@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -485,15 +486,18 @@ void TestPlatform::regularFileNeverWaitsOnAPipe() {
         if (file.open(QIODevice::ReadOnly))
             file.readAll();
     }));
-    QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] {
-        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        // Kept until the watchdog has come as the pipe's writer: a read then finds no bytes
-        // yet instead of the end.
-        char byte;
-        while (fd >= 0 && ::read(fd, &byte, 1) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ::close(fd);
-    }));
+    std::atomic<int> looks{0};
+    QVERIFY(FifoTrap::returnsOnItsOwn(
+        pipe,
+        [&] {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            // Kept while the watchdog looks twice, so one look began with the pipe open.
+            for (const int seen = looks; looks < seen + 2;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::close(fd);
+        },
+        &looks));
 }
 
 QTEST_MAIN(TestPlatform)
