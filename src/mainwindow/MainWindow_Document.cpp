@@ -107,13 +107,16 @@ bool MainWindow::SaveSettings(QString &file) {
             else
                 what << (o.payload ? QStringLiteral("the text of %1") : QStringLiteral("%1")).arg(itemNamed(o.row));
         }
+        const bool one = what.size() == 1;
+        const QString listed =
+            one ? what.first()
+                : what.mid(0, what.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + what.last();
         desktop().messageBox(this, QStringLiteral("The design was not saved, because a design file keeps at most %1 "
                                                   "bytes of each item and field, and %2 %3 longer. Please shorten "
                                                   "%4, then save again.")
                                        .arg(CountedString::MaxBytes)
-                                       .arg(what.join(QStringLiteral(", ")))
-                                       .arg(what.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
-                                       .arg(what.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+                                       .arg(listed, one ? QStringLiteral("is") : QStringLiteral("are"),
+                                            one ? QStringLiteral("it") : QStringLiteral("them")));
         return false;
     }
 

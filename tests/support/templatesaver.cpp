@@ -36,7 +36,7 @@ int main(int argc, char **argv) {
         list.appendCustom(t);
         const auto status = list.SaveTemplates(folder);
         const bool saved = status == TemplateList::SaveStatus::Saved;
-        std::printf("%s\n", saved ? "saved" : qPrintable(TemplateList::saveFailureMessage(status, folder)));
+        std::printf("%s\n", saved ? "saved" : qPrintable(list.saveFailureMessage(status, folder)));
         allSaved = allSaved && saved;
     }
     return allSaved ? 0 : 1;
