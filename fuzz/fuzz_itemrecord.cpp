@@ -136,17 +136,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkEditorRoundTrip(record);
 
     // After a print run of `labels` labels, a serial item starts that many numbers later; every
-    // other field stays.
+    // other field stays. A record the new number would make too long for the file stays as it
+    // was.
     const qint64 labels = NumberText::ToInt64(NumberText::Val(payload));
-    bool advanced = false;
-    const QString next = AdvanceSerialRecord(record, labels, &advanced);
-    FUZZ_CHECK(advanced == (payloadKindOf(record) == PayloadKind::Serial), record);
-    if (advanced) {
+    SerialAdvance outcome = SerialAdvance::NotSerial;
+    const QString next = AdvanceSerialRecord(record, labels, &outcome);
+    FUZZ_CHECK((outcome != SerialAdvance::NotSerial) == (payloadKindOf(record) == PayloadKind::Serial), record);
+    if (outcome == SerialAdvance::NoRoom)
+        FUZZ_CHECK(next == record, next);
+    if (outcome == SerialAdvance::Advanced) {
+        FUZZ_CHECK(recordFitsFile(next), next);
         const int starting = SerialField::Starting;
         const qint64 old = fields.size() >= SerialField::Count ? NumberText::ToInt64(Number(record, starting)) : 0;
         FUZZ_CHECK(Field(next, starting) == QString::number(SerialNumberAfter(old, labels)), next);
+        // The serial-file path goes only when the record would not fit with it.
+        const bool pathLeftOut =
+            Field(next, SerialField::SerialFile).isEmpty() && !Field(record, SerialField::SerialFile).isEmpty();
+        FUZZ_CHECK(!pathLeftOut || next.toUtf8().size() + Field(record, SerialField::SerialFile).toUtf8().size() > 255,
+                   next);
         for (int n = 1; n <= fields.size(); ++n)
-            if (n != starting)
+            if (n != starting && !(pathLeftOut && n == SerialField::SerialFile))
                 FUZZ_CHECK(Field(next, n) == Field(record, n), QStringLiteral("field %1 of %2").arg(n).arg(next));
     } else {
         FUZZ_CHECK(next == record, next);

@@ -1,7 +1,8 @@
 // The set document reader over any bytes, as when a design file of unknown origin is opened:
 // it never reads outside the bytes, never keeps more rows than there are bytes, and whatever it
 // read survives saving: the saved design reads back whole, and saving that again gives the
-// very same bytes.
+// very same bytes. A text that grew past what the file holds (bytes that are no UTF-8 read as
+// replacement characters) is never cut to fit: such a design is refused whole.
 //
 // Input: the bytes of a set document (layout in src/document/SetDocument.h).
 
@@ -60,6 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const int index = popupIndexFromText(text, rows);
             FUZZ_CHECK(index >= 0 && (rows == 0 ? index == 0 : index < rows), text);
         }
+    }
+
+    // A design with a text too long for the file is refused, and nothing is written.
+    if (!setDocumentOverflows(doc).isEmpty()) {
+        QByteArray refused;
+        QBuffer buffer(&refused);
+        buffer.open(QIODevice::WriteOnly);
+        FUZZ_CHECK(!writeSetDocument(buffer, doc), QStringLiteral("an overlong text was written"));
+        FUZZ_CHECK(refused.isEmpty(), QString::number(refused.size()));
+        return 0;
     }
 
     // Saved, what was read reads back whole, and a second save changes nothing.

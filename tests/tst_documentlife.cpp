@@ -683,6 +683,50 @@ private slots:
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
+    // A text the design file cannot hold whole is never cut to fit it: the save is refused,
+    // naming each such text, the old file stays, and a close whose save is refused keeps the
+    // window. Here a record of bytes that are no UTF-8 (each read as a three-byte replacement
+    // character) and a typed field of 256 bytes; once both are shortened the design saves.
+    void textTooLongForTheFileIsNotSaved() {
+        const QString file = path("Grown.set");
+        SetBytes b;
+        b.head("0", "0", "0", "0.5", "0.125", "2.78125", "1").marker().lng(2);
+        b.str("LINE\t1\t2\t3\t4\t1\t0\t0\t0");
+        QByteArray record = "TEXT\t1\t1\t12\t";
+        record += QByteArray(255 - record.size(), char(0xFF));
+        b.raw(QByteArray(1, char(record.size()))).raw(record).str("Hello");
+        b.tail(tail());
+        writeFile(file, b.bytes);
+        MainWindow *w = open(file);
+        QCOMPARE(w->file(), file);
+        w->EditLeftMargin()->setText(QString(256, '1'));
+        touchDesign(w);
+
+        w->FileSave()->trigger();
+        QCOMPARE(sp->count("messageBox"), 1);
+        const QString told = sp->lastMessage();
+        QVERIFY2(told.startsWith("The design was not saved") && told.contains("\"LeftMargin\"") &&
+                     told.contains("item 2 in the list") && !told.contains("item 1"),
+                 qPrintable(told));
+        QCOMPARE(fileBytes(file), b.bytes);
+        QVERIFY(w->isDirty());
+        sp->promptAnswers << DesktopServices::ActionButton;
+        QVERIFY(!w->close());
+        QCOMPARE(fileBytes(file), b.bytes);
+
+        w->EditLeftMargin()->setText("0.125");
+        w->itemRows()->removeRowAt(1);
+        w->FileSave()->trigger();
+        QCOMPARE(sp->count("messageBox"), 2);
+        QVERIFY(!w->isDirty());
+        SetDocument stored;
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY(readSetDocument(in, stored).complete);
+        QCOMPARE(stored.rows.size(), 1);
+        QCOMPARE(stored.leftMargin, QString("0.125"));
+    }
+
     void fileOpen() {
         const QString file = path("Open me.set");
         writeFile(file, fixture());

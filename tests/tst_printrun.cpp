@@ -159,35 +159,50 @@ private slots:
         QCOMPARE(!PrintRunRefusal(layout).isEmpty(), refused);
     }
 
-    // The serial advance changes the start value and nothing else of the record.
+    // The serial advance changes the start value and nothing else of the record, and never
+    // makes a record the design file cannot keep whole.
     void advanceSerialRecord_data() {
         QTest::addColumn<QString>("record");
         QTest::addColumn<qint64>("labels");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<int>("outcome");
+        const int advanced = int(SerialAdvance::Advanced), notSerial = int(SerialAdvance::NotSerial),
+                  noRoom = int(SerialAdvance::NoRoom);
         const QString head = "SERIAL\t1\t0.5\t12\tCourier\t0\t0\t0\t0\t0\t0\t0\t0\t0\t/home/me/Numbers.txt\t";
-        QTest::newRow("100 + 30") << head + "100\tNo. 000" << qint64(30) << head + "130\tNo. 000" << true;
-        QTest::newRow("12.7 + 30") << head + "12.7\t" << qint64(30) << head + "42\t" << true;
-        QTest::newRow("-3.5 + 0") << head + "-3.5\t#" << qint64(0) << head + "-3\t#" << true;
+        QTest::newRow("100 + 30") << head + "100\tNo. 000" << qint64(30) << head + "130\tNo. 000" << advanced;
+        QTest::newRow("12.7 + 30") << head + "12.7\t" << qint64(30) << head + "42\t" << advanced;
+        QTest::newRow("-3.5 + 0") << head + "-3.5\t#" << qint64(0) << head + "-3\t#" << advanced;
         QTest::newRow("kind in lower case")
-            << "serial" + head.mid(6) + "7\tx" << qint64(60) << "serial" + head.mid(6) + "67\tx" << true;
-        QTest::newRow("16 fields: start becomes n") << head + "100" << qint64(30) << head + "30" << true;
+            << "serial" + head.mid(6) + "7\tx" << qint64(60) << "serial" + head.mid(6) + "67\tx" << advanced;
+        QTest::newRow("16 fields: start becomes n") << head + "100" << qint64(30) << head + "30" << advanced;
         QTest::newRow("short record padded")
-            << "SERIAL\t1" << qint64(5) << "SERIAL\t1" + QString(13, '\t') + "\t5" << true;
+            << "SERIAL\t1" << qint64(5) << "SERIAL\t1" + QString(13, '\t') + "\t5" << advanced;
         QTest::newRow("saturates") << head + "9223372036854775800\t" << qint64(60) << head + "9223372036854775807\t"
-                                   << true;
+                                   << advanced;
+        // A record at the file's 255 bytes has no room for a longer number: it stays whole, as it
+        // was. One that is that long through its serial-file path, which the file does not keep
+        // when it makes the record too long, has room once the path is left out.
+        const QString noPath = head.left(head.lastIndexOf("\t/") + 1) + "\t";
+        const QString full = noPath + "99\t" + QString(255 - int(noPath.size()) - 3, '0');  // ASCII: 255 bytes
+        QTest::newRow("full record, 99 + 30") << full << qint64(30) << full << noRoom;
+        QTest::newRow("full record, 99 + 0") << full << qint64(0) << full << advanced;
+        const QString fullWithPath = head + "99\t" + QString(255 - int(head.size()) - 3, '0');
+        QTest::newRow("full with a path, 99 + 30")
+            << fullWithPath << qint64(30) << noPath + "129\t" + fullWithPath.mid(head.size() + 3) << advanced;
+        QTest::newRow("long path, 99 + 30") << head.left(head.size() - 1) + QString(300, 'p') + "\t99\t000"
+                                            << qint64(30) << noPath + "129\t000" << advanced;
         QTest::newRow("text row untouched")
-            << "TEXT\t1\t1\t12\tCourier" << qint64(30) << "TEXT\t1\t1\t12\tCourier" << false;
-        QTest::newRow("blank row untouched") << " " << qint64(30) << " " << false;
+            << "TEXT\t1\t1\t12\tCourier" << qint64(30) << "TEXT\t1\t1\t12\tCourier" << notSerial;
+        QTest::newRow("blank row untouched") << " " << qint64(30) << " " << notSerial;
     }
     void advanceSerialRecord() {
         QFETCH(QString, record);
         QFETCH(qint64, labels);
         QFETCH(QString, expected);
-        QFETCH(bool, advanced);
-        bool did = !advanced;
+        QFETCH(int, outcome);
+        SerialAdvance did = SerialAdvance(outcome == 0 ? 1 : 0);
         QCOMPARE(AdvanceSerialRecord(record, labels, &did), expected);
-        QCOMPARE(did, advanced);
+        QCOMPARE(int(did), outcome);
     }
 
     // One sheet of 3 x 10: the labels carry 100 to 129 row by row, each at its place; the

@@ -2,7 +2,9 @@
 #include <QtTest>
 
 #include "PdfProbe.h"
+#include "document/ItemRecords.h"
 #include "document/ItemRows.h"
+#include "document/SetDocument.h"
 #include "mainwindow/MainWindow.h"
 #include "support/ScriptedPlatform.h"
 
@@ -363,6 +365,47 @@ private slots:
         const QString info = QString::fromUtf8(PdfProbe::run("pdfinfo", {pdf}));
         QCOMPARE(QRegularExpression("^Title:\\s*(.*)$", QRegularExpression::MultilineOption).match(info).captured(1),
                  name);
+    }
+
+    // A serial record at the design file's 255 bytes (the longest colour fields, a long font
+    // name, the mask typed full, start 99) has no room for 129. The sheet still prints, no
+    // serial number advances (not even one that had room), the user is told once which item
+    // and why, the design is as it was, and a save keeps the record whole.
+    void fullSerialRecordDoesNotAdvance() {
+        ScriptedPlatform sp;
+        MainWindow w;
+        setUpLabels(w, "3", "10", "30");
+        const QString worst = ItemRecords::ComponentField(1);  // 1/255, the longest text
+        QStringList fields{
+            "SERIAL", "0.25", "0.5", "12", "DejaVu Sans Mono Bold Oblique", "0", worst, worst, worst, "0", "0", "0",
+            "0",      "0",    "",    "99"};
+        const QString head = fields.join('\t') + '\t';
+        const QString full = head + "No. " + QString(255 - int(head.size()) - 4, '0');
+        QCOMPARE(full.toUtf8().size(), 255);
+        w.itemRows()->addRow(full);
+        w.markUnchangedForTest();
+        const QString pdf = nextPdf();
+        sp.pageSetupAnswers << ScriptedPlatform::accept();
+        sp.printAnswers << toPdf(pdf);
+        w.PrintLabelsButton()->click();
+
+        int pages = 0;
+        PdfProbe::words(pdf, &pages);
+        QCOMPARE(pages, 1);
+        QCOMPARE(sp.count("messageBox"), 1);
+        const QString told = sp.lastMessage();
+        QVERIFY2(told.contains("item 2 in the list") && told.contains("129") && told.contains("255"), qPrintable(told));
+        QCOMPARE(w.itemRows()->cell(0, 0), serialRecord("100"));
+        QCOMPARE(w.itemRows()->cell(1, 0), full);
+        QVERIFY(!w.isDirty());
+
+        QString file = m_dir.filePath("full.set");
+        QVERIFY(w.SaveSettings(file));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        SetDocument stored;
+        QVERIFY(readSetDocument(in, stored).complete);
+        QCOMPARE(stored.rows.value(1).record, full);
     }
 
     // The advance of the window: every serial row, no other row, once.

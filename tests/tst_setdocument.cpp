@@ -350,27 +350,77 @@ private slots:
 
     // A record longer than a counted string holds. A "SERIAL" record gets that long through
     // the path in its serial-file field, which nothing reads back: that field goes, the
-    // starting number and the mask after it stay. Any other record is cut at a character
-    // boundary; either way the document reads to its end.
+    // starting number and the mask after it stay. Any other text too long for the file is
+    // never cut to fit: the writer refuses the design, naming each such text, and writes
+    // nothing.
     void overlongRecords() {
         const QString longPath = "/" + QString(230, QChar(0xFC));  // 461 bytes in UTF-8
         SetDocument doc;
         doc.rows = {
             {"SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t" + longPath + "\t41\tNo. 000", m_serialFile},
-            {"TEXT\t1\t1\t12\t" + QString(300, QChar(0xE9)), "payload"},
             {"SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t5\t000", QString()}};
         doc.printerTop = "end";
+        QVERIFY(setDocumentOverflows(doc).isEmpty());
         SetDocument back;
         QVERIFY(readBytes(writeBytes(doc), back).complete);
-        QCOMPARE(back.rows.size(), 3);
+        QCOMPARE(back.rows.size(), 2);
         QCOMPARE(back.rows[0].record,
                  QString("SERIAL\t1\t1\t12\tDejaVu Sans\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t41\tNo. 000"));
         QCOMPARE(back.rows[0].payload, m_serialFile);
-        QCOMPARE(back.rows[1].record.toUtf8().size(), 254);  // 12 + 121 two-byte letters: no half letter
-        QVERIFY(doc.rows[1].record.startsWith(back.rows[1].record));
-        QCOMPARE(back.rows[1].payload, QString("payload"));
-        QCOMPARE(back.rows[2].record, doc.rows[2].record);
+        QCOMPARE(back.rows[1].record, doc.rows[1].record);
         QCOMPARE(back.printerTop, QString("end"));
+
+        // One byte over, wherever it is: a record (a "SERIAL" one whose path is not what makes
+        // it long among them), a text payload, a page-settings field.
+        const QString over(128, QChar(0xE9));  // 256 bytes
+        const QString serialFull =
+            "SERIAL\t1\t1\t12\tx" + QString(109, QChar(0xE9)) + "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t5\t0";
+        QCOMPARE(serialFull.toUtf8().size(), 256);
+        doc.rows.append({"TEXT\t1\t1\t12\t" + QString(122, QChar(0xE9)), "fits"});  // 256 bytes
+        doc.rows.append({"TEXT\t1\t1\t12\tCourier", over});
+        doc.rows.append({serialFull, m_serialFile});
+        doc.rows.append({"LINE\t0\t0\t1\t1\t1\t0\t0\t0", over});  // a payload no kind stores
+        doc.leftMargin = over;
+        doc.printerTop = over;
+        const QVector<SetDocumentOverflow> overflows = setDocumentOverflows(doc);
+        QCOMPARE(overflows.size(), 5);
+        auto is = [](const SetDocumentOverflow &o, SetDocument::Field field, int row, bool payload) {
+            return o.field == field && o.row == row && o.payload == payload;
+        };
+        QVERIFY(is(overflows[0], SetDocument::LeftMarginField, -1, false));
+        QVERIFY(is(overflows[1], SetDocument::RowsField, 2, false));
+        QVERIFY(is(overflows[2], SetDocument::RowsField, 3, true));
+        QVERIFY(is(overflows[3], SetDocument::RowsField, 4, false));
+        QVERIFY(is(overflows[4], SetDocument::PrinterTopField, -1, false));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        QVERIFY(!writeSetDocument(buffer, doc, &error));
+        QVERIFY(error.contains("255"));
+        QCOMPARE(bytes.size(), 0);
+    }
+
+    // Bytes that are no UTF-8 read as replacement characters of three bytes each: a record of
+    // 255 such bytes cannot go back into the file whole, and is not cut to fit.
+    void recordThatGrewWhenRead() {
+        SetBytes b;
+        b.head("1", "12", "1", "1", "1", "1", "1", QString()).marker();
+        b.lng(1);
+        QByteArray record = "TEXT\t1\t1\t12\t";
+        record += QByteArray(255 - record.size(), char(0xFF));
+        b.raw(QByteArray(1, char(record.size()))).raw(record);
+        b.str("text");
+        b.tail(tailTexts());
+        SetDocument doc;
+        QVERIFY(readBytes(b.bytes, doc).complete);
+        QVERIFY(doc.rows[0].record.toUtf8().size() > 255);
+        QCOMPARE(setDocumentOverflows(doc).size(), 1);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(!writeSetDocument(buffer, doc));
+        QCOMPARE(bytes.size(), 0);
     }
 
     // Every prefix of a good file, and the good file with any one byte changed, reads without

@@ -14,10 +14,34 @@
 
 #include "FifoTrap.h"
 
+#include <QLockFile>
+#include <QSysInfo>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 // The template list and its two files, without any window.
 
 namespace {
 constexpr auto Saved = TemplateList::SaveStatus::Saved;
+// Sets or clears the immutable flag of a file or folder (only root may): an immutable file
+// cannot be removed, and nothing can be created in an immutable folder. False when the file
+// system has no such flag.
+bool setImmutable(const QString &path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
 QByteArray readBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -875,7 +899,7 @@ private slots:
         QVERIFY(readBytes(custom) == (refusal ? before : bytes));
         QCOMPARE(list.upperBound(), count);  // a refused save keeps the list
         if (refusal) {
-            const QString message = TemplateList::saveFailureMessage(status, folder);
+            const QString message = list.saveFailureMessage(status, folder);
             QVERIFY2(message.contains(QString::number(status == TemplateList::SaveStatus::TooMany
                                                           ? TemplateFiles::MaxCustomTemplates
                                                           : TemplateFiles::MaxFileSize)),
@@ -1087,6 +1111,135 @@ private slots:
         QVERIFY(list.ReadTemplates(TemplateFiles::templatesFolder()));
         QCOMPARE(list.upperBound(), 0);
         QCOMPARE(list.SaveTemplates(TemplateFiles::templatesFolder()), TemplateList::SaveStatus::NoFolder);
+    }
+
+    // A lock that can never be taken is not blamed on another copy, nor waited for: the save
+    // fails at once, says which file stands in the way and what to do, and keeps the list for
+    // the next save, which succeeds once the fault is gone. The wait is set longer than a test
+    // may run, so a save that waited would fail the test.
+    void unusableLocksAreToldAtOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("expected");
+        const auto NotAFile = int(TemplateList::LockFault::NotAFile);
+        QTest::newRow("a folder") << "folder" << NotAFile;
+        QTest::newRow("a pipe") << "pipe" << NotAFile;
+        QTest::newRow("a link to nothing") << "link" << NotAFile;
+        QTest::newRow("unreadable") << "unreadable" << int(TemplateList::LockFault::Unreadable);
+        QTest::newRow("a dead copy's lock that cannot be removed")
+            << "dead" << int(TemplateList::LockFault::LeftBehind);
+        QTest::newRow("an old lock that cannot be removed") << "old" << int(TemplateList::LockFault::LeftBehind);
+        QTest::newRow("no lock can be made") << "cannot create" << int(TemplateList::LockFault::CannotCreate);
+    }
+    void unusableLocksAreToldAtOnce() {
+        QFETCH(QString, fault);
+        QFETCH(int, expected);
+        ScriptedPlatform sp;
+        const QString folder = TemplateFiles::templatesFolder();
+        const QString custom = QDir(folder).filePath("custom.txt");
+        const QString lockPath = QDir(folder).filePath("custom.txt.lock");
+        writeBytes(QDir(folder).filePath("templates.txt"), "");
+        writeBytes(custom, customNamed("C1"));
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(folder));
+        apply(list, {"+Y"});
+        list.lockWaitMs = 600 * 1000;
+
+        // Root may read and remove anything: the file or the folder is then made immutable.
+        const bool root = ::geteuid() == 0;
+        QString undo;  // what to make mutable or writable again
+        auto restore = [&] {
+            const bool ok =
+                undo.isEmpty() ||
+                (root ? setImmutable(undo, false)
+                      : QFile::setPermissions(undo, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            undo.clear();
+            return ok;
+        };
+        const auto restoreAtEnd = qScopeGuard([&] { restore(); });
+        // Lock files as QLockFile writes them: process, program, host, machine, boot.
+        auto lockOf = [](qint64 pid) {
+            return QByteArray::number(pid) + "\nquillet\n" + QSysInfo::machineHostName().toUtf8() + '\n' +
+                   QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+        };
+        auto keepFromRemoval = [&](const QString &path) {
+            undo = root ? path : folder;
+            if (root ? setImmutable(path, true) : QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
+                return true;
+            undo.clear();
+            return false;
+        };
+        if (fault == "folder") {
+            QVERIFY(QDir().mkdir(lockPath));
+        } else if (fault == "pipe") {
+            QVERIFY(FifoTrap::make(lockPath));
+        } else if (fault == "link") {
+            QVERIFY(QFile::link(QDir(folder).filePath("nowhere"), lockPath));
+        } else if (fault == "unreadable") {
+            if (root)
+                QSKIP("root reads every file");
+            writeBytes(lockPath, lockOf(QCoreApplication::applicationPid()));
+            QVERIFY(QFile::setPermissions(lockPath, QFileDevice::Permissions()));
+            undo = lockPath;
+        } else if (fault == "dead") {
+            // Above the largest process id Linux hands out: no such process runs.
+            writeBytes(lockPath, lockOf(4194305));
+            if (!keepFromRemoval(lockPath))
+                QSKIP("this file system cannot keep a file from being removed");
+        } else if (fault == "old") {
+            // This very process holds it, but nobody holds a lock that long.
+            writeBytes(lockPath, lockOf(QCoreApplication::applicationPid()));
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+            lock.close();
+            if (!keepFromRemoval(lockPath))
+                QSKIP("this file system cannot keep a file from being removed");
+        } else if (!keepFromRemoval(folder)) {
+            QSKIP("this file system cannot keep a file from being made");
+        }
+
+        TemplateList::SaveStatus status = Saved;
+        QVERIFY(FifoTrap::returnsOnItsOwn(lockPath, [&] { status = list.SaveTemplates(folder); }));
+        QCOMPARE(status, TemplateList::SaveStatus::LockUnusable);
+        QCOMPARE(int(list.lockFault()), expected);
+        const QString message = list.saveFailureMessage(status, folder);
+        if (fault == "cannot create")
+            QVERIFY2(message.contains(QDir::toNativeSeparators(folder)), qPrintable(message));
+        else
+            QVERIFY2(message.contains("\"" + QDir::toNativeSeparators(lockPath) + "\"") && message.contains("remove"),
+                     qPrintable(message));
+        QVERIFY2(!message.contains("another copy of the program kept"), qPrintable(message));
+        QCOMPARE(readBytes(custom), customNamed("C1"));
+        QVERIFY(list.hasOwnChanges());
+
+        QVERIFY(restore());
+        if (QFileInfo(lockPath).isDir())
+            QVERIFY(QDir().rmdir(lockPath));
+        else
+            QFile::remove(lockPath);
+        QCOMPARE(list.SaveTemplates(folder), Saved);
+        QCOMPARE(readBytes(custom), customNamed("C1") + customNamed("Y"));
+    }
+
+    // A lock another copy holds is busy: the save waits, then says for how long it waited.
+    void busyLockSaysTheWait() {
+        ScriptedPlatform sp;
+        const QString folder = TemplateFiles::templatesFolder();
+        writeBytes(QDir(folder).filePath("templates.txt"), "");
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(folder));
+        apply(list, {"+Y"});
+        QLockFile other(QDir(folder).filePath("custom.txt.lock"));
+        QVERIFY(other.tryLock(0));
+        for (int wait : {50, 1000}) {
+            list.lockWaitMs = wait;
+            const auto status = list.SaveTemplates(folder);
+            QCOMPARE(status, TemplateList::SaveStatus::Busy);
+            QCOMPARE(int(list.lockFault()), int(TemplateList::LockFault::None));
+            const QString message = list.saveFailureMessage(status, folder);
+            const QString said = wait == 50 ? "0.05 seconds" : "1 second";
+            QVERIFY2(message.contains("busy for more than " + said + "."), qPrintable(message));
+        }
     }
 };
 

@@ -643,6 +643,113 @@ private slots:
         QCOMPARE(sp->lastMessage(), QString("Could not read default templates"));
         QCOMPARE(w->ListBox1()->count(), 0);
     }
+
+    // A close that cannot save the user's changes (another copy keeps "custom.txt" locked
+    // longer than the wait) loses nothing but by the user's choice: it asks, saying what not
+    // saving loses. Cancel keeps the window open with its list; Try Again saves once the lock
+    // is free; Don't Save closes and leaves the file as it was. Quitting asks the same, first.
+    void closeThatCannotSaveAsks() {
+        MainWindow *d = design();
+        TemplatesListWindow *w = pressTemplates(d);
+        w->setLockWaitMs(50);
+        const QByteArray before = bytes(customFile());
+        auto *other = new QLockFile(QDir(folder()).filePath("custom.txt.lock"));
+        QVERIFY(other->tryLock(0));
+        select(w, 3);
+        w->PushButton2_Action();
+        QCOMPARE(sp->count("messageBox"), 1);
+        QVERIFY2(sp->lastMessage().contains("busy for more than 0.05 seconds."), qPrintable(sp->lastMessage()));
+
+        // Cancel (and Try Again while the lock is still held): the window stays, with its list.
+        sp->promptAnswers << DesktopServices::CancelButton << DesktopServices::ActionButton
+                          << DesktopServices::CancelButton;
+        QVERIFY(!w->close());
+        QVERIFY(!w->close());
+        QCOMPARE(sp->count("prompt"), 3);
+        const ScriptedPlatform::Asked asked = sp->askedOf("prompt").last();
+        QCOMPARE(asked.parent, w);
+        QVERIFY2(asked.texts[0].contains("busy"), qPrintable(asked.texts[0]));
+        QVERIFY2(asked.texts[1].contains("are lost"), qPrintable(asked.texts[1]));
+        QCOMPARE(asked.texts.mid(2), (QStringList{"Try Again", "Cancel", "Don't Save"}));
+        QVERIFY(w->isVisible() && !w->isClosed());
+        QCOMPARE(application->templatesWindow().openWindow(), w);
+        QCOMPARE(rows(w).mid(3), QStringList{"Yours"});
+        QCOMPARE(bytes(customFile()), before);
+
+        // The other copy lets go while the question is up: Try Again saves and closes.
+        sp->runEventsBeforeAnswering = true;
+        QTimer::singleShot(0, [&other] {
+            delete other;
+            other = nullptr;
+        });
+        sp->promptAnswers << DesktopServices::ActionButton;
+        QVERIFY(w->close());
+        QCOMPARE(sp->count("prompt"), 4);
+        QCOMPARE(bytes(customFile()), QByteArray("Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"));
+        sp->runEventsBeforeAnswering = false;
+        flushDeletes();
+
+        // Don't Save: the window closes and the file keeps what it had.
+        w = pressTemplates(d);
+        w->setLockWaitMs(50);
+        other = new QLockFile(QDir(folder()).filePath("custom.txt.lock"));
+        QVERIFY(other->tryLock(0));
+        select(w, 3);
+        w->PushButton2_Action();
+        sp->promptAnswers << DesktopServices::AlternateButton;
+        QVERIFY(w->close());
+        QCOMPARE(sp->count("prompt"), 5);
+        QCOMPARE(bytes(customFile()), QByteArray("Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"));
+        flushDeletes();
+
+        delete other;
+        flushDeletes();
+    }
+
+    // Quitting asks the same, before any design window: Cancel keeps every window open and
+    // stops the quit, Don't Save lets it go on. When the last design window closing starts
+    // the quit, a templates window kept open quits the program as it closes.
+    void quitAsksAboutUnsavedTemplates() {
+        auto *other = new QLockFile(QDir(folder()).filePath("custom.txt.lock"));
+        QVERIFY(other->tryLock(0));
+        auto deleteUnsaved = [this](MainWindow *d) {
+            TemplatesListWindow *w = pressTemplates(d);
+            w->setLockWaitMs(50);
+            select(w, 3);
+            w->PushButton2_Action();
+            return w;
+        };
+        MainWindow *d = design();
+        TemplatesListWindow *w = deleteUnsaved(d);
+        d->markUnchangedForTest();
+        QVERIFY(!application->Quit());
+        QCOMPARE(sp->count("prompt"), 1);
+        QVERIFY(w->isVisible() && !w->isClosed());
+        QCOMPARE(application->windows(), QList<MainWindow *>{d});
+        sp->promptAnswers << DesktopServices::AlternateButton;
+        QSignalSpy quit(application, &App::closed);
+        QVERIFY(application->Quit());
+        QCOMPARE(sp->count("prompt"), 2);
+        QCOMPARE(quit.count(), 1);
+        QVERIFY(!application->templatesWindow().openWindow());
+        QCOMPARE(bytes(customFile()).count('\n'), 2);
+        flushDeletes();
+        delete application;
+
+        application = new App;
+        QSignalSpy lastQuit(application, &App::closed);
+        d = design();
+        w = deleteUnsaved(d);
+        closeDesign(d);
+        QCOMPARE(sp->count("prompt"), 3);
+        QVERIFY(w->isVisible() && !w->isClosed());
+        QCOMPARE(lastQuit.count(), 0);
+        sp->promptAnswers << DesktopServices::AlternateButton;
+        QVERIFY(w->close());
+        QCOMPARE(lastQuit.count(), 1);
+        delete other;
+        flushDeletes();
+    }
 };
 
 QTEST_MAIN(TestTemplatesWindow)

@@ -70,7 +70,15 @@ App *g_app = nullptr;
 
 App *app() { return g_app; }
 
-App::App(QObject *parent) : QObject(parent), m_templatesWindow(new SharedTemplatesWindow(this)) { g_app = this; }
+App::App(QObject *parent) : QObject(parent), m_templatesWindow(new SharedTemplatesWindow(this)) {
+    g_app = this;
+    // A quit that the templates window held back (its list could not be saved) happens once
+    // that window closes, when it was the last window.
+    connect(m_templatesWindow, &SharedTemplatesWindow::windowClosed, this, [this] {
+        if (!m_quitting && quitWhenLastWindowCloses && windows().isEmpty())
+            Quit();
+    });
+}
 
 App::~App() {
     if (g_app == this)
@@ -206,6 +214,12 @@ bool App::Quit() {
     if (m_quitting)
         return false;
     m_quitting = true;
+    // The templates window first: one whose list cannot be saved asks the user, and one kept
+    // open keeps every window open.
+    if (!m_templatesWindow->closeForQuit()) {
+        m_quitting = false;
+        return false;
+    }
     // Front to back: the first question is about the design the user is looking at. Each
     // window with a question comes to the front for it (MainWindow::Event_CancelClose).
     QList<QPointer<MainWindow>> open;

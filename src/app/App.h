@@ -115,12 +115,13 @@ public:
     // bound to `window`, so a chosen template goes there, and comes to the front.
     void showTemplatesWindow(MainWindow *window);
 
-    // Quit: every design window gets its close request, from the front window backwards (a
-    // refusal stops the quit), then Event_Close, then the event loop ends. Returns false when
-    // a window refused.
+    // Quit: the templates window, when open, closes (saving the user's templates, or asking
+    // when they cannot be saved), then every design window gets its close request, from the
+    // front window backwards (a refusal stops the quit), then Event_Close, then the event loop
+    // ends. Returns false when a window refused.
     bool Quit();
     // When the last design window has closed the program quits the same way (on by default;
-    // tests switch it off).
+    // tests switch it off); when the templates window held that quit back, its own close quits.
     bool quitWhenLastWindowCloses = true;
 
 signals:

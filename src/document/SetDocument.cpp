@@ -53,7 +53,48 @@ QString recordForStorage(const QString &record) {
     return r.fieldCount() >= SerialFile ? r.withField(SerialFile, QString()) : record;
 }
 
+bool recordFitsFile(const QString &record) {
+    return recordForStorage(record).toUtf8().size() <= CountedString::MaxBytes;
+}
+
+QVector<SetDocumentOverflow> setDocumentOverflows(const SetDocument &doc) {
+    QVector<SetDocumentOverflow> found;
+    auto field = [&found](SetDocument::Field f, const QString &text) {
+        if (text.toUtf8().size() > CountedString::MaxBytes)
+            found.append({f, -1, false});
+    };
+    field(SetDocument::OrientationField, doc.orientation);
+    field(SetDocument::PaperSizeField, doc.paperSize);
+    field(SetDocument::UnitsField, doc.units);
+    field(SetDocument::TopMarginField, doc.topMargin);
+    field(SetDocument::LeftMarginField, doc.leftMargin);
+    field(SetDocument::ColumnSpacingField, doc.columnSpacing);
+    field(SetDocument::RowSpacingField, doc.rowSpacing);
+    for (int i = 0; i < doc.rows.size(); ++i) {
+        const SetDocument::Row &row = doc.rows.at(i);
+        if (!recordFitsFile(row.record))
+            found.append({SetDocument::RowsField, i, false});
+        if (payloadKindOf(row.record) == PayloadKind::Text && row.payload.toUtf8().size() > CountedString::MaxBytes)
+            found.append({SetDocument::RowsField, i, true});
+    }
+    field(SetDocument::ColumnsField, doc.columns);
+    field(SetDocument::RowCountField, doc.rowCount);
+    field(SetDocument::LabelWidthField, doc.labelWidth);
+    field(SetDocument::LabelHeightField, doc.labelHeight);
+    field(SetDocument::XScaleField, doc.xScale);
+    field(SetDocument::YScaleField, doc.yScale);
+    field(SetDocument::PrinterLeftField, doc.printerLeft);
+    field(SetDocument::PrinterTopField, doc.printerTop);
+    return found;
+}
+
 bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error) {
+    if (!setDocumentOverflows(doc).isEmpty()) {
+        if (error)
+            *error = QStringLiteral("a text of the design is longer than the %1 bytes the file keeps for it")
+                         .arg(CountedString::MaxBytes);
+        return false;
+    }
     BinaryStream s(&device);
     using CountedString::write;
     write(s, QString::fromLatin1(SetDocumentFormat::Version));

@@ -92,13 +92,29 @@ struct SetDocumentReadResult {
 
 using TraceSink = std::function<void(const QString &)>;
 
-// The item record as it is stored. A record stands in a counted string of at most 255 bytes,
-// and a longer one is cut; a "SERIAL" record can only grow that long through the path in its
-// serial-file field, which no reader uses (the file is the row's reference), so that field is
-// left empty first and the starting number and format mask after it are kept.
+// The item record as it is stored. A record stands in a counted string of at most 255 bytes;
+// a "SERIAL" record can grow longer through the path in its serial-file field, which no reader
+// uses (the file is the row's reference), so that field is left empty when the record would
+// not fit otherwise. Nothing else is ever taken out of a record.
 QString recordForStorage(const QString &record);
 
-// Writes `doc` to `device`. Returns false, with a reason in `error`, when a write failed.
+// Whether the file keeps a record whole: its storage form fits a counted string.
+bool recordFitsFile(const QString &record);
+
+// A text of a design that the file cannot keep whole: the field it belongs to and, for the
+// item rows (RowsField), the row and whether it is the row's text payload or its record.
+struct SetDocumentOverflow {
+    SetDocument::Field field = SetDocument::RowsField;
+    int row = -1;
+    bool payload = false;
+};
+// Every text of `doc` that is longer than a counted string holds (records in their storage
+// form), in file order. Empty when the whole design can be written.
+QVector<SetDocumentOverflow> setDocumentOverflows(const SetDocument &doc);
+
+// Writes `doc` to `device`. Returns false, with a reason in `error`, when a write failed, and
+// also, writing nothing, when a text of `doc` would not be kept whole (setDocumentOverflows):
+// a design is never stored with a record, a text or a field cut short.
 bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error = nullptr);
 
 // Reads `device` into `doc`, field by field; fields that could not be read keep the values

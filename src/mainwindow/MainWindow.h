@@ -193,7 +193,8 @@ public:
     // window closes. Null for an unknown kind.
     ItemEditor *openItemEditor(ItemRecords::Kind kind, int row, bool newRow);
     // Advances every serial-number row by `labelsPrinted`, as after a print run; the design
-    // changes only when a row advanced.
+    // changes only when a row advanced. When a row has no room for its new start value within
+    // what the design file keeps of a record, no row advances and the user is told which.
     void SetSerialToNewNumber(qint64 labelsPrinted);
     // Closes through the close request. `appQuitting` tells Event_CancelClose that the
     // program is quitting. Returns true when the window closed.
@@ -315,6 +316,8 @@ private:
 
     // Saving (MainWindow_Document.cpp).
     SetDocument documentFromWindow() const;
+    // How a message names row `row` of the item list: its number there and its list text.
+    QString itemNamed(int row) const;
     bool confirmSaveName(QString &file);
     QString chooseSaveFile(const QString &proposedName);
     bool saveBound();

@@ -1,8 +1,10 @@
 #include "mainwindow/MainWindow.h"
 
+#include "document/ItemRecords.h"
 #include "document/ItemRows.h"
 #include "document/Preferences.h"
 #include "document/SetDocument.h"
+#include "platform/BinaryStream.h"
 #include "platform/NumberText.h"
 #include "desktop/DesktopServices.h"
 #include "platform/RegularFile.h"
@@ -52,10 +54,71 @@ SetDocument MainWindow::documentFromWindow() const {
     return doc;
 }
 
+QString MainWindow::itemNamed(int row) const {
+    const ItemRows *rows = itemRows();
+    QString text =
+        ItemRecords::ListDisplayText(rows->cell(row, ItemRows::RecordCell), rows->cell(row, ItemRows::PayloadCell))
+            .simplified();
+    constexpr int shown = 40;
+    if (text.size() > shown)
+        text = text.left(shown - 1) + QChar(0x2026);
+    return text.isEmpty() ? QStringLiteral("item %1 in the list").arg(row + 1)
+                          : QStringLiteral("item %1 in the list (\"%2\")").arg(row + 1).arg(text);
+}
+
+namespace {
+
+// The caption of a page-settings text field as the window shows it (the popups are stored as
+// their short index numbers).
+QString fieldCaption(SetDocument::Field field) {
+    switch (field) {
+    case SetDocument::TopMarginField: return QStringLiteral("TopMargin");
+    case SetDocument::LeftMarginField: return QStringLiteral("LeftMargin");
+    case SetDocument::ColumnSpacingField: return QStringLiteral("Column Spacing");
+    case SetDocument::RowSpacingField: return QStringLiteral("Row Spacing");
+    case SetDocument::ColumnsField: return QStringLiteral("Columns");
+    case SetDocument::RowCountField: return QStringLiteral("Rows");
+    case SetDocument::LabelWidthField: return QStringLiteral("Label Width");
+    case SetDocument::LabelHeightField: return QStringLiteral("Label Height");
+    case SetDocument::XScaleField: return QStringLiteral("Horizontal Scale");
+    case SetDocument::YScaleField: return QStringLiteral("Vertical Scale");
+    case SetDocument::PrinterLeftField: return QStringLiteral("Left Offset");
+    case SetDocument::PrinterTopField: return QStringLiteral("Top Offset");
+    default: break;
+    }
+    return QString();
+}
+
+}  // namespace
+
 bool MainWindow::SaveSettings(QString &file) {
     if (file.isEmpty())
         return false;
     file = setDocumentPath(file);
+
+    // A text the file cannot hold whole is never cut to fit: the save is refused, naming it,
+    // before anything is written.
+    const QVector<SetDocumentOverflow> overflows = setDocumentOverflows(documentFromWindow());
+    if (!overflows.isEmpty()) {
+        QStringList what;
+        for (const SetDocumentOverflow &o : overflows) {
+            if (o.field != SetDocument::RowsField)
+                what << QStringLiteral("the field \"%1\"").arg(fieldCaption(o.field));
+            else
+                what << (o.payload ? QStringLiteral("the text of %1") : QStringLiteral("%1")).arg(itemNamed(o.row));
+        }
+        const bool one = what.size() == 1;
+        const QString listed =
+            one ? what.first()
+                : what.mid(0, what.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + what.last();
+        desktop().messageBox(this, QStringLiteral("The design was not saved, because a design file keeps at most %1 "
+                                                  "bytes of each item and field, and %2 %3 longer. Please shorten "
+                                                  "%4, then save again.")
+                                       .arg(CountedString::MaxBytes)
+                                       .arg(listed, one ? QStringLiteral("is") : QStringLiteral("are"),
+                                            one ? QStringLiteral("it") : QStringLiteral("them")));
+        return false;
+    }
 
     // Written beside the old file and renamed over it only when complete: a failed save
     // never destroys the design that is already stored.

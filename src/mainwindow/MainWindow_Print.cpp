@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "document/ItemRows.h"
+#include "platform/BinaryStream.h"
 #include "platform/NumberText.h"
 #include "desktop/DesktopServices.h"
 #include "platform/PrinterSettingsText.h"
@@ -82,17 +83,35 @@ QString MainWindow::PrintJobName() const {
 
 void MainWindow::SetSerialToNewNumber(qint64 labelsPrinted) {
     ItemRows *rows = itemRows();
-    bool changed = false;
+    // Every serial number advances, or none does: numbers printed side by side stay in step,
+    // and a design with a full record is left as it was.
+    QVector<QPair<int, QString>> advanced;
+    QStringList noRoom;
     for (int i = 0; i <= rows->count() - 1; ++i) {
-        bool advanced = false;
-        const QString record = AdvanceSerialRecord(rows->cell(i, ItemRows::RecordCell), labelsPrinted, &advanced);
-        if (!advanced)
-            continue;
-        rows->rewriteRecord(i, record);
-        changed = true;
+        SerialAdvance outcome = SerialAdvance::NotSerial;
+        qint64 next = 0;
+        const QString record = AdvanceSerialRecord(rows->cell(i, ItemRows::RecordCell), labelsPrinted, &outcome, &next);
+        if (outcome == SerialAdvance::Advanced)
+            advanced.append({i, record});
+        else if (outcome == SerialAdvance::NoRoom)
+            noRoom << QStringLiteral("%1 has no room for the start value %2").arg(itemNamed(i)).arg(next);
     }
+    if (!noRoom.isEmpty()) {
+        const bool one = noRoom.size() == 1;
+        desktop().messageBox(
+            this, QStringLiteral("The labels were printed, but the serial numbers were not advanced: %1 within the "
+                                 "%2 bytes a design keeps for one item. Every serial number still starts where it "
+                                 "did. To count on, make room in %3 (a shorter format mask or font name, say) and type "
+                                 "the start value yourself.")
+                      .arg(noRoom.join(QStringLiteral("; ")))
+                      .arg(CountedString::MaxBytes)
+                      .arg(one ? QStringLiteral("that item") : QStringLiteral("those items")));
+        return;
+    }
+    for (const auto &row : std::as_const(advanced))
+        rows->rewriteRecord(row.first, row.second);
     // Rebuilt once for all advanced rows; a design without serial numbers stays as it was.
-    if (changed) {
+    if (!advanced.isEmpty()) {
         PopulateListBox();
         dirty = true;
     }

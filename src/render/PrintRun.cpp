@@ -2,6 +2,7 @@
 
 #include "document/ItemRecords.h"
 #include "document/ItemRows.h"
+#include "document/SetDocument.h"
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
 #include "platform/PrinterSettingsText.h"
@@ -156,17 +157,30 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
     return outcome;
 }
 
-QString AdvanceSerialRecord(const QString &record, qint64 labels, bool *advanced) {
+QString AdvanceSerialRecord(const QString &record, qint64 labels, SerialAdvance *outcome, qint64 *next) {
     using ItemRecords::SerialField::Starting;
-    if (advanced)
-        *advanced = false;
+    auto result = [outcome](SerialAdvance what) {
+        if (outcome)
+            *outcome = what;
+    };
+    result(SerialAdvance::NotSerial);
     const ItemRecord serial(record);
     if (serial.kind() != ItemRecords::Kind::Serial)
         return record;
     // A record cut short before its last field counts from 0, whatever its start field holds.
     const qint64 old =
         serial.fieldCount() >= ItemRecords::SerialField::Count ? NumberText::ToInt64(serial.number(Starting)) : 0;
-    if (advanced)
-        *advanced = true;
-    return serial.withField(Starting, QString::number(SerialNumberAfter(old, labels)));
+    const qint64 start = SerialNumberAfter(old, labels);
+    if (next)
+        *next = start;
+    // The record becomes what the file keeps of it, so it never grows past what a save writes
+    // whole. More digits may not fit a record that was full: it keeps its start, and a save
+    // then still writes it whole.
+    const QString advanced = recordForStorage(serial.withField(Starting, QString::number(start)));
+    if (!recordFitsFile(advanced)) {
+        result(SerialAdvance::NoRoom);
+        return record;
+    }
+    result(SerialAdvance::Advanced);
+    return advanced;
 }

@@ -78,6 +78,11 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
 // The serial advance of one item record: for a "SERIAL" record (kind compared without regard
 // to case), the start value (field 16) becomes its integer part plus `labels` (saturating),
 // written as a whole number; every other field stays exactly as stored. A record too short to
-// hold a start value is padded with empty fields up to it. Other kinds come back unchanged
-// and `advanced` false.
-QString AdvanceSerialRecord(const QString &record, qint64 labels, bool *advanced);
+// hold a start value is padded with empty fields up to it. The advanced record is the one the
+// design file keeps (recordForStorage: a serial-file path that would make it too long is left
+// out, as a save leaves it out), and the advance never makes one the file could not keep whole
+// (recordFitsFile): such a record comes back unchanged, with the outcome NoRoom. `next`, when
+// given, receives the start value the record takes, or would have taken. Other kinds come back
+// unchanged, NotSerial.
+enum class SerialAdvance { NotSerial, Advanced, NoRoom };
+QString AdvanceSerialRecord(const QString &record, qint64 labels, SerialAdvance *outcome, qint64 *next = nullptr);

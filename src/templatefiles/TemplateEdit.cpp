@@ -41,7 +41,7 @@ bool TemplateEdit::storeIntoLater(TemplateList &list) {
     return list.storeEditByLine(m_fileLine, m_openedLine, typed);
 }
 
-TemplateList::SaveStatus TemplateEdit::storeIntoFile(const QString &folder) const {
+TemplateList::SaveStatus TemplateEdit::storeIntoFile(const QString &folder, QString *failure) const {
     TemplateList fresh;
     if (!folder.isEmpty()) {
         fresh.customFileUnreadable = fresh.AddTemplates(QDir(folder).filePath(TemplateFiles::CustomFileName)) ==
@@ -53,5 +53,8 @@ TemplateList::SaveStatus TemplateEdit::storeIntoFile(const QString &folder) cons
     TemplateEdit edit = *this;
     if (!edit.storeIntoLater(fresh))
         return TemplateList::SaveStatus::Saved;
-    return fresh.SaveTemplates(folder);
+    const TemplateList::SaveStatus status = fresh.SaveTemplates(folder);
+    if (failure && status != TemplateList::SaveStatus::Saved)
+        *failure = fresh.saveFailureMessage(status, folder);
+    return status;
 }

@@ -40,8 +40,9 @@ public:
     // is the one with the line that list last wrote for it. True when something was stored.
     bool storeIntoLater(TemplateList &list);
     // Stores the edit into "custom.txt" in `folder` as the file holds it now, and writes it.
-    // Saved also when there was nothing to store.
-    TemplateList::SaveStatus storeIntoFile(const QString &folder) const;
+    // Saved also when there was nothing to store. When the save fails, `failure` (if given)
+    // receives the message that says why.
+    TemplateList::SaveStatus storeIntoFile(const QString &folder, QString *failure = nullptr) const;
 
 private:
     // A new template: appended as the last of the custom block.

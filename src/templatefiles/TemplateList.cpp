@@ -1,5 +1,6 @@
 #include "templatefiles/TemplateList.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
+#include <QSysInfo>
 
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
@@ -14,6 +16,11 @@
 #include "templatefiles/TemplateResource.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include <signal.h>
+#include <sys/types.h>
 
 using NumberText::NthField;
 using NumberText::Str;
@@ -148,6 +155,58 @@ TemplateList::ReadStatus readWhole(const QString &path, QByteArray &bytes) {
     default: return TemplateList::ReadStatus::Unreadable;
     }
 }
+// Whether the owner a lock file names has ended, by the lines QLockFile writes into it
+// (process id, program, host name, machine id, boot id): a lock of this machine whose process
+// is gone, or that was taken before the machine last started. QLockFile removes such a lock.
+bool ownerHasEnded(const QByteArray &content) {
+    const QList<QByteArray> lines = content.split('\n');
+    bool ok = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    const QString host = QString::fromUtf8(lines.value(2).trimmed());
+    bool thisMachine = host.isEmpty() || host == QSysInfo::machineHostName();
+    const QByteArray machine = lines.value(3).trimmed();
+    const QByteArray ourMachine = QSysInfo::machineUniqueId();
+    if (!machine.isEmpty() && !ourMachine.isEmpty())
+        thisMachine = machine == ourMachine;
+    if (!thisMachine)
+        return false;
+    const QByteArray boot = lines.value(4).trimmed();
+    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+        return true;
+    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
+// Why the lock at `path` can never be taken, judged by what stands there; None when it can
+// be, or may be once its holder is done. `tried`: taking the lock has just failed, so a lock
+// that QLockFile counts as left behind (its owner has ended, or it is older than the stale
+// time) is one it could not remove.
+TemplateList::LockFault lockFaultAt(const QString &path, bool tried) {
+    using Fault = TemplateList::LockFault;
+    // Read without waiting: QLockFile reads the owner from whatever stands there, and a pipe
+    // would stop it for good.
+    if (QFileInfo(path).isSymLink())
+        return Fault::NotAFile;
+    QByteArray content;
+    switch (RegularFile::readAll(path, 4096, content)) {
+    case RegularFile::Status::Missing: return Fault::None;
+    case RegularFile::Status::NotRegular: return Fault::NotAFile;
+    case RegularFile::Status::Failed: return tried ? Fault::Unreadable : Fault::None;
+    case RegularFile::Status::TooLarge:
+    case RegularFile::Status::Opened: break;
+    }
+    if (!tried)
+        return Fault::None;
+    const qint64 age = QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime());
+    return ownerHasEnded(content) || qAbs(age) > LockStaleMs ? Fault::LeftBehind : Fault::None;
+}
+
+// A wait in words: "3 seconds", "1 second", "0.05 seconds".
+QString waitInWords(int ms) {
+    return ms == 1000 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(Str(ms / 1000.0));
+}
+
 }  // namespace
 
 }  // namespace TemplateFiles
@@ -273,10 +332,12 @@ TemplateList::SaveStatus TemplateList::SaveTemplates(const QString &folder, bool
 
     // Nobody else may read, merge or replace the file until this save is done, or two copies
     // saving at once each write their own merge and one of them is lost.
-    QLockFile lock(dir.filePath(LockFileName));
+    const QString lockPath = dir.filePath(LockFileName);
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(LockStaleMs);
-    if (!lock.tryLock(lockWaitMs))
-        return lock.error() == QLockFile::LockFailedError ? SaveStatus::Busy : SaveStatus::WriteFailed;
+    const SaveStatus locked = takeLock(lock, lockPath);
+    if (locked != SaveStatus::Saved)
+        return locked;
 
     // Every save rewrites the whole file, so first take in what another copy of the program
     // has written since this list last read or wrote it. A file that has gone is no such news;
@@ -315,8 +376,35 @@ TemplateList::SaveStatus TemplateList::SaveTemplates(const QString &folder, bool
     return SaveStatus::Saved;
 }
 
-QString TemplateList::saveFailureMessage(SaveStatus status, const QString &folder) {
+TemplateList::SaveStatus TemplateList::takeLock(QLockFile &lock, const QString &path) {
+    m_lockWaitedMs = 0;
+    // Nothing but a plain file in the lock's place is ever handed to QLockFile.
+    m_lockFault = lockFaultAt(path, false);
+    if (m_lockFault != LockFault::None)
+        return SaveStatus::LockUnusable;
+    auto attempt = [&](int waitMs) {
+        if (lock.tryLock(waitMs))
+            return SaveStatus::Saved;
+        m_lockFault = lock.error() == QLockFile::LockFailedError ? lockFaultAt(path, true) : LockFault::CannotCreate;
+        return m_lockFault == LockFault::None ? SaveStatus::Busy : SaveStatus::LockUnusable;
+    };
+    // One try first: a lock that can never be taken is told at once, not after the wait.
+    SaveStatus status = attempt(0);
+    // Another copy may have been removing a lock left behind just then: once more before it
+    // counts as one nobody can remove.
+    if (m_lockFault == LockFault::LeftBehind)
+        status = attempt(0);
+    if (status != SaveStatus::Busy)
+        return status;
+    status = attempt(lockWaitMs);
+    if (status == SaveStatus::Busy)
+        m_lockWaitedMs = lockWaitMs;
+    return status;
+}
+
+QString TemplateList::saveFailureMessage(SaveStatus status, const QString &folder) const {
     const QString file = QDir::toNativeSeparators(QDir(folder).filePath(CustomFileName));
+    const QString lockFile = QDir::toNativeSeparators(QDir(folder).filePath(LockFileName));
     switch (status) {
     case SaveStatus::Saved: return QString();
     case SaveStatus::NoFolder:
@@ -329,9 +417,35 @@ QString TemplateList::saveFailureMessage(SaveStatus status, const QString &folde
     case SaveStatus::Busy:
         return QStringLiteral(
                    "Your templates could not be saved: another copy of the program kept \"%1\" busy "
-                   "for more than %2 seconds.")
-            .arg(file)
-            .arg(LockWaitMs / 1000);
+                   "for more than %2.")
+            .arg(file, waitInWords(m_lockWaitedMs));
+    case SaveStatus::LockUnusable:
+        switch (m_lockFault) {
+        case LockFault::NotAFile:
+            return QStringLiteral(
+                       "Your templates could not be saved: \"%1\" stands where the program keeps the lock "
+                       "file that lets one copy of it save at a time, and it is not a plain file, so no copy "
+                       "can ever save. Please remove \"%1\", then save again.")
+                .arg(lockFile);
+        case LockFault::Unreadable:
+            return QStringLiteral(
+                       "Your templates could not be saved: the lock file \"%1\" cannot be read, so the "
+                       "program cannot tell whether another copy of it is saving. If no other copy is "
+                       "running, please remove \"%1\", then save again.")
+                .arg(lockFile);
+        case LockFault::LeftBehind:
+            return QStringLiteral(
+                       "Your templates could not be saved: the lock file \"%1\" was left behind by a copy of "
+                       "the program that has ended, and this program may not remove it. Please remove "
+                       "\"%1\", then save again.")
+                .arg(lockFile);
+        case LockFault::CannotCreate:
+        case LockFault::None: break;
+        }
+        return QStringLiteral(
+                   "Your templates could not be saved: the lock file \"%1\" cannot be created. Please make "
+                   "sure you may write in the folder \"%2\", then save again.")
+            .arg(lockFile, QDir::toNativeSeparators(folder));
     case SaveStatus::TooMany:
         return QStringLiteral(
                    "Your templates could not be saved: there are more than %1 of them. "

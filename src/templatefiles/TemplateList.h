@@ -20,6 +20,8 @@
 
 #include "templatefiles/TemplateClass.h"
 
+class QLockFile;
+
 namespace TemplateFiles {
 
 inline const QString FolderName = QStringLiteral("Quillet");
@@ -41,7 +43,10 @@ constexpr qint64 MaxCustomTemplates = 10000;
 // "custom.txt" is saved by one copy of the program at a time: the lock file beside it is held
 // around reading the file again, merging and replacing it. A save waits this long for another
 // copy to finish; a lock left behind by a copy that died counts as free at once when that copy
-// ran on this machine, and in any case once it is older than LockStaleMs.
+// ran on this machine, and in any case once it is older than LockStaleMs, and is removed. A
+// lock that can never be taken is not waited for: something other than a plain file in its
+// place, a lock file that cannot be read, one left behind that cannot be removed, or one that
+// cannot be created at all.
 inline const QString LockFileName = QStringLiteral("custom.txt.lock");
 constexpr int LockWaitMs = 3000;
 constexpr int LockStaleMs = 10000;
@@ -122,12 +127,13 @@ public:
 
     enum class SaveStatus {
         Saved,
-        NoFolder,     // there is no documents folder
-        Unreadable,   // "custom.txt" could not be read, at the last reading or now
-        Busy,         // another copy of the program kept the file locked
-        TooMany,      // more than MaxCustomTemplates templates
-        TooLarge,     // the file would be larger than MaxFileSize
-        WriteFailed,  // the folder, the lock or the file could not be written
+        NoFolder,      // there is no documents folder
+        Unreadable,    // "custom.txt" could not be read, at the last reading or now
+        Busy,          // another copy of the program kept the file locked
+        LockUnusable,  // the lock file can never be taken (lockFault says why)
+        TooMany,       // more than MaxCustomTemplates templates
+        TooLarge,      // the file would be larger than MaxFileSize
+        WriteFailed,   // the folder, the lock or the file could not be written
     };
     // Rewrites "custom.txt" in `folder` from the custom block, as one step that no other copy
     // of the program can enter: under the lock beside the file, the file is read again, this
@@ -136,8 +142,18 @@ public:
     // custom block becomes the merged list and `merged` is set, so the caller can show it anew.
     // Anything but Saved leaves the file as it was; the list keeps its changes for a later save.
     SaveStatus SaveTemplates(const QString &folder, bool *merged = nullptr);
-    // The message that tells the user why a save failed.
-    static QString saveFailureMessage(SaveStatus status, const QString &folder);
+    // Why the last save could not take the lock file: the lock was busy (held by another copy
+    // longer than the wait), or why it can never be taken.
+    enum class LockFault {
+        None,          // taken, or busy
+        NotAFile,      // a folder or anything else but a plain file stands in its place
+        Unreadable,    // a lock file this program may not read, so cannot tell who holds it
+        LeftBehind,    // left by a copy that has ended (or stopped long ago) and cannot be removed
+        CannotCreate,  // the folder does not let the program create it
+    };
+    LockFault lockFault() const { return m_lockFault; }
+    // The message that tells the user why this list's last save failed with `status`.
+    QString saveFailureMessage(SaveStatus status, const QString &folder) const;
 
     // True when the custom block differs from the file as this list last read or wrote it:
     // a failed save then loses something the user did.
@@ -190,6 +206,13 @@ public:
     QList<QByteArray> customLines() const;
 
 private:
+    // Takes `lock` (on `path`) for a save: at once when it is free, after waiting up to
+    // lockWaitMs while another copy holds it, never when it can never be taken. Saved when
+    // taken; otherwise Busy or LockUnusable, with m_lockFault and m_lockWaitedMs set.
+    SaveStatus takeLock(QLockFile &lock, const QString &path);
+    LockFault m_lockFault = LockFault::None;
+    int m_lockWaitedMs = 0;
+
     // The custom block as the file held it when this list last read or wrote it: each
     // template with its line then. A record no longer in the list was deleted here; one whose
     // line now differs was changed here.

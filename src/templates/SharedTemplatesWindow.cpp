@@ -19,9 +19,15 @@ TemplatesListWindow *SharedTemplatesWindow::window() {
         connect(editor, &TemplateEditWindow::templateEdited, this,
                 [this, editor](const TemplateEdit &edit) { storeLeftOver(edit, editor); });
     });
+    connect(w, &TemplatesListWindow::closed, this, &SharedTemplatesWindow::windowClosed);
     w->show();
     w->Event_Open();
     return w;
+}
+
+bool SharedTemplatesWindow::closeForQuit() {
+    TemplatesListWindow *open = openWindow();
+    return !open || open->closeForQuit();
 }
 
 TemplatesListWindow *SharedTemplatesWindow::openWindow() const {
@@ -34,8 +40,7 @@ void SharedTemplatesWindow::storeLeftOver(const TemplateEdit &edit, QWidget *edi
         return;
     }
     const QString folder = TemplateFiles::templatesFolder();
-    const TemplateList::SaveStatus status = edit.storeIntoFile(folder);
-    if (status != TemplateList::SaveStatus::Saved)
-        desktop().messageBox(editor, TemplateList::saveFailureMessage(status, folder) +
-                                         QStringLiteral(" The template you have just edited is not saved."));
+    QString failure;
+    if (edit.storeIntoFile(folder, &failure) != TemplateList::SaveStatus::Saved)
+        desktop().messageBox(editor, failure + QStringLiteral(" The template you have just edited is not saved."));
 }

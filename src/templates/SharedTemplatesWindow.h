@@ -22,6 +22,13 @@ public:
     TemplatesListWindow *window();
     // The open templates window, or null.
     TemplatesListWindow *openWindow() const;
+    // Closes the open templates window as the program quits; its close may ask the user. True
+    // when no templates window is open any more.
+    bool closeForQuit();
+
+signals:
+    // The templates window has closed.
+    void windowClosed();
 
 private:
     void storeLeftOver(const TemplateEdit &edit, QWidget *editor);

@@ -73,25 +73,24 @@ bool TemplatesListWindow::SaveTemplatesFile(const QString &file, qint64 first, q
     return m_templates.SaveTemplatesFile(file, first, last);
 }
 
-bool TemplatesListWindow::SaveTemplates() {
+TemplateList::SaveStatus TemplatesListWindow::saveList() {
     // Another copy of the program may have changed "custom.txt" meanwhile: what it did is taken
     // into the list before the list is written, and then shown.
-    const bool ownChanges = m_templates.hasOwnChanges();
-    const QString folder = TemplateFiles::templatesFolder();
     bool merged = false;
-    const TemplateList::SaveStatus status = m_templates.SaveTemplates(folder, &merged);
-    if (merged && !m_closed)
+    const TemplateList::SaveStatus status = m_templates.SaveTemplates(TemplateFiles::templatesFolder(), &merged);
+    if (merged)
         UpdateList();
+    return status;
+}
+
+bool TemplatesListWindow::SaveTemplates() {
+    const bool ownChanges = m_templates.hasOwnChanges();
+    const TemplateList::SaveStatus status = saveList();
     // A save that fails with nothing of the user's to write loses nothing and says nothing.
-    if (status != TemplateList::SaveStatus::Saved && ownChanges) {
-        const QString consequence =
-            m_closed ? QStringLiteral("The changes made in the templates window since it was last saved are lost.")
-                     : QStringLiteral(
-                           "The templates window keeps your list as it is and saves it again with "
-                           "your next change there or when it closes.");
-        desktop().messageBox(m_closed ? nullptr : this,
-                             TemplateList::saveFailureMessage(status, folder) + QLatin1Char(' ') + consequence);
-    }
+    if (status != TemplateList::SaveStatus::Saved && ownChanges)
+        desktop().messageBox(this, m_templates.saveFailureMessage(status, TemplateFiles::templatesFolder()) +
+                                       QStringLiteral(" The templates window keeps your list as it is and saves it "
+                                                      "again with your next change there or when it closes."));
     return status == TemplateList::SaveStatus::Saved;
 }
 
@@ -161,21 +160,65 @@ void TemplatesListWindow::ListBox1_DoubleClick() {
     close();
 }
 
-void TemplatesListWindow::Event_Close() { SaveTemplates(); }
+bool TemplatesListWindow::Event_Close() {
+    // The user's changes are dropped only when they say so: a save that fails asks whether to
+    // try again, to keep the window open with its list, or to close without saving.
+    for (;;) {
+        const bool ownChanges = m_templates.hasOwnChanges();
+        const TemplateList::SaveStatus status = saveList();
+        if (status == TemplateList::SaveStatus::Saved || !ownChanges)
+            return true;
+        bringToFront();
+        const DesktopServices::PromptAnswer answer = desktop().prompt(
+            this, m_templates.saveFailureMessage(status, TemplateFiles::templatesFolder()),
+            QStringLiteral("If you don't save, the changes made in the templates window since it was last saved "
+                           "are lost. Cancel keeps the window open with your list."),
+            QStringLiteral("Try Again"), QStringLiteral("Cancel"), QStringLiteral("Don't Save"));
+        switch (answer) {
+        case DesktopServices::ActionButton: continue;
+        case DesktopServices::AlternateButton: return true;
+        case DesktopServices::CancelButton: return false;
+        }
+        return false;
+    }
+}
+
+bool TemplatesListWindow::closeForQuit() { return m_closed || close(); }
+
+void TemplatesListWindow::bringToFront() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
 
 void TemplatesListWindow::closeEvent(QCloseEvent *event) {
-    if (!m_closed) {
-        m_closed = true;
-        m_timer->stop();
-        Event_Close();
-        for (const QPointer<TemplateEditWindow> &editor : std::as_const(m_editors)) {
-            if (!editor || editor->isHidden())
-                continue;
-            editor->listClosing(m_templates);
-            emit editorLeftOpen(editor);
-        }
-        m_editors.clear();
-        emit closed();
+    if (m_closed) {
+        event->accept();
+        return;
     }
+    // A close asked for while the question of an earlier one is open waits for its answer.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    const bool mayClose = Event_Close();
+    m_closing = false;
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    m_timer->stop();
+    for (const QPointer<TemplateEditWindow> &editor : std::as_const(m_editors)) {
+        if (!editor || editor->isHidden())
+            continue;
+        editor->listClosing(m_templates);
+        emit editorLeftOpen(editor);
+    }
+    m_editors.clear();
+    emit closed();
     event->accept();
 }

@@ -49,15 +49,18 @@ public:
     void Timer1_Action();         // keeps Edit and Delete enabled as the selection allows
     void PushButton3_Action();    // Edit
     void Event_Open();
-    void Event_Close();
+    // Saves "custom.txt" as the window closes. When that fails with changes of the user's
+    // unsaved, the user chooses: try again, keep the window open (false), or close without
+    // saving. True when the window may close.
+    bool Event_Close();
 
     // ---- Operations ----
     void AddTemplates(const QString &file);
     void ReadTemplates();
     void UpdateList();
     bool SaveTemplatesFile(const QString &file, qint64 first, qint64 last);
-    // Saves "custom.txt" (TemplateList::SaveTemplates); a failure that loses something of
-    // the user's is told in a message. True when saved.
+    // Saves "custom.txt" (TemplateList::SaveTemplates); a failure that leaves something of
+    // the user's unsaved is told in a message, and the list keeps it. True when saved.
     bool SaveTemplates();
     // Binds `window` as the one a chosen template goes to: whoever was bound before hears of
     // no further choice. The window connects to templateChosen after binding itself.
@@ -67,6 +70,10 @@ public:
     // Stores a template editor's "OK" into the list, shows the list and saves it. `openedHere`:
     // the editor was opened from this window; otherwise from one that has closed since.
     void storeEdit(const TemplateEdit &edit, bool openedHere);
+
+    // Closes the window as the program quits, through the same question as any close. False
+    // when the user keeps it open, which stops the quit.
+    bool closeForQuit();
 
     // The selected row of ListBox1, -1 when none.
     int selectedRow() const;
@@ -89,10 +96,15 @@ protected:
 private:
     // Opens a template editor on the template at `index`, or on a new one (-1).
     void openEditor(qint64 index);
+    // Saves "custom.txt" and shows the list again when another copy's changes came in.
+    TemplateList::SaveStatus saveList();
+    // Shows, raises and activates the window, for a question about its list.
+    void bringToFront();
 
     Ui::TemplatesListWindow *ui = nullptr;
     TemplateList m_templates;
     QList<QPointer<TemplateEditWindow>> m_editors;
     QTimer *m_timer = nullptr;
     bool m_closed = false;
+    bool m_closing = false;  // the close's question is being asked
 };

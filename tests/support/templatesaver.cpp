@@ -55,7 +55,7 @@ int main(int argc, char **argv) {
         const auto status = list.SaveTemplates(folder, &merged);
         const bool saved = status == TemplateList::SaveStatus::Saved;
         std::printf("%s\n", saved ? (merged ? "saved merged" : "saved")
-                                  : qPrintable(TemplateList::saveFailureMessage(status, folder)));
+                                  : qPrintable(list.saveFailureMessage(status, folder)));
         std::fflush(stdout);
         allSaved = allSaved && saved;
         if (i == 1) {
