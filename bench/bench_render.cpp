@@ -320,6 +320,88 @@ void BM_EditorKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_EditorKeystroke)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// A picture like a photo: noise in every channel, which PNG cannot squeeze, so the payload of
+// a `side` x `side` picture holds about 3 bytes per pixel (27 MB at 3000 x 3000).
+QString photoPayload(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 state = 2463534242u;
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            state ^= state << 13;  // xorshift: quick, and the same picture every run
+            state ^= state >> 17;
+            state ^= state << 5;
+            line[x] = 0xff000000u | (state & 0xffffffu);
+        }
+    }
+    return PictureBytes::toCell(PictureBytes::encode(image));
+}
+
+// Ten keystrokes in the picture editor of a design window beside a picture of range(0) x
+// range(0) pixels (100: a small one; 3000: a photo-like one, 27 MB of payload): the key reaches
+// the editor's horizontal position field, the editor writes the row, the item list updates
+// and the preview repaints, all in the real windows (offscreen). Keys alternate between typing
+// a digit and erasing it. One iteration is the ten keystrokes, typed right after the preview
+// was drawn whole (as after opening the design or changing the view scale; not timed), so
+// that the first of them finds what it needs as it would then.
+void BM_PictureEditorKeystrokes(benchmark::State &state) {
+    const int side = int(state.range(0));
+    ScriptedPlatform platform;
+    auto window = std::make_unique<MainWindow>();
+    window->PopupUnits()->setCurrentIndex(0);
+    window->EditLabelWidth()->setText(QStringLiteral("4"));
+    window->EditLabelHeight()->setText(QStringLiteral("3"));
+    window->EditViewScale()->setText(QStringLiteral("100"));
+    ItemRows &rows = *window->itemRows();
+    rows.addRow(rec({"TEXT", "0.2", "0.4", "12", "DEJAVU SANS", "0", "0", "0", "0", "0", "1", "0", "0"}), QString(),
+                QString(), QStringLiteral("Quillet label text"));
+    const QString payload = photoPayload(side);
+    const int row = rows.addRow(rec({"PICTURE", "2", "1.5", "2", "2", "0"}), QString(), QString(), payload);
+    window->PopulateListBox();
+    window->resize(760, 520);
+    window->show();
+    window->TabPanel1()->setCurrentIndex(0);  // "Label Design"
+    QApplication::processEvents();
+    QWidget *editor = window->openItemEditor(ItemRecords::Kind::Picture, row, false);
+    QLineEdit *field = editor->findChild<QLineEdit *>(QStringLiteral("EditStartX"));
+    field->setFocus();
+    field->end(false);
+    QApplication::processEvents();
+    int decodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char *scale : {"101", "100"}) {
+            window->EditViewScale()->setText(QString::fromLatin1(scale));
+            window->Canvas1()->update();
+            QApplication::processEvents();
+        }
+        const int decodedBefore = PictureBytes::decodeCount();
+        state.ResumeTiming();
+        for (int k = 0; k < 10; ++k) {
+            const bool erase = k % 2 == 1;
+            const int key = erase ? Qt::Key_Backspace : Qt::Key_5;
+            const QString text = erase ? QString() : QStringLiteral("5");
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(field, &press);
+            QApplication::sendEvent(field, &release);
+            QApplication::processEvents();  // the list's and the preview's repaints
+        }
+        decodes += PictureBytes::decodeCount() - decodedBefore;
+    }
+    if (!window->Canvas1()->isVisible())
+        state.SkipWithError("the preview is not shown");
+    state.counters["decodes_per_10"] = double(decodes) / double(state.iterations());
+    if (rows.cell(row, ItemRows::RecordCell) != rec({"PICTURE", "2", "1.5", "2", "2", "0"}))
+        state.SkipWithError("the keystrokes did not reach the row");
+    if (rows.cell(row, ItemRows::PayloadCell) != payload)
+        state.SkipWithError("the picture was lost");
+    state.counters["payload_MB"] = double(payload.size()) / 1e6;
+    delete editor;
+    window->markUnchangedForTest();
+}
+BENCHMARK(BM_PictureEditorKeystrokes)->Arg(100)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -1,6 +1,6 @@
 // A file chosen as a picture, over any bytes: reading it in whatever format the bytes say ends,
-// within Qt's image allocation limit, in a picture or in none, whatever suffix the file's name
-// has; a picture read goes into a payload and comes back out of it at its own size.
+// within the decoded-picture limit, in a picture or in a reason for none, whatever suffix the
+// file's name has; a picture read goes into a payload and comes back out of it at its own size.
 //
 // Input: one byte that picks the name's suffix offered as a hint, then the file's bytes.
 
@@ -26,9 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    const QImage picture = PictureBytes::readAnyFormat(&buffer, QByteArray(suffix));
-    if (picture.isNull())
+    const PictureBytes::Picture read = PictureBytes::readAnyFormat(&buffer, QByteArray(suffix));
+    const QImage &picture = read.image;
+    const bool taken = read.status == PictureBytes::Picture::Status::Read;
+    FUZZ_CHECK(taken == !picture.isNull(), QStringLiteral("status %1").arg(int(read.status)));
+    // A picture refused as too large was never decoded: its size is past the limit.
+    if (read.status == PictureBytes::Picture::Status::TooLarge)
+        FUZZ_CHECK(read.mostPixels > 0 && double(read.size.width()) * read.size.height() > double(read.mostPixels),
+                   QStringLiteral("%1 x %2").arg(read.size.width()).arg(read.size.height()));
+    if (!taken)
         return 0;
+    FUZZ_CHECK(picture.sizeInBytes() <= PictureBytes::MaxDecodedBytes, QString::number(picture.sizeInBytes()));
     FUZZ_CHECK(picture.width() > 0 && picture.height() > 0, QString());
     // Storing a big picture proves nothing more and only slows the fuzzer down.
     if (qint64(picture.width()) * picture.height() > 1 << 20)

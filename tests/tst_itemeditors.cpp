@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QWheelEvent>
+#include <QtEndian>
 #include <QtTest>
 #include <memory>
 
@@ -31,6 +33,7 @@
 #include "editors/ItemEditorFactory.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/NumberText.h"
+#include "render/Preview.h"
 #include "platform/PictureBytes.h"
 #include "support/ScriptedPlatform.h"
 
@@ -45,6 +48,57 @@ QString black() { return ItemRecords::ColourCell(QColor(0, 0, 0)); }
 // The cells a test row starts with besides its record, so that every cell an editor writes
 // shows as a change.
 const QString Junk = QStringLiteral("junk");
+
+// `jpeg` with an Exif segment whose orientation tag is `orientation` (6: to be shown turned a
+// quarter clockwise, as a phone held upright writes it), put after the start marker by hand.
+QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation) {
+    QByteArray tiff("MM\0\x2a", 4);  // big-endian TIFF header
+    char b[4];
+    const auto put16 = [&](quint16 v) {
+        qToBigEndian(v, b);
+        tiff.append(b, 2);
+    };
+    const auto put32 = [&](quint32 v) {
+        qToBigEndian(v, b);
+        tiff.append(b, 4);
+    };
+    put32(8);       // the first directory, right after the header
+    put16(1);       // one entry:
+    put16(0x0112);  // Orientation,
+    put16(3);       // a SHORT,
+    put32(1);       // one of them,
+    put16(orientation);
+    put16(0);
+    put32(0);  // no further directory
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    qToBigEndian(quint16(app1.size() + 2), b);
+    segment.append(b, 2);
+    segment += app1;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// The header of a 24-bit BMP of `width` x `height` pixels, without its pixels: enough for a
+// reader to tell the picture's size.
+QByteArray bmpHeader(quint32 width, quint32 height) {
+    QByteArray bytes("BM", 2);
+    char b[4];
+    const auto put = [&](quint32 v, int n) {
+        qToLittleEndian(v, b);
+        bytes.append(b, n);
+    };
+    put(54 + width * height * 3, 4);
+    put(0, 4);
+    put(54, 4);  // where the pixels would start
+    put(40, 4);  // the info header's size
+    put(width, 4);
+    put(height, 4);
+    put(1, 2);   // planes
+    put(24, 2);  // bits per pixel
+    for (int i = 0; i < 6; ++i)
+        put(0, 4);  // no compression, sizes and colours left to the reader
+    return bytes;
+}
 
 }  // namespace
 
@@ -882,6 +936,16 @@ private slots:
         QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] { e->BevelButton1_Action(); }));
         e->BevelButton1_Action();
         QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
+        // Each of the three is no picture, and the user is told so; the cancel says nothing.
+        QCOMPARE(sp->count("messageBox"), 3);
+        QCOMPARE(sp->askedOf("messageBox").at(0).texts.value(0),
+                 QStringLiteral("The file \"notes.txt\" was not taken, because it is not a picture in a format that "
+                                "can be read."));
+        // A file gone by the time it is read.
+        sp->openAnswers << sp->root() + "/gone.jpg";
+        e->BevelButton1_Action();
+        QCOMPARE(sp->lastMessage(), QStringLiteral("The file \"gone.jpg\" could not be opened."));
+        QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
         QCOMPARE(rows()->cell(0, 0), QStringLiteral(" "));
         QCOMPARE(sp->askedOf("openFileDialog").last().texts.value(1), QString());  // no filter
 
@@ -931,7 +995,7 @@ private slots:
     }
 
     // The format comes from the content, never from the name: every picture Qt reads is read
-    // whatever its file is called; a file that is no picture changes nothing, without a word.
+    // whatever its file is called; a file that is no picture changes nothing, and says so.
     void pictureReadByContent_data() {
         QTest::addColumn<QByteArray>("format");  // what the file holds; empty: no picture
         QTest::addColumn<QByteArray>("bytes");   // for no picture: the file's bytes
@@ -971,12 +1035,142 @@ private slots:
             QCOMPARE(rows()->cell(r, 3), QString());
             QCOMPARE(rows()->cell(r, 0), QStringLiteral("PICTURE\t1\t2\t3\t4\t0"));
             QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
+            QCOMPARE(sp->lastMessage(), "The file \"" + name +
+                                            "\" was not taken, because it is not a picture in a format that can "
+                                            "be read.");
         } else {
             QCOMPARE(PictureBytes::decode(PictureBytes::fromCell(rows()->cell(r, 3))).size(), QSize(90, 36));
             QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(),
                      "Width: " + NumberText::Format(1.25, "##.##") + "  Height: " + NumberText::Format(0.5, "##.##"));
+            QCOMPARE(sp->count("messageBox"), 0);
         }
-        QCOMPARE(sp->askedOf("messageBox").size(), 0);
+    }
+
+    // A photo whose orientation tag says to show it turned (a phone held upright) is taken as
+    // every viewer shows it: upright in the payload, so in the preview and on paper too.
+    void pictureTakenAsShown() {
+        // 40 x 20 pixels, the left half blue: shown turned a quarter clockwise, 20 x 40 with
+        // the top half blue.
+        QImage stored(40, 20, QImage::Format_RGB32);
+        stored.fill(Qt::red);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                stored.setPixel(x, y, qRgb(0, 0, 255));
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(QImageWriter(&buffer, "JPEG").write(stored));
+        }
+        const QString path = sp->root() + "/portrait.jpg";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(withOrientation(jpeg, 6));
+        }
+        auto *e = qobject_cast<EditPictureWindow *>(add("PICTURE"));
+        sp->openAnswers << path;
+        control<QPushButton>(e, "BevelButton1")->click();
+        QCOMPARE(
+            control<QLabel>(e, "StaticPictureInfo")->text(),
+            "Width: " + NumberText::Format(20 / 72.0, "##.##") + "  Height: " + NumberText::Format(40 / 72.0, "##.##"));
+        const QImage taken = PictureBytes::decode(PictureBytes::fromCell(rows()->cell(0, 3)));
+        QCOMPARE(taken.size(), QSize(20, 40));
+        const auto blue = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 60; };
+        const auto red = [](QRgb c) { return qRed(c) > 200 && qBlue(c) < 60; };
+        QVERIFY(blue(taken.pixel(10, 5)));
+        QVERIFY(red(taken.pixel(10, 35)));
+        QCOMPARE(sp->count("messageBox"), 0);
+    }
+
+    // A phone's full-size photo is taken; a picture larger than can be taken is refused with
+    // a word: its size, and the largest picture of its shape that is taken.
+    void largePictures_data() {
+        QTest::addColumn<QByteArray>("bytes");  // the file; empty: a 6000 x 6000 photo
+        QTest::addColumn<QString>("message");   // empty: taken
+        QTest::newRow("6000 x 6000, 36 megapixels") << QByteArray() << QString();
+        QTest::newRow("9000 x 9000") << bmpHeader(9000, 9000)
+                                     << "The picture \"picture.bmp\" was not taken, because it is too large: 9,000 x "
+                                        "9,000 pixels. The largest picture of its shape that can be taken is 8,192 x "
+                                        "8,192 pixels (67.1 megapixels).";
+        QTest::newRow("16000 x 9000") << bmpHeader(16000, 9000)
+                                      << "The picture \"picture.bmp\" was not taken, because it is too large: 16,000 "
+                                         "x 9,000 pixels. The largest picture of its shape that can be taken is 10,922 "
+                                         "x 6,143 pixels (67.1 megapixels).";
+        QTest::newRow("its header only") << bmpHeader(600, 400)
+                                         << "The picture \"picture.bmp\" (600 x 400 pixels) was not taken, because "
+                                            "it could not be read whole: the file may be damaged, or there may not be "
+                                            "enough memory for it.";
+    }
+    void largePictures() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        if (bytes.isEmpty()) {
+            QImage photo(6000, 6000, QImage::Format_RGB32);
+            photo.fill(QColor(90, 140, 60));
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(QImageWriter(&buffer, "JPEG").write(photo));
+        }
+        const QString path = sp->root() + "/picture.bmp";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const int r = addExisting("PICTURE\t1\t2\t3\t4\t0", QLatin1String(""));
+        ItemEditor *e = open("PICTURE", r, false);
+        sp->openAnswers << path;
+        control<QPushButton>(e, "BevelButton1")->click();
+        if (message.isEmpty()) {
+            QCOMPARE(sp->count("messageBox"), 0);
+            QCOMPARE(PictureBytes::decode(PictureBytes::fromCell(rows()->cell(r, 3))).size(), QSize(6000, 6000));
+            QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(),
+                     "Width: " + NumberText::Format(6000 / 72.0, "##.##") +
+                         "  Height: " + NumberText::Format(6000 / 72.0, "##.##"));
+        } else {
+            QCOMPARE(sp->lastMessage(), message);
+            QCOMPARE(rows()->cell(r, 3), QString());
+            QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
+        }
+    }
+
+    // Keystrokes in a picture's editor beside the preview decode nothing, however large the
+    // picture: the payload stays the very text the row held, and the preview finds the picture
+    // it drew, even where it draws the row as it was before the change.
+    void pictureKeystrokesDecodeNothing() {
+        QImage photo(300, 300, QImage::Format_RGB32);
+        QRandomGenerator noise(28);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, noise.generate() | 0xff000000u);
+        const int r = addExisting("PICTURE\t1.3\t0.5\t0.8\t0.8\t0", PictureBytes::toCell(PictureBytes::encode(photo)));
+        const QString payload = rows()->cell(r, 3);
+        wind->PopulateListBox();
+        wind->resize(760, 520);
+        wind->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wind));
+        wind->TabPanel1()->setCurrentIndex(0);  // "Label Design"
+        ItemEditor *e = open("PICTURE", r, false);
+        QLineEdit *field = edit(e, "EditStartX");
+        // The preview drawn whole, as when a design opens or the view scale changes.
+        for (const char *scale : {"101", "100"}) {
+            wind->EditViewScale()->setText(QLatin1String(scale));
+            wind->Canvas1()->repaint();
+        }
+        const PreviewCache &kept = wind->Canvas1()->previewCache();
+        const int decodes = PictureBytes::decodeCount();
+        const int draws = kept.pictureDraws() + kept.partDraws();
+        for (int key = 0; key < 6; ++key) {
+            if (key % 2 == 0)
+                type(field, "5");
+            else
+                QTest::keyClick(field, Qt::Key_Backspace);
+            wind->Canvas1()->repaint();
+        }
+        QCOMPARE(kept.pictureDraws() + kept.partDraws(), draws + 6);  // each change was drawn
+        QCOMPARE(PictureBytes::decodeCount(), decodes);
+        QCOMPARE(rows()->cell(r, 3).constData(), payload.constData());
     }
 
     // ---- Binding by identity ----------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -594,6 +595,56 @@ private slots:
         QTest::keyClick(edit, Qt::Key_7);
         QVERIFY(w->isDirty());
         QCOMPARE(edit->text(), text + "7");
+    }
+
+    // A sheet field is stored as typed in a counted string of at most 255 bytes: it holds no
+    // more than that, however the text arrives, so that what it shows is what is saved. Of a
+    // long paste or drop, the whole characters that fit are taken.
+    void sheetFieldKeepsWhatIsSaved_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("piece");  // the text is 300 of these
+        QTest::addColumn<int>("kept");       // pieces the field keeps
+        QTest::newRow("paste, digits") << "paste"
+                                       << "1" << 255;
+        QTest::newRow("drop, digits") << "drop"
+                                      << "1" << 255;
+        QTest::newRow("drop, two-byte letters") << "drop" << QString::fromUtf8("\xc3\xa9") << 127;
+        QTest::newRow("paste, emoji") << "paste" << QString::fromUtf8("\xf0\x9f\x98\x80") << 63;
+    }
+    void sheetFieldKeepsWhatIsSaved() {
+        QFETCH(QString, way);
+        QFETCH(QString, piece);
+        QFETCH(int, kept);
+        MainWindow *w = newWindow();
+        QLineEdit *columns = w->EditColumns();
+        columns->clear();
+        if (way == "paste") {
+            QGuiApplication::clipboard()->setText(piece.repeated(300));
+            columns->paste();
+        } else {
+            QMimeData mime;
+            mime.setText(piece.repeated(300));
+            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            // Straight to the field, as the drag manager delivers it over a shown window.
+            static_cast<QObject *>(columns)->event(&drop);
+        }
+        QCOMPARE(columns->text(), piece.repeated(kept));
+        QVERIFY(w->isDirty());
+        // The field is still usable: a character taken away makes room for another.
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->TabPanel1()->setCurrentWidget(columns->parentWidget());
+        columns->setFocus();
+        QTRY_VERIFY(columns->hasFocus());
+        columns->end(false);
+        QTest::keyClick(columns, Qt::Key_Backspace);
+        QTest::keyClick(columns, Qt::Key_7);
+        QCOMPARE(columns->text(), piece.repeated(kept - 1) + "7");
+
+        QString file = m_platform->root() + "/columns.set";
+        QVERIFY(w->SaveSettings(file));
+        MainWindow *back = newWindow();
+        QVERIFY(back->LoadSettings(file));
+        QCOMPARE(back->EditColumns()->text(), columns->text());
     }
 
     // What counts as a change in a sheet field: every typed key, even one that changes nothing,

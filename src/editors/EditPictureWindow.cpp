@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 
 #include "document/ItemRecords.h"
 #include "platform/NumberText.h"
@@ -78,22 +80,84 @@ void EditPictureWindow::showPicture(const QImage &picture, const QString &payloa
     SetPictureInfo(picture);
 }
 
+namespace {
+
+QString count(qint64 n) {
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);  // with thousands separators
+    return numbers.toString(n);
+}
+
+// Why the file named `name` gave no picture, in the user's words.
+QString refusal(const QString &name, const PictureBytes::Picture &picture) {
+    using Status = PictureBytes::Picture::Status;
+    const QSize size = picture.size;
+    switch (picture.status) {
+    case Status::TooLarge: {
+        const QSize largest = PictureBytes::largestOfShape(size, picture.mostPixels);
+        QLocale numbers = QLocale::c();
+        return QStringLiteral(
+                   "The picture \"%1\" was not taken, because it is too large: %2 x %3 pixels. The largest "
+                   "picture of its shape that can be taken is %4 x %5 pixels (%6 megapixels).")
+            .arg(name, count(size.width()), count(size.height()), count(largest.width()), count(largest.height()),
+                 numbers.toString(double(picture.mostPixels) / 1e6, 'f', 1));
+    }
+    case Status::Unreadable:
+        return QStringLiteral(
+                   "The picture \"%1\" (%2 x %3 pixels) was not taken, because it could not be read whole: "
+                   "the file may be damaged, or there may not be enough memory for it.")
+            .arg(name, count(size.width()), count(size.height()));
+    case Status::NotAPicture:
+    case Status::Read: break;
+    }
+    return QStringLiteral("The file \"%1\" was not taken, because it is not a picture in a format that can be read.")
+        .arg(name);
+}
+
+// The picture of the file at `path` and its payload; or, when it gives none, why not.
+QString takePicture(const QString &path, QImage *picture, QString *payload) {
+    const QString name = QFileInfo(path).fileName();
+    PictureBytes::Picture read;
+    QFile file;
+    switch (RegularFile::open(path, file)) {
+    case RegularFile::Status::Opened:
+        read = PictureBytes::readAnyFormat(&file, QFileInfo(path).suffix().toLower().toLatin1());
+        break;
+    case RegularFile::Status::NotRegular: break;  // no picture
+    case RegularFile::Status::Missing:
+    case RegularFile::Status::TooLarge:
+    case RegularFile::Status::Failed: return QStringLiteral("The file \"%1\" could not be opened.").arg(name);
+    }
+    if (read.image.isNull())
+        return refusal(name, read);
+    const QByteArray bytes = PictureBytes::encode(read.image);
+    if (bytes.isEmpty()) {
+        read.status = PictureBytes::Picture::Status::Unreadable;  // no memory to store it
+        return refusal(name, read);
+    }
+    *payload = PictureBytes::toCell(bytes);
+    *picture = read.image;
+    return QString();
+}
+
+}  // namespace
+
 void EditPictureWindow::BevelButton1_Action() {
     const QString path = desktop().openFileDialog(this, QString(), QString());
     if (path.isEmpty())
         return;
-    // Any format Qt reads, told by the content and not by the name; a file that is no picture
-    // (a pipe, a device, a folder among them) changes nothing.
-    QFile file;
-    if (RegularFile::open(path, file) != RegularFile::Status::Opened)
+    // Any format Qt reads, told by the content and not by the name. A file that gives no
+    // picture changes nothing, and the user is told why: it is no picture (a pipe, a device or
+    // a folder among them), it is too large, or it could not be read.
+    QImage picture;
+    QString payload;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);  // a phone's photo takes seconds
+    const QString refused = takePicture(path, &picture, &payload);
+    QGuiApplication::restoreOverrideCursor();
+    if (!refused.isEmpty()) {
+        desktop().messageBox(this, refused);
         return;
-    const QImage picture = PictureBytes::readAnyFormat(&file, QFileInfo(path).suffix().toLower().toLatin1());
-    if (picture.isNull())
-        return;
-    const QByteArray bytes = PictureBytes::encode(picture);
-    if (bytes.isEmpty())
-        return;
-    const QString payload = PictureBytes::toCell(bytes);
+    }
     showPicture(picture, payload);
     UpdateInfo();
 }

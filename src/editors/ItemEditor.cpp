@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextBoundaryFinder>
 #include <QValidator>
 #include <QWheelEvent>
 
@@ -15,6 +14,7 @@
 #include "document/ItemRows.h"
 #include "document/Preferences.h"
 #include "editors/ColorSwatch.h"
+#include "editors/FieldLimit.h"
 #include "platform/NumberText.h"
 #include "desktop/DesktopServices.h"
 
@@ -24,105 +24,6 @@ const char *const ItemEditor::BlankMessage =
 namespace {
 
 int utf8Bytes(const QString &text) { return int(text.toUtf8().size()); }
-
-// What the limit note says when nothing more fits, and when only part of a paste did.
-const char *const NoRoomNote = "No more characters fit here.";
-QString partlyPastedNote(qsizetype kept, qsizetype pasted) {
-    return QStringLiteral("Only %1 of %2 pasted characters fit; the rest was left out.").arg(kept).arg(pasted);
-}
-
-// Keeps what the user types or pastes within the stored-size limit, and keeps TAB (the field
-// separator of the record) out of record fields: a pasted TAB becomes a blank. A text that
-// does not grow beyond the last accepted one is always accepted, so a row loaded over the
-// limit can still be shortened. Of an insertion that does not fit, the part that does is kept,
-// cut between whole characters, and `report` is told how much was left out: with the note once
-// the shortened text has arrived, or when nothing of it fits.
-class FieldLimit : public QValidator {
-public:
-    FieldLimit(QLineEdit *edit, bool recordField, std::function<bool(const QString &)> fits,
-               std::function<void(const QString &note)> report)
-        : QValidator(edit),
-          m_recordField(recordField),
-          m_fits(std::move(fits)),
-          m_report(std::move(report)),
-          m_accepted(edit->text()) {
-        QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
-            m_accepted = text;
-            // Any other change than the one just cut short puts the note away.
-            m_report(text == m_cutText ? m_cutNote : QString());
-            m_cutText.clear();
-            m_cutNote.clear();
-        });
-        QObject::connect(edit, &QLineEdit::inputRejected, this, [this] { m_report(QString::fromLatin1(NoRoomNote)); });
-    }
-
-    // Text set by the program (loading, Revert, the wheel) is accepted as it is.
-    void setBaseline(const QString &text) { m_accepted = text; }
-
-    State validate(QString &input, int &pos) const override {
-        if (m_recordField)
-            input = ItemRecords::FieldText(input);
-        if (acceptable(input))
-            return Acceptable;
-
-        // The inserted part: what lies between the start and the end that the new text shares
-        // with the last accepted one, neither of them ending inside a surrogate pair.
-        const QString &old = m_accepted;
-        qsizetype head = 0;
-        const qsizetype most = qMin(old.size(), input.size());
-        while (head < most && old.at(head) == input.at(head))
-            ++head;
-        if (head > 0 && input.at(head - 1).isHighSurrogate())
-            --head;
-        qsizetype tail = 0;
-        while (tail < most - head && old.at(old.size() - 1 - tail) == input.at(input.size() - 1 - tail))
-            ++tail;
-        if (tail > 0 && input.at(input.size() - tail).isLowSurrogate())
-            --tail;
-        const QString before = input.left(head);
-        const QString after = input.right(tail);
-        const QString inserted = input.mid(head, input.size() - head - tail);
-
-        // The character boundaries of the insertion, and the most characters that fit.
-        QList<qsizetype> ends;
-        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, inserted);
-        for (qsizetype at = characters.toNextBoundary(); at > 0; at = characters.toNextBoundary())
-            ends.append(at);
-        qsizetype low = 0, high = ends.size();  // characters that fit: low, not high
-        if (ends.isEmpty() || !acceptable(before + inserted.left(ends.first()) + after))
-            high = 0;
-        else
-            low = 1;
-        while (high > low + 1) {
-            const qsizetype mid = (low + high) / 2;
-            if (acceptable(before + inserted.left(ends.at(mid - 1)) + after))
-                low = mid;
-            else
-                high = mid;
-        }
-        if (low == 0)
-            return Invalid;  // reported through inputRejected
-        const qsizetype keep = ends.at(low - 1);
-        input = before + inserted.left(keep) + after;
-        pos = int(head + keep);
-        m_cutText = input;
-        m_cutNote = partlyPastedNote(low, ends.size());
-        return Acceptable;
-    }
-
-private:
-    // The editor is asked only about a text that grows: the field's own text is checked again
-    // when it loses focus, which may happen while the editor is being destroyed.
-    bool acceptable(const QString &text) const { return utf8Bytes(text) <= utf8Bytes(m_accepted) || m_fits(text); }
-
-    bool m_recordField;
-    std::function<bool(const QString &)> m_fits;
-    std::function<void(const QString &)> m_report;
-    QString m_accepted;
-    // The text a cut insertion became, and what the note says about it, until it arrives.
-    mutable QString m_cutText;
-    mutable QString m_cutNote;
-};
 
 // The longest text a colour field can hold.
 int worstColourFieldBytes() {
@@ -381,7 +282,9 @@ void ItemEditor::keepCurrent(const QString &record, const QString &payload) {
     m_kept.colour = m_lineColor;
     m_kept.recordBytes = utf8Bytes(record);
     m_kept.worstBytes = m_kept.recordBytes + worstCaseSlack();
-    m_kept.payloadBytes = utf8Bytes(payload);
+    // Only a text payload has a size limit. A picture's payload is megabytes: measuring it at
+    // every keystroke would cost many times what the rest of the keystroke does.
+    m_kept.payloadBytes = m_d.payloadEdit ? utf8Bytes(payload) : 0;
 }
 
 void ItemEditor::restoreKept() {
@@ -417,7 +320,7 @@ void ItemEditor::UpdateInfo() {
     const QString payload = buildPayload();
     if (!keepable(record, payload)) {
         restoreKept();
-        setLimitNote(QString::fromLatin1(NoRoomNote));
+        setLimitNote(QString::fromLatin1(FieldLimit::NoRoomNote));
         return;
     }
     keepCurrent(record, payload);
@@ -461,7 +364,7 @@ void ItemEditor::ChangeTextFieldFromMouseWheel(QLineEdit *field, int deltaY, dou
     value = invertWheel() ? value - change : value + change;
     const QString text = nudgeText(value);
     if (!fits(field, text) && utf8Bytes(text) > utf8Bytes(field->text())) {
-        setLimitNote(QString::fromLatin1(NoRoomNote));
+        setLimitNote(QString::fromLatin1(FieldLimit::NoRoomNote));
         return;
     }
     setFieldText(field, text);

@@ -10,7 +10,8 @@ class PictureCanvas : public QWidget {
 public:
     explicit PictureCanvas(QWidget *parent = nullptr);
 
-    // The backdrop; a null image means no picture.
+    // The backdrop: the part of the picture given that the canvas shows, from its top-left
+    // corner. A null image means no picture.
     const QImage &backdrop() const { return m_backdrop; }
     void setBackdrop(const QImage &image);
 

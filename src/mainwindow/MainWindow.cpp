@@ -19,11 +19,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolTip>
 
 #include "document/ItemRecords.h"
 #include "document/ItemRows.h"
 #include "document/Preferences.h"
+#include "editors/FieldLimit.h"
 #include "mainwindow/MenuBar1.h"
+#include "platform/BinaryStream.h"
 #include "platform/NumberText.h"
 #include "desktop/DesktopServices.h"
 #include "ui_MainWindow.h"
@@ -199,11 +202,19 @@ void MainWindow::connectHandlers() {
     // Key-down handlers see every typed key before the field does. A shortcut or a modifier
     // press is not typing; an edit the user makes by other means (paste, undo, cut, a drop, an
     // input method, also when a shortcut does it) changes the design all the same.
+    // Each of these fields is stored in the design as typed, in a counted string: it holds no
+    // more than that keeps, however the text arrives, so that what it shows is what is saved.
     for (QLineEdit *field : {ui->EditXScale, ui->EditYScale, ui->EditColumns, ui->EditRows, ui->EditColumnSpacing,
                              ui->EditRowSpacing, ui->EditLabelWidth, ui->EditLabelHeight, ui->EditLeftMargin,
                              ui->EditTopMargin, ui->EditPrinterLeft, ui->EditPrinterTop}) {
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this] { dirty = true; });
+        field->setValidator(new FieldLimit(
+            field, false, [](const QString &text) { return text.toUtf8().size() <= CountedString::MaxBytes; },
+            [field](const QString &note) {
+                if (!note.isEmpty())
+                    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), note, field);
+            }));
     }
     connect(ui->BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
     connect(ui->BevelButton2, &QPushButton::clicked, this, [this] { BevelButton2_Action(); });

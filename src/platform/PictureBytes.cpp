@@ -1,9 +1,67 @@
 #include "platform/PictureBytes.h"
 
 #include <QBuffer>
+#include <QImageIOHandler>
 #include <QImageReader>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
 namespace PictureBytes {
+
+namespace {
+
+std::atomic<int> decodes{0};
+
+// A reader of `device` as every picture here is read: turned as its orientation tag says,
+// and within the limit. Qt keeps the limit for the whole process; it is set again before each
+// read so that nothing else can have lowered or lifted it meanwhile.
+void prepare(QImageReader &reader) {
+    QImageReader::setAllocationLimit(MaxDecodedMegabytes);
+    reader.setAutoTransform(true);
+}
+
+// Bytes one pixel of a picture in `format` takes once decoded: at least four, as most pictures
+// are decoded to 32 bits and shown, reduced and printed as such.
+int bytesPerPixel(QImage::Format format) {
+    const int bits = format == QImage::Format_Invalid ? 32 : int(QImage::toPixelFormat(format).bitsPerPixel());
+    return std::max(4, (bits + 7) / 8);
+}
+
+Picture readWith(QIODevice *device, const QByteArray &format) {
+    Picture result;
+    QImageReader reader(device, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    prepare(reader);
+    if (!reader.canRead())
+        return result;
+    QSize size = reader.size();
+    if (size.isValid()) {
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            size.transpose();
+        result.size = size;
+        result.mostPixels = MaxDecodedBytes / bytesPerPixel(reader.imageFormat());
+        if (double(size.width()) * double(size.height()) > double(result.mostPixels)) {
+            result.status = Picture::Status::TooLarge;
+            return result;
+        }
+    }
+    result.image = reader.read();
+    if (!result.image.isNull()) {
+        result.status = Picture::Status::Read;
+        result.size = result.image.size();
+        return result;
+    }
+    // With its size read and allowed, the decoding failed for want of whole data or of memory.
+    if (size.isValid())
+        result.status = Picture::Status::Unreadable;
+    return result;
+}
+
+}  // namespace
+
+int decodeCount() { return decodes.load(); }
 
 QByteArray encode(const QImage &image) {
     if (image.isNull())
@@ -22,28 +80,34 @@ QImage decode(const QByteArray &bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    ++decodes;
     QImageReader reader(&buffer, "PNG");
     reader.setDecideFormatFromContent(false);
+    prepare(reader);
     return reader.read();
 }
 
-QImage readAnyFormat(QIODevice *device, const QByteArray &suffix) {
+Picture readAnyFormat(QIODevice *device, const QByteArray &suffix) {
     if (!device)
-        return QImage();
+        return Picture();
     const qint64 start = device->pos();
-    QImage image;
-    {
-        QImageReader reader(device);
-        reader.setDecideFormatFromContent(true);
-        image = reader.read();
-    }
-    if (image.isNull() && !suffix.isEmpty() && device->seek(start)) {
+    Picture picture = readWith(device, QByteArray());
+    if (picture.status == Picture::Status::NotAPicture && !suffix.isEmpty() && device->seek(start)) {
         // A few formats carry no mark of their own (a Targa file, among others): the name
         // is all there is to go by.
-        QImageReader named(device, suffix);
-        image = named.read();
+        picture = readWith(device, suffix);
     }
-    return image;
+    return picture;
+}
+
+QSize largestOfShape(QSize size, qint64 mostPixels) {
+    if (size.isEmpty() || mostPixels <= 0)
+        return QSize();
+    const double most = double(mostPixels);
+    const double aspect = double(size.width()) / double(size.height());
+    const double w = std::clamp(std::floor(std::sqrt(most * aspect)), 1.0, std::min(most, 2e9));
+    const double h = std::clamp(std::min(std::floor(w / aspect), std::floor(most / w)), 1.0, 2e9);
+    return QSize(int(w), int(h));
 }
 
 QString toCell(const QByteArray &bytes) { return QString::fromLatin1(bytes); }

@@ -2,9 +2,14 @@
 
 #include "platform/PictureBytes.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -23,7 +28,49 @@ QSize copySize(QSize original, QSize atMost) {
 
 qint64 textBytes(const QString &text) { return qint64(text.size()) * qint64(sizeof(QChar)); }
 
+bool sameBuffer(const QString &a, const QString &b) { return a.constData() == b.constData() && a.size() == b.size(); }
+
+// Every cache of the process, with the thread that made it.
+struct LiveCache {
+    const PictureCache *cache;
+    Qt::HANDLE thread;
+};
+QMutex liveMutex;
+std::vector<LiveCache> &liveCaches() {
+    static std::vector<LiveCache> caches;
+    return caches;
+}
+
 }  // namespace
+
+PictureCache::PictureCache(qint64 budget) : m_budget(budget) {
+    const QMutexLocker lock(&liveMutex);
+    liveCaches().push_back({this, QThread::currentThreadId()});
+}
+
+PictureCache::~PictureCache() {
+    const QMutexLocker lock(&liveMutex);
+    auto &caches = liveCaches();
+    caches.erase(std::remove_if(caches.begin(), caches.end(), [this](const LiveCache &c) { return c.cache == this; }),
+                 caches.end());
+}
+
+bool PictureCache::heldElsewhere(const QString &payload, QSize request, QImage *image) const {
+    const QMutexLocker lock(&liveMutex);
+    const Qt::HANDLE thread = QThread::currentThreadId();
+    for (const LiveCache &live : liveCaches()) {
+        // Another thread's cache may be changing its entries meanwhile.
+        if (live.cache == this || live.thread != thread)
+            continue;
+        // The entry holds its text, so no other text can have been given its buffer.
+        for (const Entry &e : live.cache->m_entries)
+            if (e.request == request && sameBuffer(e.payload, payload)) {
+                *image = e.image;
+                return true;
+            }
+    }
+    return false;
+}
 
 PictureCache::Entries::iterator PictureCache::find(const QString &payload, QSize request) {
     const auto ids = m_byPayload.constFind(payload);
@@ -107,21 +154,30 @@ QImage PictureCache::image(const QString &payloadCell, QSize atMost, quint64 *id
     bool added = false;
     if (it == m_entries.end()) {
         Entries::iterator decoded = request.isValid() ? find(payloadCell, QSize()) : m_entries.end();
-        if (decoded == m_entries.end()) {
-            ++m_decodes;
-            decoded = insert(payloadCell, QSize(), PictureBytes::decode(PictureBytes::fromCell(payloadCell)));
+        QImage shared;
+        if (decoded == m_entries.end() && request.isValid() && heldElsewhere(payloadCell, request, &shared)) {
+            it = insert(payloadCell, request, shared);
             added = true;
         } else {
-            touch(decoded, false);
-        }
-        const QImage &source = decoded->image;
-        if (!request.isValid() || source.isNull() || copySize(source.size(), request) == source.size()) {
-            it = decoded;
-        } else {
-            const QImage copy =
-                source.scaled(copySize(source.size(), request), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            it = insert(payloadCell, request, copy);
-            added = true;
+            if (decoded == m_entries.end()) {
+                if (!heldElsewhere(payloadCell, QSize(), &shared)) {
+                    ++m_decodes;
+                    shared = PictureBytes::decode(PictureBytes::fromCell(payloadCell));
+                }
+                decoded = insert(payloadCell, QSize(), shared);
+                added = true;
+            } else {
+                touch(decoded, false);
+            }
+            const QImage &source = decoded->image;
+            if (!request.isValid() || source.isNull() || copySize(source.size(), request) == source.size()) {
+                it = decoded;
+            } else {
+                const QImage copy =
+                    source.scaled(copySize(source.size(), request), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                it = insert(payloadCell, request, copy);
+                added = true;
+            }
         }
     }
     touch(it, true);
@@ -141,7 +197,7 @@ bool PictureCache::held(quint64 id, const QString &payloadCell, QImage *image) {
         return false;
     const Entries::iterator it = found.value();
     // The entry holds its text, so no other text can have been given its buffer meanwhile.
-    if (it->payload.constData() != payloadCell.constData() || it->payload.size() != payloadCell.size())
+    if (!sameBuffer(it->payload, payloadCell))
         return false;
     touch(it, true);
     *image = it->image;

@@ -14,6 +14,14 @@
 // nothing until a picture's bytes change. The picture as decoded stays only while labels
 // keep reducing it (a picture whose size is being changed step by step is reduced again at
 // every step, not decoded again); once a repaint finds all its copies made, it goes.
+//
+// The caches of one thread share what they hold: a cache about to decode a payload first
+// looks in the others for a picture of that very text (the same buffer, which an unchanged
+// row hands to everyone who reads it) at the size it needs, or as decoded. So the preview's
+// side drawings (where a row drew before it changed, found with a cache of their own) decode
+// nothing that the design's cache holds: a keystroke beside a photo does not decode the photo.
+
+#include "platform/PictureBytes.h"
 
 #include <QHash>
 #include <QImage>
@@ -25,16 +33,18 @@
 
 class PictureCache {
 public:
-    // What is kept between labels besides the pictures the last label drew: 256 MB, as much
-    // as Qt decodes for one picture at most, so any picture it can decode can be kept.
-    static constexpr qint64 DefaultBudget = 256LL * 1024 * 1024;
+    // What is kept between labels besides the pictures the last label drew: as much as one
+    // decoded picture may take (256 MB), so any picture that can be decoded can be kept.
+    static constexpr qint64 DefaultBudget = PictureBytes::MaxDecodedBytes;
     // Pictures kept between labels at most, whatever their size: the picture editor may try
     // many small pictures before one is kept.
     static constexpr int MaxKept = 64;
     // Pixels of a reduced copy at most (as many as the preview's largest off-screen picture).
     static constexpr qint64 MaxCopyPixels = 8'000'000;
 
-    explicit PictureCache(qint64 budget = DefaultBudget) : m_budget(budget) {}
+    // A cache is used on the thread that made it.
+    explicit PictureCache(qint64 budget = DefaultBudget);
+    ~PictureCache();
     PictureCache(const PictureCache &) = delete;
     PictureCache &operator=(const PictureCache &) = delete;
 
@@ -72,6 +82,9 @@ private:
     using Entries = std::list<Entry>;  // most recently used first
 
     Entries::iterator find(const QString &payload, QSize request);
+    // The image another cache of this thread holds for this very payload text (the same
+    // buffer) and `request` (empty: as decoded); false when none does.
+    bool heldElsewhere(const QString &payload, QSize request, QImage *image) const;
     Entries::iterator insert(const QString &payload, QSize request, const QImage &image);
     void touch(Entries::iterator it, bool drawn);
     // Gives up the least recently used pictures until the budget holds, sparing those the
