@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 // Set documents in design windows: opening hand-made files, saving, Save As, the close
 // request and its prompt, damaged files, and the preferences file at start and quit.
@@ -646,27 +645,29 @@ private slots:
     }
 
     void failedSaveKeepsEverything_data() {
-        QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("read-only folder") << true;
-        QTest::newRow("no room for the temporary file") << false;
+        // `kept` is written before the save and must come through it unchanged; `target` is the
+        // name the save dialog answers. Both are in the test's folder.
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("target");
+        // The folder named for the design is a regular file: no file can be made in it, not
+        // even by root (ENOTDIR).
+        QTest::newRow("folder is a file") << "Not a folder"
+                                          << "Not a folder/Kept.set";
+        // A 255-byte name leaves no room for the temporary file written beside it.
+        const QString longName = QString(252, 'k') + "set";
+        QTest::newRow("no room for the temporary file") << longName << longName;
     }
     void failedSaveKeepsEverything() {
-        QFETCH(bool, readOnlyFolder);
-        if (readOnlyFolder && geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        const QString folder = path(readOnlyFolder ? "ro" : "long");
-        QVERIFY(QDir().mkpath(folder));
-        // A 255-byte name leaves no room for the temporary file written beside it.
-        const QString file = folder + "/" + (readOnlyFolder ? QString("Kept.set") : QString(252, 'k') + "set");
-        writeFile(file, "old design");
-        if (readOnlyFolder)
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFETCH(QString, kept);
+        QFETCH(QString, target);
+        const QString file = path(target);
+        writeFile(path(kept), "old design");
 
         MainWindow *w = application->NewDocument();
         sp->saveAnswers << file;
         touchDesign(w);
         w->FileSaveAs()->trigger();
-        QCOMPARE(fileBytes(file), QByteArray("old design"));
+        QCOMPARE(fileBytes(path(kept)), QByteArray("old design"));
         QVERIFY(w->isDirty());
         QVERIFY(w->file().isEmpty());
         QCOMPARE(w->windowTitle(), QString("Quillet"));
@@ -678,9 +679,7 @@ private slots:
         sp->saveAnswers << file;
         QVERIFY(!w->close());
         QVERIFY(w->isDirty());
-        QCOMPARE(fileBytes(file), QByteArray("old design"));
-        if (readOnlyFolder)
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(fileBytes(path(kept)), QByteArray("old design"));
     }
 
     // A text the design file cannot hold whole is never cut to fit it: the save is refused,

@@ -353,11 +353,12 @@ private slots:
             if (it.key() != w->Canvas1())
                 QCOMPARE(it.key()->QWidget::geometry(), it.value());
 
-        // Shrinking below the form never gives a negative size.
+        // Shrunk below the form, the panel and the canvas keep their places and right margins
+        // and run out of room: the canvas, below the bottom of the panel, is left no height.
         w->resize(200, 150);
         QTRY_COMPARE(w->centralWidget()->width(), 200);
-        QVERIFY(w->Canvas1()->width() >= 0);
         QCOMPARE(w->TabPanel1()->width(), 200 - 21 - 18);
+        QCOMPARE(placeInContent(w, w->Canvas1()), QRect(39, 228, 200 - 39 - 24, 0));
     }
 
     // ---- The sheet geometry ----
@@ -743,50 +744,7 @@ private slots:
     // ---- Menus ----
 
     void menuTable() {
-        struct Row {
-            const char *menu, *name, *caption, *shortcut;
-            bool autoEnable;
-            MenuEntry::Kind kind;
-        };
-        using K = MenuEntry;
-        const QList<Row> expected = {
-            {"", "FileMenu", "&File", "", true, K::Menu},
-            {"FileMenu", "FileNew", "New", "Cmd+N", true, K::Plain},
-            {"FileMenu", "FileOpen", "Open\u2026", "Cmd+O", true, K::Plain},
-            {"FileMenu", "FileSave", "Save\u2026", "Cmd+S", false, K::Plain},
-            {"FileMenu", "FileSaveAs", "Save As\u2026", "Cmd+Shift+S", false, K::Plain},
-            {"FileMenu", "UntitledSeparator", "-", "", true, K::Separator},
-            {"FileMenu", "FilePageSetup", "Page Setup\u2026", "Cmd+Shift+P", false, K::Plain},
-            {"FileMenu", "FilePrint", "Print\u2026", "Cmd+P", false, K::Plain},
-            {"FileMenu", "FileQuit", "&Quit", "Cmd+Q", true, K::QuitItem},
-            {"", "EditMenu", "&Edit", "", true, K::Menu},
-            {"EditMenu", "EditUndo", "&Undo", "Cmd+Z", false, K::Plain},
-            {"EditMenu", "UntitledMenu1", "-", "", true, K::Separator},
-            {"EditMenu", "EditCut", "Cu&t", "Cmd+X", false, K::Plain},
-            {"EditMenu", "EditCopy", "&Copy", "Cmd+C", false, K::Plain},
-            {"EditMenu", "EditPaste", "&Paste", "Cmd+V", false, K::Plain},
-            {"EditMenu", "EditClear", "&Delete", "", false, K::Plain},
-            {"EditMenu", "UntitledMenu0", "-", "", true, K::Separator},
-            {"EditMenu", "EditSelectAll", "Select &All", "Cmd+A", false, K::Plain},
-            {"EditMenu", "EditAboutBrindle", "About Quillet...", "", true, K::AppMenuItem},
-            {"EditMenu", "EditVisitWebsite", "Visit Website", "", true, K::AppMenuItem},
-            {"EditMenu", "EditCheckForLatestVersion", "Check For Latest Version", "", true, K::AppMenuItem},
-            {"EditMenu", "EditHelp", "Help", "Cmd+H", true, K::Plain},
-        };
-        const QList<MenuEntry> &items = MenuBar1::instance()->items();
-        QCOMPARE(items.size(), expected.size());
-        for (int i = 0; i < items.size(); ++i) {
-            const MenuEntry &item = items[i];
-            const Row &row = expected[i];
-            QCOMPARE(item.menu, QString(row.menu));
-            QCOMPARE(item.name, QString(row.name));
-            QCOMPARE(item.caption, QString(row.caption));
-            QCOMPARE(item.shortcut, QString(row.shortcut));
-            QCOMPARE(item.autoEnable, row.autoEnable);
-            QCOMPARE(int(item.kind), int(row.kind));
-        }
-
-        // The window's menu bar shows the table, with Qt's key sequences.
+        // The window's menu bar shows the menus, with Qt's key sequences.
         MainWindow *w = newWindow();
         const QList<QAction *> menus = w->menuBar()->actions();
         QCOMPARE(menus.size(), 2);

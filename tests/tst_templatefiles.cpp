@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/NumberText.h"
-#include "support/ScriptedPlatform.h"
+#include "support/ScriptedFolders.h"
 #include "templatefiles/TemplateList.h"
 #include "templatefiles/TemplateResource.h"
 
@@ -219,7 +219,7 @@ private slots:
     // into the same record (bar the paper size, which only the standard table carries); the
     // user's file then comes back byte for byte in our own line ends.
     void handWrittenFilesAgree() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         // Standard: 27 fields, the unread ones holding numbers that must not leak in; the second
@@ -311,7 +311,7 @@ private slots:
     // The first opening copies the installed table byte for byte into the program's folder;
     // later openings only read it, even when it is empty or the installed table changes.
     void firstRunCopiesInstalledTableOnce() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QByteArray installed =
             standardLine("5160", "Address", "8.5", "11", "2.625", "1", "3", "10", "0.1875", "0.5", "2.75", "1") +
@@ -345,7 +345,7 @@ private slots:
     }
 
     void missingInstalledTableGivesEmptyCopy() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         TemplateList list;
         QVERIFY(list.ReadTemplates(TemplateFiles::templatesFolder()));
@@ -359,7 +359,7 @@ private slots:
     }
 
     void copyThatCannotBeMadeIsReported() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         // The program's folder is taken by a file: nothing can be created inside it.
         writeBytes(QDir(sp.documents).filePath("Quillet"), "not a folder");
@@ -372,7 +372,7 @@ private slots:
     // Only the program's own folder is used: a "custom.txt" loose in the documents folder is
     // neither read nor overwritten.
     void looseCustomFileIsLeftAlone() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString loose = QDir(sp.documents).filePath("custom.txt");
         writeBytes(loose, "my shopping list\n");
@@ -386,7 +386,7 @@ private slots:
     }
 
     void blocksBoundsAndDelete() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         writeBytes(QDir(folder).filePath("templates.txt"), "S1\t\ta\nS2\t\tb\nS3\t\tc\n");
@@ -427,7 +427,7 @@ private slots:
     }
 
     void saveRangeAndRoundTrip() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         TemplateList list;
         for (int i = 0; i < 3; ++i) {
             auto t = TemplateRef::create();
@@ -522,7 +522,7 @@ private slots:
         QFETCH(QStringList, ours);
         QFETCH(QString, editor);
         QFETCH(QStringList, result);
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         const QString custom = QDir(folder).filePath("custom.txt");
@@ -576,7 +576,7 @@ private slots:
     // names the outcome is stated template by template and compared whole; with duplicate lines,
     // where the file cannot tell which duplicate B changed, only what holds for any of them.
     void generatedChangesMergeAsStated() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         const QString custom = QDir(folder).filePath("custom.txt");
@@ -744,7 +744,7 @@ private slots:
     // A copy that keeps editing after merging: its records stay its own, so later edits and
     // deletions land on the right templates; a file removed since reading is written anew.
     void mergedListStaysEditable() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         const QString custom = QDir(folder).filePath("custom.txt");
@@ -790,7 +790,7 @@ private slots:
     void unreadableFiles() {
         QFETCH(QString, name);
         QFETCH(QString, what);
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         const QDir dir(folder);
@@ -863,7 +863,7 @@ private slots:
         QFETCH(int, lineBytes);
         QFETCH(int, lastExtra);
         QFETCH(int, refusal);
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         const QString custom = QDir(folder).filePath("custom.txt");
@@ -922,7 +922,7 @@ private slots:
     // up without touching the file and keeps the list for the next save. A lock left behind
     // by a copy that is gone does not stop saves for long.
     void lockedFileIsLeftAlone() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         const QString custom = QDir(folder).filePath("custom.txt");
@@ -961,7 +961,7 @@ private slots:
     // pipe that the test closes once both are ready, so they set off together however loaded
     // the machine is; and each saves over what the other has just written, or there was no race.
     void racingCopiesLoseNothing() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         const QString root = TemplateFiles::templatesFolder();
         for (int trial = 0; trial < 20; ++trial) {
             const QString folder = QDir(root).filePath(QString::number(trial));
@@ -1005,7 +1005,7 @@ private slots:
 
     // An installed table that is a pipe is one that cannot be read: the copy is made empty.
     void installedTableThatIsAPipe() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString installed = QDir(sp.executable).filePath("../Resources/template.txt");
         QVERIFY(QDir().mkpath(QFileInfo(installed).absolutePath()));
@@ -1104,7 +1104,7 @@ private slots:
     }
 
     void noDocumentsFolderIsSilent() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         sp.documents.clear();
         QCOMPARE(TemplateFiles::templatesFolder(), QString());
         TemplateList list;

@@ -8,7 +8,6 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/NumberText.h"
-#include "platform/Trace.h"
 #include "templates/SharedTemplatesWindow.h"
 
 // ---- Declared file types ----
@@ -152,10 +151,6 @@ bool App::_FileNew_Action() {
 }
 
 QString App::mystring(double value) { return NumberText::mystring(value); }
-
-void App::WriteDebugMsg(const QString &text) { trace(text); }
-
-void App::WriteDebugMessage(const QString &text) { trace(text); }
 
 // ---- Design windows ----
 

@@ -87,12 +87,8 @@ public:
 
     // ---- Shared routines ----
     static QString mystring(double value);
-    // The application's two trace sinks: both hand their text to the one sink (trace()),
-    // which discards it.
-    void WriteDebugMsg(const QString &text);
     void ReadPrefs();
     void WritePrefs();
-    void WriteDebugMessage(const QString &text);
     void CheckForTheLatestVersion();
 
     // ---- Design windows ----

@@ -88,11 +88,9 @@ public:
     // State, for the design window and for tests.
     ItemRows *box() const;  // null once the rows are gone or let go
     int row() const;        // index of the bound item now; -1 when it is gone
-    quint64 rowId() const { return m_rowId; }
     bool newRow() const { return m_newRow; }
     bool okToUpdate() const { return m_okToUpdate; }
     QColor lineColor() const { return m_lineColor; }
-    QColor revertColor() const { return m_revertColor; }
 
     // The texts this editor would write now (without writing them). Each editor builds its
     // record, and its payload when its cell order has one, from its controls.

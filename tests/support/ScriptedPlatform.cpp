@@ -5,26 +5,21 @@
 #include <QDir>
 #include <QMetaObject>
 
-ScriptedPlatform::ScriptedPlatform(bool install) {
-    const QString base = m_dir.path();
-    documents = base + QStringLiteral("/Documents");
-    preferences = base + QStringLiteral("/Preferences");
-    temporary = base + QStringLiteral("/Temporary");
-    executable = base + QStringLiteral("/App/bin");
-    for (const QString &folder : {documents, preferences, temporary, executable})
+ScriptedPlatform::ScriptedPlatform(bool install) : ScriptedFolders(install) {
+    preferences = root() + QStringLiteral("/Preferences");
+    temporary = root() + QStringLiteral("/Temporary");
+    for (const QString &folder : {preferences, temporary})
         QDir().mkpath(folder);
     if (install) {
-        m_previous = setPlatform(this);
         m_previousDesktop = setDesktop(this);
         m_installed = true;
     }
 }
 
+// The desktop goes back first; the folders' destructor then puts the old platform back.
 ScriptedPlatform::~ScriptedPlatform() {
-    if (m_installed) {
+    if (m_installed)
         setDesktop(m_previousDesktop);
-        setPlatform(m_previous);
-    }
 }
 
 ScriptedPlatform::PrinterAnswer ScriptedPlatform::accept(bool accepted) {

@@ -1,8 +1,9 @@
 #pragma once
-// PlatformServices and DesktopServices for tests. Every dialog is answered from a queue the
-// test fills beforehand; a dialog with no answer queued is cancelled at once, so a test never
-// blocks. Everything asked is kept, in order, in `asked`. Folders live inside a temporary
-// directory that disappears with the object; the clock, the double-click interval, the
+// PlatformServices and DesktopServices for tests of the windows. Every dialog is answered from a
+// queue the test fills beforehand; a dialog with no answer queued is cancelled at once, so a test
+// never blocks. Everything asked is kept, in order, in `asked`. Folders live inside a temporary
+// directory that disappears with the object (the documents and program folders are those of
+// ScriptedFolders, which the logic's tests use alone); the clock, the double-click interval, the
 // modifier keys and the font list are plain settable members. HTTP requests are answered from
 // a queue (asynchronously, as the real one) or held until the test releases them.
 //
@@ -13,16 +14,15 @@
 //   QCOMPARE(sp.count("prompt"), 1);
 
 #include "desktop/DesktopServices.h"
-#include "platform/PlatformServices.h"
+#include "support/ScriptedFolders.h"
 
 #include <QColor>
 #include <QList>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
 
-class ScriptedPlatform : public PlatformServices, public DesktopServices {
+class ScriptedPlatform : public ScriptedFolders, public DesktopServices {
 public:
     // One thing the program asked for. `kind` is the name of the call ("messageBox",
     // "prompt", "openFileDialog", "saveFileDialog", "chooseColour", "pageSetupDialog",
@@ -70,9 +70,10 @@ public:
     QStringList openedFiles;
     bool openResult = true;  // what openUrl and openFile return
 
-    // --- Folders (created by the constructor inside the temporary directory; settable). ---
-    QString documents, preferences, temporary, executable;
-    QString root() const { return m_dir.path(); }
+    // --- Folders (created by the constructor inside the temporary directory; settable). The
+    // documents and program folders, `documents` and `executable`, and `root()` come from
+    // ScriptedFolders. ---
+    QString preferences, temporary;
 
     // --- Clock, mouse and keys. ---
     qint64 tickCount = 1000;
@@ -127,15 +128,9 @@ public:
     bool openFile(const QString &path) override;
     void httpGet(const QUrl &url, std::function<void(const HttpReply &)> done) override;
 
-    // PlatformServices
-    QString documentsFolder() override { return documents; }
-    QString executableFolder() override { return executable; }
-
 private:
     void record(const QString &kind, const QStringList &texts, const QWidget *parent = nullptr);
 
-    QTemporaryDir m_dir;
     bool m_installed = false;
-    PlatformServices *m_previous = nullptr;
     DesktopServices *m_previousDesktop = nullptr;
 };
