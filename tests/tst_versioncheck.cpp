@@ -652,9 +652,9 @@ private slots:
                        "\r\nContent-Length: 0\r\n\r\n";
             },
             LocalHttpServer::Ending::DropNextRequest);
-        QtPlatform qt;
         bool done = false;
         HttpReply got;
+        QtPlatform qt;
         qt.httpGet(server.url(QStringLiteral("/0")), [&](const HttpReply &reply) {
             got = reply;
             done = true;
@@ -682,11 +682,15 @@ private slots:
         options.started = [&ended, &workerEnded] { workerEnded = ended.tryAcquire(1, 60000); };
         int calls = 0;
         HttpReply got;
+        QObject owner;  // takes a request left running by a failed check with it
         const QUrl refused(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
-        QPointer<CurlGet> request = new CurlGet(refused, options, [&](const HttpReply &reply) {
-            ++calls;
-            got = reply;
-        });
+        QPointer<CurlGet> request = new CurlGet(
+            refused, options,
+            [&](const HttpReply &reply) {
+                ++calls;
+                got = reply;
+            },
+            &owner);
         QVERIFY(workerEnded);
         QCOMPARE(calls, 0);  // never from inside the constructor
         QCoreApplication::sendPostedEvents();
@@ -707,10 +711,10 @@ private slots:
     void aHangingLookupHoldsNothingUp() {
         QFETCH(bool, quit);
         HangingLookups lookups;
-        auto qt = std::make_unique<QtPlatform>();
-        qt->setHttpDeadline(quit ? 600000 : 200);
         bool done = false;
         HttpReply got;
+        auto qt = std::make_unique<QtPlatform>();
+        qt->setHttpDeadline(quit ? 600000 : 200);
         qt->httpGet(QUrl(QStringLiteral("http://%1/version").arg(QLatin1String(HangingLookups::Host))),
                     [&](const HttpReply &reply) {
                         got = reply;
