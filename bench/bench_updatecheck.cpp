@@ -7,6 +7,11 @@
 //                    VmRSS seen, sampled every 50 ms) and at its peak (VmHWM), and the bytes sent
 //   endless-headers  header lines without end: time to the failure and bytes sent
 //   trickle          one body byte a second, deadline 3 s: time to the failure
+//   hung-lookup      a host name whose lookup never ends, and the program quits 1 s into the
+//                    check: the time the platform takes to go (the process ends right after)
+//   lookup-deadline  the same lookup, deadline 2 s: time to the failure
+//                    These two need a resolver that never answers and are not run by default;
+//                    scripts/hung-lookup.sh runs them beside one.
 //
 //   ./build/bench/bench_updatecheck            # all three
 //   ./build/bench/bench_updatecheck trickle    # one
@@ -133,7 +138,7 @@ Outcome runUntilDone(QtPlatform &platform, const QUrl &url, int holdMs, qint64 *
             *largestGrowthKb = qMax(*largestGrowthKb, statusKb("VmRSS:") - rssBefore);
         }
     }
-    while (!outcome.done && clock.elapsed() < 60000)
+    while (!outcome.done && clock.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return outcome;
 }
@@ -174,6 +179,65 @@ void trickle() {
                 qlonglong(outcome.ms), qlonglong(server.sent()));
 }
 
+// The resolver of the system asked about a name no one answers for; `HUNG_HOST` names another.
+QUrl hungUrl() {
+    const QByteArray host = qEnvironmentVariableIsSet("HUNG_HOST") ? qgetenv("HUNG_HOST") : "updates.quillet.test";
+    return QUrl(QStringLiteral("http://%1/version/versionb.html").arg(QString::fromLatin1(host)));
+}
+
+// A DNS server on 127.0.0.1 that takes every question and never answers, when `SILENT_DNS` is
+// set (scripts/hung-lookup.sh gives the bench a network of its own and points the resolver here).
+class SilentDns {
+public:
+    SilentDns() {
+        if (!qEnvironmentVariableIsSet("SILENT_DNS"))
+            return;
+        m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(53);
+        if (::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            std::printf("no DNS server on 127.0.0.1:53: %s\n", std::strerror(errno));
+    }
+    ~SilentDns() {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+
+private:
+    int m_socket = -1;
+};
+
+// The program quits 1 s into a check: the event loop has ended and the platform goes, as at the
+// end of main. The process ends right after.
+void hungLookup() {
+    static SilentDns dns;  // lives until the process ends
+    auto *platform = new QtPlatform;
+    bool done = false;
+    platform->httpGet(hungUrl(), [&](const HttpReply &) { done = true; });
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::printf("hung-lookup: quitting (answered before: %s)\n", done ? "yes" : "no");
+    std::fflush(stdout);
+    QElapsedTimer quit;
+    quit.start();
+    delete platform;
+    std::printf("hung-lookup: the platform went in %lld ms\n", qlonglong(quit.elapsed()));
+    std::fflush(stdout);
+}
+
+void lookupDeadline() {
+    SilentDns dns;
+    QtPlatform platform;
+    platform.setHttpDeadline(2000);
+    qint64 unused = 0;
+    const Outcome outcome = runUntilDone(platform, hungUrl(), 0, &unused);
+    std::printf("lookup-deadline (deadline 2 s): status %d after %lld ms\n", outcome.status, qlonglong(outcome.ms));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -185,5 +249,9 @@ int main(int argc, char **argv) {
         endlessHeaders();
     if (which.isEmpty() || which == QLatin1String("trickle"))
         trickle();
+    if (which == QLatin1String("hung-lookup"))
+        hungLookup();
+    if (which == QLatin1String("lookup-deadline"))
+        lookupDeadline();
     return 0;
 }

@@ -277,6 +277,14 @@ void TestPlatform::qtHttpReadsTheAnswer_data() {
                                      << QByteArray();
     QTest::newRow("lengths that disagree")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nContent-Length: 7\r\n\r\nLATEST") << 0 << QByteArray();
+    // libcurl would take the last length and read "1.6".
+    QTest::newRow("lengths that disagree, the last shorter")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 3\r\n\r\n1.6.0") << 0 << QByteArray();
+    QTest::newRow("lengths that disagree in one line")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5, 3\r\n\r\n1.6.0") << 0 << QByteArray();
+    QTest::newRow("one length given twice")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\ncontent-length: 6\r\n\r\nLATEST") << 200
+        << QByteArray("LATEST");
     QTest::newRow("length beyond the largest answer")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nLATEST") << 0 << QByteArray();
     QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << 0 << QByteArray();

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/App.h"
+#include "app/CurlGet.h"
 #include "app/VersionCheck.h"
 #include "app/WebAddresses.h"
 #include "app/QtPlatform.h"
@@ -10,11 +11,16 @@
 
 #include <QMutex>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QWaitCondition>
+#include <cstring>
 #include <memory>
+
+#include <dlfcn.h>
+#include <netdb.h>
 
 // The update check against an HTTP server on 127.0.0.1 that the test itself runs: the real
 // HTTP client of the program, scripted dialogs. No other address is ever asked.
@@ -140,7 +146,96 @@ const QString kOffer = QStringLiteral(
     "to open the download page so you can get a copy?");
 const QString kDownload = QStringLiteral("http://127.0.0.1:9/software/label_software.html");
 
+// A port on 127.0.0.1 that was free a moment ago and is closed now.
+quint16 closedPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 9;
+}
+
+// Name lookups of Host that hang, as with a DNS server that takes questions and never answers,
+// while an object of this class lives: libcurl's resolver thread asks getaddrinfo (below), which
+// for Host waits until the object goes, or for two minutes at most.
+class HangingLookups {
+public:
+    static constexpr char Host[] = "updates.hanging-lookup.test";
+
+    HangingLookups() {
+        QMutexLocker lock(&s_mutex);
+        s_held = true;
+        s_ended = 0;
+    }
+    ~HangingLookups() {
+        QMutexLocker lock(&s_mutex);
+        s_held = false;
+        s_changed.wakeAll();
+        while (s_hanging > 0)
+            s_changed.wait(&s_mutex);
+    }
+    // Waits until a lookup hangs.
+    bool waitForHanging() const {
+        QMutexLocker lock(&s_mutex);
+        QDeadlineTimer patience(60000);
+        while (s_hanging == 0 && s_ended == 0) {
+            if (!s_changed.wait(&s_mutex, patience))
+                return false;
+        }
+        return true;
+    }
+    // Lookups that have ended.
+    int ended() const {
+        QMutexLocker lock(&s_mutex);
+        return s_ended;
+    }
+
+    static bool hang(const char *node) {
+        if (!node || std::strcmp(node, Host) != 0)
+            return false;
+        QMutexLocker lock(&s_mutex);
+        ++s_hanging;
+        s_changed.wakeAll();
+        QDeadlineTimer patience(120000);
+        while (s_held && s_changed.wait(&s_mutex, patience)) {
+        }
+        --s_hanging;
+        ++s_ended;
+        s_changed.wakeAll();
+        return true;
+    }
+
+private:
+    static inline QMutex s_mutex;
+    static inline QWaitCondition s_changed;
+    static inline bool s_held = false;
+    static inline int s_hanging = 0;
+    static inline int s_ended = 0;
+};
+
+// An answer whose body ("1.6.0 released " and filler) runs to the close, `bodyBytes` long.
+QByteArray pageWithoutLength(qint64 bodyBytes) {
+    QByteArray body = "1.6.0 released ";
+    body += QByteArray(bodyBytes - body.size(), 'x');
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body;
+}
+
+// A status line and header lines, `bytes` long in all, without the empty line that ends a head.
+QByteArray headOf(qint64 bytes) {
+    QByteArray head = "HTTP/1.1 200 OK\r\n";
+    while (bytes - head.size() > 2 * 1024)
+        head += "X-Filler: " + QByteArray(1024 - 12, 'a') + "\r\n";
+    head += "X-Filler: " + QByteArray(bytes - head.size() - 12, 'a') + "\r\n";
+    return head;
+}
+
 }  // namespace
+
+// Takes the place of the C library's for every library of the process.
+extern "C" int getaddrinfo(const char *node, const char *service, const addrinfo *hints, addrinfo **result) {
+    if (HangingLookups::hang(node))
+        return EAI_AGAIN;
+    using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
+    static const auto next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return next(node, service, hints, result);
+}
 
 class TestVersionCheck : public QObject {
     Q_OBJECT
@@ -154,8 +249,8 @@ class TestVersionCheck : public QObject {
 
     // Runs one check to its end and returns how often it announced the end (once, when all is
     // well). `check` is left pointing at the object, which may be gone by then.
-    static int runCheck(QPointer<VersionCheck> &check) {
-        check = new VersionCheck;
+    int runCheck(QPointer<VersionCheck> &check) {
+        check = new VersionCheck(m_app);
         QSignalSpy done(check.data(), &VersionCheck::finished);
         check->CheckForLatestVersion(1260, kDownload);
         if (done.isEmpty())
@@ -205,7 +300,7 @@ private slots:
         sp.holdHttp = true;
         m_app->lastUpdateCheckVersion = skipped;
         setUpdateServer(QStringLiteral("https://updates.example.org"));
-        auto *check = new VersionCheck;
+        auto *check = new VersionCheck(m_app);
         check->CheckForLatestVersion(1260, kDownload);
         QCOMPARE(sp.pendingHttp.size(), 1);
         const QUrl url = sp.pendingHttp[0].url;
@@ -279,13 +374,7 @@ private slots:
 
     void aClosedPortShowsNothing() {
         ScriptedWithNetwork sp;
-        quint16 port;
-        {
-            QTcpServer probe;  // a port that was free a moment ago and is closed now
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
-        setUpdateServer(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        setUpdateServer(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
         QPointer<VersionCheck> check;
         QCOMPARE(runCheck(check), 1);
         QCOMPARE(sp.count(QStringLiteral("httpGet")), 1);
@@ -332,7 +421,7 @@ private slots:
         if (skipped) {
             ScriptedPlatform held;
             held.holdHttp = true;
-            auto *again = new VersionCheck;
+            auto *again = new VersionCheck(m_app);
             again->CheckForLatestVersion(1260, kDownload);
             QCOMPARE(QUrlQuery(held.pendingHttp.value(0).url).queryItemValue(QStringLiteral("p")).mid(4, 3),
                      QString::number(skipped).left(3));
@@ -340,43 +429,64 @@ private slots:
         }
     }
 
-    // Answers that never end, from a server that sends as fast as the kernel takes the bytes:
-    // the client cuts the answer off (as a failure) once it is beyond what an answer may be,
-    // whether or not the main thread is busy meanwhile, and reports it once that thread is free.
-    void endlessAnswersAreCutOff_data() {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("busyMs");
-        QTest::newRow("endless body") << int(LocalHttpServer::Hostile::EndlessBody) << 0;
-        QTest::newRow("endless body, main thread busy") << int(LocalHttpServer::Hostile::EndlessBody) << 2000;
-        QTest::newRow("endless headers") << int(LocalHttpServer::Hostile::EndlessHeaders) << 0;
-        QTest::newRow("endless headers, main thread busy") << int(LocalHttpServer::Hostile::EndlessHeaders) << 2000;
-        QTest::newRow("endless chunk size line") << int(LocalHttpServer::Hostile::EndlessChunkSize) << 0;
+    // Answers past what an answer may be: the server sends one byte more than the client takes
+    // and then nothing, so only the limit can end the exchange before its deadline, which lies
+    // far off. The client closes the connection and fails, whether or not the main thread is
+    // busy meanwhile, and reports it once that thread is free.
+    void answersPastTheLimitAreCutOff_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("busy");
+        const QByteArray bodyPastTheLimit = pageWithoutLength(CurlGet::MaxBody + 1);
+        const QByteArray headPastTheLimit = headOf(CurlGet::MaxHead + 1);
+        QTest::newRow("body") << bodyPastTheLimit << false;
+        QTest::newRow("body, main thread busy") << bodyPastTheLimit << true;
+        QTest::newRow("head") << headPastTheLimit << false;
+        QTest::newRow("head, main thread busy") << headPastTheLimit << true;
+        QTest::newRow("chunk size line longer than any number")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray(64 * 1024, '0'))
+            << false;
     }
-    void endlessAnswersAreCutOff() {
-        QFETCH(int, mode);
-        QFETCH(int, busyMs);
-        // What the kernels on both sides and the client may hold besides the accepted answer.
-        constexpr qint64 window = 1024 * 1024;
+    void answersPastTheLimitAreCutOff() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, busy);
         MessageCatcher printed;
         ScriptedWithNetwork sp;
         sp.promptAnswers << DesktopServices::AlternateButton;
-        LocalHttpServer server(LocalHttpServer::Hostile(mode), true);
+        sp.real.setHttpDeadline(600000);
+        LocalHttpServer server(answer, LocalHttpServer::Ending::Hold);
         setUpdateServer(server.base());
-        QPointer<VersionCheck> check = new VersionCheck;
+        QPointer<VersionCheck> check = new VersionCheck(m_app);
         QSignalSpy done(check.data(), &VersionCheck::finished);
         check->CheckForLatestVersion(1260, kDownload);
-        QTRY_VERIFY(server.requested());
-        server.go();
-        if (busyMs > 0) {
-            QThread::msleep(busyMs);
-            const qint64 sentWhileBusy = server.sent();
-            QVERIFY2(sentWhileBusy <= QtPlatform::MaxHttpBody + window, qPrintable(QString::number(sentWhileBusy)));
+        if (busy) {
+            // The main thread takes no events until the client has closed the connection.
+            QVERIFY(server.waitForClientCloses(1));
             QVERIFY(done.isEmpty());
         }
-        QVERIFY(done.wait(10000));
-        QVERIFY2(server.sent() <= QtPlatform::MaxHttpBody + window, qPrintable(QString::number(server.sent())));
+        QVERIFY(done.wait(60000));
+        QVERIFY(server.waitForClientCloses(1));
         QCOMPARE(sp.count(QStringLiteral("prompt")), 0);
         QCOMPARE(printed.messages().join(QLatin1Char('\n')), QString());
+        QTRY_VERIFY(check.isNull());
+    }
+
+    // An answer as large as the limits allow is taken whole: a body of MaxBody bytes up to the
+    // close, a head of MaxHead bytes.
+    void answersUpToTheLimitAreTaken_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("body") << pageWithoutLength(CurlGet::MaxBody);
+        QTest::newRow("head") << QByteArray(headOf(CurlGet::MaxHead - 2) + "\r\n1.6.0 released");
+    }
+    void answersUpToTheLimitAreTaken() {
+        QFETCH(QByteArray, answer);
+        ScriptedWithNetwork sp;
+        sp.promptAnswers << DesktopServices::CancelButton;
+        LocalHttpServer server(answer, LocalHttpServer::Ending::Close);
+        setUpdateServer(server.base());
+        QPointer<VersionCheck> check;
+        QCOMPARE(runCheck(check), 1);
+        QCOMPARE(sp.count(QStringLiteral("prompt")), 1);
+        QCOMPARE(sp.askedOf(QStringLiteral("prompt"))[0].texts.value(0), kOffer);
         QTRY_VERIFY(check.isNull());
     }
 
@@ -398,7 +508,7 @@ private slots:
         setUpdateServer(server.base());
         QElapsedTimer clock;
         clock.start();
-        QPointer<VersionCheck> check = new VersionCheck;
+        QPointer<VersionCheck> check = new VersionCheck(m_app);
         QSignalSpy done(check.data(), &VersionCheck::finished);
         check->CheckForLatestVersion(1260, kDownload);
         QVERIFY(done.wait(10000));
@@ -517,6 +627,109 @@ private slots:
             QCOMPARE(other->requests().size(), 0);
         QCOMPARE(printed.messages().join(QLatin1Char('\n')), QString());
         QTRY_VERIFY(check.isNull());
+    }
+
+    // A redirect chain through a server that closes every kept connection just as the client
+    // sends its next request on it: each step must be asked again on a new connection, and a
+    // chain of any allowed length still arrives; a loop is followed only so far. Step n of
+    // "GET /n" sends the client on to /n+1 until the last.
+    void redirectsThroughClosingConnections_data() {
+        QTest::addColumn<int>("redirects");  // -1: without end
+        QTest::newRow("1") << 1;
+        QTest::newRow("5") << 5;
+        QTest::newRow("6") << 6;
+        QTest::newRow("10") << 10;
+        QTest::newRow("a loop") << -1;
+    }
+    void redirectsThroughClosingConnections() {
+        QFETCH(int, redirects);
+        LocalHttpServer server(
+            [redirects](const QByteArray &head) -> QByteArray {
+                const int step = head.mid(5, head.indexOf(' ', 5) - 5).toInt();
+                if (step == redirects)
+                    return "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nLATEST";
+                return "HTTP/1.1 302 Found\r\nLocation: /" + QByteArray::number(step + 1) +
+                       "\r\nContent-Length: 0\r\n\r\n";
+            },
+            LocalHttpServer::Ending::DropNextRequest);
+        bool done = false;
+        HttpReply got;
+        QtPlatform qt;
+        qt.httpGet(server.url(QStringLiteral("/0")), [&](const HttpReply &reply) {
+            got = reply;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        const int answered = redirects < 0 ? int(CurlGet::MaxRedirects) + 1 : redirects + 1;
+        QStringList steps;
+        for (int step = 0; step < answered; ++step)
+            steps << QStringLiteral("GET /%1 HTTP/1.1").arg(step);
+        QCOMPARE(server.answeredLines(), steps);
+        // Every step after the first was first sent on the connection of the step before.
+        QCOMPARE(server.requests().size(), 2 * answered - 1);
+        QCOMPARE(got.status, redirects < 0 ? 0 : 200);
+        QCOMPARE(got.body, redirects < 0 ? QByteArray() : QByteArray("LATEST"));
+    }
+
+    // An exchange that is over before its maker has done anything more still hands its answer
+    // to the receiver given at construction, and the request goes once the answer is handled.
+    void anAnswerIsNeverLost() {
+        QSemaphore ended;
+        bool workerEnded = false;
+        CurlGet::Options options;
+        options.workerEnded = [&ended] { ended.release(); };
+        // The constructing thread waits here until the worker is done with the exchange.
+        options.started = [&ended, &workerEnded] { workerEnded = ended.tryAcquire(1, 60000); };
+        int calls = 0;
+        HttpReply got;
+        QObject owner;  // takes a request left running by a failed check with it
+        const QUrl refused(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+        QPointer<CurlGet> request = new CurlGet(
+            refused, options,
+            [&](const HttpReply &reply) {
+                ++calls;
+                got = reply;
+            },
+            &owner);
+        QVERIFY(workerEnded);
+        QCOMPARE(calls, 0);  // never from inside the constructor
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(calls, 1);
+        QCOMPARE(got.status, 0);
+        QCOMPARE(got.url, refused);
+        QTRY_VERIFY(request.isNull());
+    }
+
+    // A name lookup that never ends (a DNS server that takes questions and never answers):
+    // ending the exchange, as the program does when it quits, returns while the lookup still
+    // hangs, and so does the deadline's failure.
+    void aHangingLookupHoldsNothingUp_data() {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("the program quits") << true;
+        QTest::newRow("the deadline passes") << false;
+    }
+    void aHangingLookupHoldsNothingUp() {
+        QFETCH(bool, quit);
+        HangingLookups lookups;
+        bool done = false;
+        HttpReply got;
+        auto qt = std::make_unique<QtPlatform>();
+        qt->setHttpDeadline(quit ? 600000 : 200);
+        qt->httpGet(QUrl(QStringLiteral("http://%1/version").arg(QLatin1String(HangingLookups::Host))),
+                    [&](const HttpReply &reply) {
+                        got = reply;
+                        done = true;
+                    });
+        if (quit) {
+            QVERIFY(lookups.waitForHanging());
+            qt.reset();
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+            QCOMPARE(got.status, 0);
+            QVERIFY(lookups.waitForHanging());
+        }
+        QCOMPARE(lookups.ended(), 0);  // still hanging
+        QCOMPARE(done, !quit);
     }
 
     // The start-up path: the application object starts one check and keeps no reference.

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -18,6 +19,7 @@ void initialiseCurl() {
 struct Answer {
     QByteArray body;
     qint64 headBytes = 0;
+    QByteArray length;  // the Content-Length the head gave, if any
 };
 
 size_t takeBody(char *data, size_t size, size_t count, void *user) {
@@ -33,14 +35,35 @@ size_t takeBody(char *data, size_t size, size_t count, void *user) {
     return bytes;
 }
 
+// False when a Content-Length header line gives a length other than one given before (in the
+// same line or an earlier one).
+bool sameLength(const char *data, size_t bytes, QByteArray &length) {
+    static constexpr char name[] = "content-length:";
+    constexpr size_t nameLength = sizeof name - 1;
+    if (bytes < nameLength || qstrnicmp(data, name, nameLength) != 0)
+        return true;
+    for (const QByteArray &part : QByteArray(data + nameLength, qsizetype(bytes - nameLength)).split(',')) {
+        const QByteArray value = part.trimmed();
+        if (length.isEmpty())
+            length = value;
+        else if (value != length)
+            return false;
+    }
+    return true;
+}
+
 size_t countHead(char *data, size_t size, size_t count, void *user) {
     auto *answer = static_cast<Answer *>(user);
     const size_t bytes = size * count;
     // A status line starts the head of another answer (an interim one came first).
-    if (bytes >= 5 && memcmp(data, "HTTP/", 5) == 0)
+    if (bytes >= 5 && memcmp(data, "HTTP/", 5) == 0) {
         answer->headBytes = 0;
+        answer->length.clear();
+    }
     answer->headBytes += qint64(bytes);
-    return answer->headBytes > CurlGet::MaxHead ? 0 : bytes;
+    if (answer->headBytes > CurlGet::MaxHead || !sameLength(data, bytes, answer->length))
+        return 0;  // libcurl ends the exchange with a write error
+    return bytes;
 }
 
 // An answer whose body ran to the end of the connection: no length and no chunks. Over TLS
@@ -65,12 +88,29 @@ bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// One step of the exchange on a handle of its own, and what its callbacks gathered.
+struct Step {
+    Step() : easy(curl_easy_init()) {}
+    ~Step() {
+        if (easy)
+            curl_easy_cleanup(easy);
+    }
+    Step(const Step &) = delete;
+    Step &operator=(const Step &) = delete;
+
+    CURL *const easy;
+    Answer answer;
+};
+
 }  // namespace
 
-CurlGet::CurlGet(const QUrl &url, const Options &options, QObject *parent) : QObject(parent) {
+CurlGet::CurlGet(const QUrl &url, const Options &options, Done done, QObject *parent)
+    : QObject(parent), m_done(std::move(done)) {
     initialiseCurl();
     m_multi = curl_multi_init();
     m_worker = std::thread([this, url, options] { run(url, options); });
+    if (options.started)
+        options.started();
 }
 
 CurlGet::~CurlGet() {
@@ -83,37 +123,26 @@ CurlGet::~CurlGet() {
         curl_multi_cleanup(static_cast<CURLM *>(m_multi));
 }
 
-void CurlGet::run(QUrl url, Options options) {
+void CurlGet::deliver(const HttpReply &reply) {
+    const Done done = std::move(m_done);
+    m_done = nullptr;
+    deleteLater();
+    if (done)
+        done(reply);
+}
+
+void CurlGet::run(QUrl url, const Options &options) {
     HttpReply reply;
     reply.url = url;
     CURLM *const multi = static_cast<CURLM *>(m_multi);
-    CURL *const easy = multi ? curl_easy_init() : nullptr;
-    if (!easy) {
-        if (!m_stop.load())
-            emit answered(reply);
-        return;
-    }
     const QDeadlineTimer deadline(qMax(0, options.deadlineMs), Qt::PreciseTimer);
-    Answer answer;
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, takeBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, countHead);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &answer);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBody));
-    // Redirects are followed here, one request at a time, so that every step is held to the
-    // rules of the step before it.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     const QByteArray caFile = options.caFile.toLocal8Bit();
-    if (!caFile.isEmpty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
-        curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
-    }
 
-    bool whole = false;
+    std::unique_ptr<Step> step;
     long status = 0;
+    bool whole = false;
     bool secure = false;
-    for (int redirects = 0;; ++redirects) {
+    for (int redirects = 0; multi; ++redirects) {
         const QString scheme = url.scheme().toLower();
         // Once on https, the exchange stays there.
         secure = secure || scheme == QLatin1String("https");
@@ -122,7 +151,26 @@ void CurlGet::run(QUrl url, Options options) {
         if (left <= 0 || address.isEmpty() ||
             (scheme != QLatin1String("https") && (secure || scheme != QLatin1String("http"))))
             break;
-        answer = Answer();
+        step = std::make_unique<Step>();
+        CURL *const easy = step->easy;
+        if (!easy)
+            break;
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // Ending the exchange never waits for a name lookup: one still running is left to end
+        // on its own thread.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, takeBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &step->answer);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, countHead);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &step->answer);
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBody));
+        // Redirects are followed here, one request at a time, so that every step is held to
+        // the rules of the step before it.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        if (!caFile.isEmpty()) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
+            curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+        }
         curl_easy_setopt(easy, CURLOPT_URL, address.constData());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(left));
@@ -162,15 +210,20 @@ void CurlGet::run(QUrl url, Options options) {
 
     if (whole) {
         reply.status = int(status);
-        reply.body = std::move(answer.body);
+        reply.body = std::move(step->answer.body);
         reply.body.squeeze();
         struct curl_header *previous = nullptr;
-        while (struct curl_header *header = curl_easy_nextheader(easy, CURLH_HEADER, -1, previous)) {
+        while (struct curl_header *header = curl_easy_nextheader(step->easy, CURLH_HEADER, -1, previous)) {
             reply.headers.append({QByteArray(header->name), QByteArray(header->value)});
             previous = header;
         }
     }
-    curl_easy_cleanup(easy);
+    step.reset();
+    // The answer goes to the object's thread as an event: it waits there for the receiver,
+    // which has been given at construction, and goes with the object if that is deleted first.
     if (!m_stop.load())
-        emit answered(reply);
+        QMetaObject::invokeMethod(
+            this, [this, reply = std::move(reply)] { deliver(reply); }, Qt::QueuedConnection);
+    if (options.workerEnded)
+        options.workerEnded();
 }

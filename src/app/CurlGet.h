@@ -10,13 +10,21 @@
 // https are spoken. Certificates and host names are checked by libcurl as it always does.
 // Proxies come from the environment (http_proxy, https_proxy, all_proxy, no_proxy).
 //
-// An answer counts only when it arrived whole: one cut off (a reset, a length not reached, a
-// chunked body without its last chunk) fails. Over TLS an answer must carry its length or
-// come in chunks, since libcurl does not tell a stream that stopped from one that ended.
-// A failed exchange reports status 0 and nothing else, and prints nothing.
+// Every step of a redirect chain runs on an easy handle of its own: libcurl counts the times it
+// asked again on a fresh connection after a kept one died per handle, and gives up after five,
+// so one handle for a whole chain would fail a chain through a server that closes idle
+// connections. The steps still share the connections and the name cache of one multi handle.
 //
-// The result comes back through the queued signal `answered`, on the thread that owns the
-// object, never from inside a call into it.
+// An answer counts only when it arrived whole: one cut off (a reset, a length not reached, a
+// chunked body without its last chunk) fails, and so does one that gives two different
+// lengths (libcurl would take the last). Over TLS an answer must carry its length or come in
+// chunks, since libcurl does not tell a stream that stopped from one that ended. A failed
+// exchange reports status 0 and nothing else, and prints nothing.
+//
+// The answer is handed to the function given at construction, queued to the thread that owns
+// the object (never from inside a call into it), so it cannot be lost however fast the
+// exchange ends. Deleting the object returns at once whatever the exchange is doing, a name
+// lookup included: libcurl leaves a lookup that has not ended to finish on its own thread.
 
 #include "desktop/DesktopServices.h"
 
@@ -24,6 +32,7 @@
 #include <QString>
 #include <QUrl>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class CurlGet : public QObject {
@@ -39,21 +48,25 @@ public:
         // Certificates trusted in place of the system's (empty: the system's). Tests use it
         // for an authority of their own; nothing turns verification off.
         QString caFile;
+        // For tests: `started` runs on the constructing thread as the constructor ends, the
+        // exchange under way; `workerEnded` runs on the worker's thread as its last act, the
+        // answer handed over (or, the object deleted first, given up).
+        std::function<void()> started;
+        std::function<void()> workerEnded;
     };
+    using Done = std::function<void(const HttpReply &reply)>;
 
-    // Starts the GET of `url` at once. Deleting the object ends a running exchange silently
-    // (no `answered`); it waits for the worker, which stops within moments.
-    CurlGet(const QUrl &url, const Options &options, QObject *parent = nullptr);
+    // Starts the GET of `url` at once. `done` is called once, on the object's thread, with the
+    // answer (`reply.url` is `url`, whatever redirects there were); the object then deletes
+    // itself. Deleting it first ends the exchange silently: `done` is never called.
+    CurlGet(const QUrl &url, const Options &options, Done done, QObject *parent = nullptr);
     ~CurlGet() override;
 
-signals:
-    // Emitted once, from the worker, queued to the object's thread. `reply.url` is the address
-    // asked for, whatever redirects there were.
-    void answered(const HttpReply &reply);
-
 private:
-    void run(QUrl url, Options options);
+    void run(QUrl url, const Options &options);
+    void deliver(const HttpReply &reply);
 
+    Done m_done;
     std::atomic<bool> m_stop{false};
     void *m_multi = nullptr;  // the CURLM the worker waits in; woken to stop it
     std::thread m_worker;

@@ -262,13 +262,5 @@ void QtPlatform::httpGet(const QUrl &url, std::function<void(const HttpReply &)>
         m_requests = std::make_unique<QObject>();
     // Runs on its own thread; the answer comes back queued, and the request goes once it has
     // been handed on. Requests still running when this object goes end with it, silently.
-    auto *request = new CurlGet(url, m_http, m_requests.get());
-    QObject::connect(
-        request, &CurlGet::answered, request,
-        [request, done = std::move(done)](const HttpReply &reply) {
-            request->deleteLater();
-            if (done)
-                done(reply);
-        },
-        Qt::QueuedConnection);
+    new CurlGet(url, m_http, std::move(done), m_requests.get());
 }

@@ -1,6 +1,6 @@
 #include "support/LocalHttpServer.h"
 
-#include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
 #include <QSemaphore>
@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 #include <functional>
 #include <vector>
 
@@ -47,9 +48,9 @@ qint64 waitingInQt(const QTcpSocket *socket) {
 
 class LocalHttpServer::Thread : public QThread {
 public:
-    Thread(QByteArray answer, Ending ending, const Tls &tls)
+    Thread(Responder answer, Ending ending, const Tls &tls)
         : m_answer(std::move(answer)), m_ending(ending), m_tls(tls) {}
-    Thread(Hostile mode, bool held) : m_hostile(true), m_mode(mode), m_go(held ? 0 : 1) {}
+    explicit Thread(Hostile mode) : m_hostile(true), m_mode(mode) {}
     ~Thread() override {
         quit();
         wait();
@@ -65,8 +66,23 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_requests;
     }
-    void go() { m_go.storeRelease(1); }
-    qint64 sent() const { return m_sent.loadAcquire(); }
+    QStringList answeredLines() const {
+        QMutexLocker lock(&m_mutex);
+        return m_answeredLines;
+    }
+    int clientCloses() const {
+        QMutexLocker lock(&m_mutex);
+        return m_clientCloses;
+    }
+    bool waitForClientCloses(int count) const {
+        QDeadlineTimer patience(60000);
+        QMutexLocker lock(&m_mutex);
+        while (m_clientCloses < count) {
+            if (!m_closed.wait(&m_mutex, patience))
+                return m_clientCloses >= count;
+        }
+        return true;
+    }
 
 protected:
     void run() override {
@@ -82,9 +98,9 @@ protected:
             if (listener.listen(QHostAddress::LocalHost, 0))
                 port = listener.serverPort();
             QTimer pump;
-            if (m_hostile) {
-                QObject::connect(&pump, &QTimer::timeout, &listener, [this] { feed(true); });
-                pump.start(trickles() ? 200 : 5);
+            if (m_hostile && trickles()) {
+                QObject::connect(&pump, &QTimer::timeout, &listener, [this] { trickle(); });
+                pump.start(200);
             }
             m_ready.release();
             exec();
@@ -95,10 +111,9 @@ protected:
 private:
     struct Connection {
         QTcpSocket *socket = nullptr;
-        QByteArray request;
+        QByteArray received;  // not yet taken as a request
         bool answered = false;
-        bool headSent = false;
-        qint64 queued = 0;
+        bool serverClosed = false;
     };
 
     bool trickles() const { return m_mode == Hostile::TrickleHeaders || m_mode == Hostile::TrickleBody; }
@@ -123,39 +138,60 @@ private:
         connection->socket = socket;
         Connection *c = connection.get();
         m_connections.push_back(std::move(connection));
-        if (m_hostile)
-            socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 32 * 1024);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, c] { read(*c); });
-        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this](qint64 written) {
-            m_sent.fetchAndAddOrdered(written);
-            if (m_hostile)
-                feed(false);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, c] {
+            if (c->serverClosed)
+                return;
+            c->serverClosed = true;  // counted once
+            QMutexLocker lock(&m_mutex);
+            ++m_clientCloses;
+            m_closed.wakeAll();
         });
         if (auto *ssl = qobject_cast<QSslSocket *>(socket))
             ssl->startServerEncryption();
     }
 
     void read(Connection &c) {
-        c.request += c.socket->readAll();
-        const qsizetype headEnd = c.request.indexOf("\r\n\r\n");
-        if (c.answered || headEnd < 0)
-            return;
-        c.answered = true;
-        {
-            QMutexLocker lock(&m_mutex);
-            m_requests.append(c.request.left(headEnd + 4));
+        c.received += c.socket->readAll();
+        qsizetype headEnd;
+        // Requests without a body (GET) follow one another on a kept connection.
+        while (!c.serverClosed && (headEnd = c.received.indexOf("\r\n\r\n")) >= 0) {
+            const QByteArray head = c.received.left(headEnd + 4);
+            c.received.remove(0, headEnd + 4);
+            const bool answering = !c.answered;
+            {
+                QMutexLocker lock(&m_mutex);
+                m_requests.append(head);
+                if (answering && !m_hostile)
+                    m_answeredLines.append(QString::fromLatin1(head.left(head.indexOf("\r\n"))));
+            }
+            if (!answering) {
+                if (m_ending == Ending::DropNextRequest) {
+                    c.serverClosed = true;
+                    c.socket->disconnectFromHost();
+                }
+                continue;  // otherwise a later request on the connection goes unanswered
+            }
+            c.answered = true;
+            if (m_hostile) {
+                if (m_mode != Hostile::Silent)
+                    c.socket->write(m_mode == Hostile::TrickleHeaders
+                                        ? "HTTP/1.1 200 OK\r\nX-Slow: "
+                                        : "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n1.6.0 released ");
+                continue;
+            }
+            c.socket->write(m_answer(head));
+            end(c);
         }
-        if (m_hostile) {
-            feed(false);
-            return;
-        }
-        c.socket->write(m_answer);
-        end(c.socket);
     }
 
     // Ends the connection as told once Qt has handed the answer to the kernel (and, for a
     // reset, once the other side has acknowledged every byte, so the reset loses nothing).
-    void end(QTcpSocket *socket) {
+    void end(Connection &c) {
+        if (m_ending == Ending::DropNextRequest || m_ending == Ending::Hold)
+            return;
+        c.serverClosed = true;
+        QTcpSocket *socket = c.socket;
         if (m_ending == Ending::Close) {
             socket->disconnectFromHost();
             return;
@@ -181,42 +217,16 @@ private:
         poll->start(5);
     }
 
-    void feed(bool tick) {
+    // One byte of the trickling answer, to the one connection.
+    void trickle() {
         if (m_connections.empty())
             return;
         Connection &c = *m_connections.front();
-        QTcpSocket *socket = c.socket;
-        if (socket->state() != QAbstractSocket::ConnectedState || !c.answered || !m_go.loadAcquire() ||
-            m_mode == Hostile::Silent)
-            return;
-        if (!c.headSent) {
-            static const char *const heads[] = {
-                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n1.6.0 released ",
-                "HTTP/1.1 200 OK\r\n",
-                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
-                "",
-                "HTTP/1.1 200 OK\r\nX-Slow: ",
-                "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n1.6.0 released ",
-            };
-            c.queued += socket->write(heads[int(m_mode)]);
-            c.headSent = true;
-        }
-        if (trickles()) {
-            if (tick)
-                c.queued += socket->write("a");
-            return;
-        }
-        static const QByteArray filler(64 * 1024, 'x');
-        static const QByteArray headerLines = QByteArray("X-Filler: " + QByteArray(1014, 'a') + "\r\n").repeated(64);
-        static const QByteArray zeros(64 * 1024, '0');
-        const QByteArray &piece = m_mode == Hostile::EndlessBody      ? filler
-                                  : m_mode == Hostile::EndlessHeaders ? headerLines
-                                                                      : zeros;
-        while (socket->bytesToWrite() < piece.size() && c.queued < Ceiling)
-            c.queued += socket->write(piece);
+        if (c.answered && c.socket->state() == QAbstractSocket::ConnectedState)
+            c.socket->write("a");
     }
 
-    const QByteArray m_answer;
+    const Responder m_answer;
     const Ending m_ending = Ending::Close;
     const Tls m_tls;
     const bool m_hostile = false;
@@ -226,20 +236,24 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;  // the server thread's alone
 
     QSemaphore m_ready;
-    QAtomicInt m_go{1};
-    QAtomicInteger<qint64> m_sent{0};
     mutable QMutex m_mutex;
+    mutable QWaitCondition m_closed;
     QList<QByteArray> m_requests;
+    QStringList m_answeredLines;
+    int m_clientCloses = 0;
 };
 
 LocalHttpServer::LocalHttpServer(QByteArray answer, Ending ending, const Tls &tls)
-    : m_thread(std::make_unique<Thread>(std::move(answer), ending, tls)) {
+    : m_thread(std::make_unique<Thread>([answer](const QByteArray &) { return answer; }, ending, tls)) {
     m_thread->begin();
 }
 
-LocalHttpServer::LocalHttpServer(Hostile mode, bool held) : m_thread(std::make_unique<Thread>(mode, held)) {
+LocalHttpServer::LocalHttpServer(Responder answer, Ending ending)
+    : m_thread(std::make_unique<Thread>(std::move(answer), ending, Tls())) {
     m_thread->begin();
 }
+
+LocalHttpServer::LocalHttpServer(Hostile mode) : m_thread(std::make_unique<Thread>(mode)) { m_thread->begin(); }
 
 LocalHttpServer::~LocalHttpServer() = default;
 
@@ -269,6 +283,8 @@ QStringList LocalHttpServer::requestLines() const {
     return lines;
 }
 
-void LocalHttpServer::go() { m_thread->go(); }
+QStringList LocalHttpServer::answeredLines() const { return m_thread->answeredLines(); }
 
-qint64 LocalHttpServer::sent() const { return m_thread->sent(); }
+int LocalHttpServer::clientCloses() const { return m_thread->clientCloses(); }
+
+bool LocalHttpServer::waitForClientCloses(int count) const { return m_thread->waitForClientCloses(count); }
