@@ -14,6 +14,7 @@
 #include "support/ScriptedPlatform.h"
 
 #include "FifoTrap.h"
+#include "FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,9 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <unistd.h>
 
 // Set documents in design windows: opening hand-made files, saving, Save As, the close
@@ -646,41 +650,104 @@ private slots:
     }
 
     void failedSaveKeepsEverything_data() {
-        QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("read-only folder") << true;
-        QTest::newRow("no room for the temporary file") << false;
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("no room for the temporary file") << "long name";
+        // No file of the process may grow past a few bytes while it saves, as on a full disk.
+        QTest::newRow("the disk fills up") << "full";
     }
     void failedSaveKeepsEverything() {
-        QFETCH(bool, readOnlyFolder);
+        QFETCH(QString, cause);
+        const bool readOnlyFolder = cause == "read-only";
         if (readOnlyFolder && geteuid() == 0)
             QSKIP("root writes into read-only folders");
-        const QString folder = path(readOnlyFolder ? "ro" : "long");
+        const QString folder = path(cause);
         QVERIFY(QDir().mkpath(folder));
         // A 255-byte name leaves no room for the temporary file written beside it.
-        const QString file = folder + "/" + (readOnlyFolder ? QString("Kept.set") : QString(252, 'k') + "set");
+        const QString file = folder + "/" + (cause == "long name" ? QString(252, 'k') + "set" : QString("Kept.set"));
         writeFile(file, "old design");
         if (readOnlyFolder)
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        bool limited = true;
+        auto saving = [&](const std::function<void()> &save) {
+            if (cause != "full")
+                return save();
+            FileSizeLimit full(10);
+            limited = limited && full.isSet();
+            save();
+        };
 
         MainWindow *w = application->NewDocument();
         sp->saveAnswers << file;
         touchDesign(w);
-        w->FileSaveAs()->trigger();
+        saving([&] { w->FileSaveAs()->trigger(); });
+        QVERIFY(limited);
         QCOMPARE(fileBytes(file), QByteArray("old design"));
         QVERIFY(w->isDirty());
         QVERIFY(w->file().isEmpty());
         QCOMPARE(w->windowTitle(), QString("Quillet"));
         QCOMPARE(sp->count("messageBox"), 1);
         QVERIFY(sp->lastMessage().startsWith("The design was not saved"));
+        if (cause == "full")
+            QCOMPARE(sp->lastMessage(), "The design was not saved, because \"Kept.set\" could not be written (" +
+                                            QString::fromLocal8Bit(strerror(EFBIG)) + ").");
 
         // A close whose save fails keeps the window.
         sp->promptAnswers << DesktopServices::ActionButton;
         sp->saveAnswers << file;
-        QVERIFY(!w->close());
+        bool closed = true;
+        saving([&] { closed = w->close(); });
+        QVERIFY(!closed);
         QVERIFY(w->isDirty());
         QCOMPARE(fileBytes(file), QByteArray("old design"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
         if (readOnlyFolder)
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A design named by a link is saved through it, to the file it leads to. A link to nothing,
+    // planted in a shared folder under the name the user opens, is never written through: the
+    // save is refused with a word and the window keeps its changes.
+    void savingThroughALink_data() {
+        QTest::addColumn<bool>("leadsToAFile");
+        QTest::newRow("link to a design") << true;
+        QTest::newRow("link to nothing") << false;
+    }
+    void savingThroughALink() {
+        QFETCH(bool, leadsToAFile);
+        const QString shared = path(QString("shared %1").arg(leadsToAFile));
+        const QString home = path(QString("home %1").arg(leadsToAFile));
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(home));
+        const QString link = shared + "/labels.set";
+        const QString target = home + "/theirs.set";
+        if (leadsToAFile)
+            writeFile(target, fixture());
+        QVERIFY(QFile::link(target, link));
+        MainWindow *w = open(link);
+        QVERIFY(w);
+        QCOMPARE(w->file(), link);  // bound, whether a file stood there or not
+        w->EditRows()->setText("11");
+        touchDesign(w);
+        w->FileSave()->trigger();
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        if (leadsToAFile) {
+            QCOMPARE(sp->count("messageBox"), 0);
+            QVERIFY(!w->isDirty());
+            QVERIFY(
+                fileBytes(target).contains("\x02"
+                                           "11"));
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+            QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+            QCOMPARE(sp->count("messageBox"), 1);
+            QCOMPARE(sp->lastMessage(),
+                     "The design was not saved, because \"labels.set\" could not be written (it is "
+                     "a link to \"" +
+                         QDir::toNativeSeparators(target) + "\", which does not exist).");
+            QVERIFY(w->isDirty());
+            QCOMPARE(w->file(), link);
+        }
     }
 
     void fileOpen() {
