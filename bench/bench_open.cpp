@@ -155,6 +155,14 @@ void writeSkippedStrings(const QString &path, qint64 bytes) {
     w.str("DATA_FOLLOWS").lng(1).str(kLine).tail();
 }
 
+// A file of zeros that takes no room: its size is only claimed (a sparse file). Read as a
+// design, every zero is an empty string before the marker.
+void writeSparseZeros(const QString &path, qint64 bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.resize(bytes);
+}
+
 // The steps of App::OpenDocument, timed apart: reading the file into the window, then
 // listing the rows and painting the preview.
 int openOnce(int argc, char **argv, const QString &file) {
@@ -214,6 +222,8 @@ int main(int argc, char **argv) {
     add("50 MB of pictures", "pictures50.set");
     writeSkippedStrings(dir.filePath("skip50.set"), 50 * MB);
     add("50 MB of strings before the marker", "skip50.set");
+    writeSparseZeros(dir.filePath("zeros2g.set"), 2048 * MB);
+    add("2 GiB of zeros (sparse)", "zeros2g.set");
     if (writeOnly)
         return 0;
 

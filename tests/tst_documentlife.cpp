@@ -14,6 +14,7 @@
 #include "support/ScriptedPlatform.h"
 
 #include "FifoTrap.h"
+#include "FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,10 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <unistd.h>
 
 // Set documents in design windows: opening hand-made files, saving, Save As, the close
 // request and its prompt, damaged files, and the preferences file at start and quit.
@@ -649,37 +654,60 @@ private slots:
         // name the save dialog answers. Both are in the test's folder.
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("full");
         // The folder named for the design is a regular file: no file can be made in it, not
         // even by root (ENOTDIR).
         QTest::newRow("folder is a file") << "Not a folder"
-                                          << "Not a folder/Kept.set";
+                                          << "Not a folder/Kept.set" << false;
         // A 255-byte name leaves no room for the temporary file written beside it.
         const QString longName = QString(252, 'k') + "set";
-        QTest::newRow("no room for the temporary file") << longName << longName;
+        QTest::newRow("no room for the temporary file") << longName << longName << false;
+        // No file of the process may grow past a few bytes while it saves, as on a full disk.
+        QTest::newRow("the disk fills up") << "full/Kept.set"
+                                           << "full/Kept.set" << true;
     }
     void failedSaveKeepsEverything() {
         QFETCH(QString, kept);
         QFETCH(QString, target);
+        QFETCH(bool, full);
         const QString file = path(target);
+        QVERIFY(QDir().mkpath(QFileInfo(path(kept)).absolutePath()));
         writeFile(path(kept), "old design");
+        bool limited = true;
+        auto saving = [&](const std::function<void()> &save) {
+            if (!full)
+                return save();
+            FileSizeLimit limit(10);
+            limited = limited && limit.isSet();
+            save();
+        };
 
         MainWindow *w = application->NewDocument();
         sp->saveAnswers << file;
         touchDesign(w);
-        w->FileSaveAs()->trigger();
+        saving([&] { w->FileSaveAs()->trigger(); });
+        QVERIFY(limited);
         QCOMPARE(fileBytes(path(kept)), QByteArray("old design"));
         QVERIFY(w->isDirty());
         QVERIFY(w->file().isEmpty());
         QCOMPARE(w->windowTitle(), QString("Quillet"));
         QCOMPARE(sp->count("messageBox"), 1);
         QVERIFY(sp->lastMessage().startsWith("The design was not saved"));
+        if (full)
+            QCOMPARE(sp->lastMessage(), "The design was not saved, because \"Kept.set\" could not be written (" +
+                                            QString::fromLocal8Bit(strerror(EFBIG)) + ").");
 
         // A close whose save fails keeps the window.
         sp->promptAnswers << DesktopServices::ActionButton;
         sp->saveAnswers << file;
-        QVERIFY(!w->close());
+        bool closed = true;
+        saving([&] { closed = w->close(); });
+        QVERIFY(!closed);
         QVERIFY(w->isDirty());
         QCOMPARE(fileBytes(path(kept)), QByteArray("old design"));
+        if (full)  // no temporary file left behind
+            QCOMPARE(QFileInfo(path(kept)).dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                     1);
     }
 
     // A text the design file cannot hold whole is never cut to fit it: the save is refused,
@@ -724,6 +752,51 @@ private slots:
         QVERIFY(readSetDocument(in, stored).complete);
         QCOMPARE(stored.rows.size(), 1);
         QCOMPARE(stored.leftMargin, QString("0.125"));
+    }
+
+    // A design named by a link is saved through it, to the file it leads to. A link to nothing,
+    // planted in a shared folder under the name the user opens, is never written through: the
+    // save is refused with a word and the window keeps its changes.
+    void savingThroughALink_data() {
+        QTest::addColumn<bool>("leadsToAFile");
+        QTest::newRow("link to a design") << true;
+        QTest::newRow("link to nothing") << false;
+    }
+    void savingThroughALink() {
+        QFETCH(bool, leadsToAFile);
+        const QString shared = path(QString("shared %1").arg(leadsToAFile));
+        const QString home = path(QString("home %1").arg(leadsToAFile));
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(home));
+        const QString link = shared + "/labels.set";
+        const QString target = home + "/theirs.set";
+        if (leadsToAFile)
+            writeFile(target, fixture());
+        QVERIFY(QFile::link(target, link));
+        MainWindow *w = open(link);
+        QVERIFY(w);
+        QCOMPARE(w->file(), link);  // bound, whether a file stood there or not
+        w->EditRows()->setText("11");
+        touchDesign(w);
+        w->FileSave()->trigger();
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        if (leadsToAFile) {
+            QCOMPARE(sp->count("messageBox"), 0);
+            QVERIFY(!w->isDirty());
+            QVERIFY(
+                fileBytes(target).contains("\x02"
+                                           "11"));
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+            QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+            QCOMPARE(sp->count("messageBox"), 1);
+            QCOMPARE(sp->lastMessage(),
+                     "The design was not saved, because \"labels.set\" could not be written (it is "
+                     "a link to \"" +
+                         QDir::toNativeSeparators(target) + "\", which does not exist).");
+            QVERIFY(w->isDirty());
+            QCOMPARE(w->file(), link);
+        }
     }
 
     void fileOpen() {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "FifoTrap.h"
+#include "FileSizeLimit.h"
 
 // Help, About and the maker's web pages, with the scripted platform: nothing is shown and no
 // browser or viewer starts; the settings live in a folder of the test.
@@ -162,6 +163,23 @@ private slots:
         Help::ShowDocument(nullptr, "%PDF-1.4");
         QCOMPARE(m_platform->openedFiles.size(), 1);
         QCOMPARE(m_platform->lastMessage(), QStringLiteral("Could not display help"));
+    }
+
+    // A copy the disk has no room for (a file size limit plays the full disk) is no help: the
+    // viewer is not started on a short file, the user is told, and the last copy stays whole.
+    void helpCopyThatDoesNotFitSaysSo() {
+        const QString copy = QDir(m_platform->temporary).filePath(QStringLiteral("docs.pdf"));
+        writeFile(copy, "%PDF-1.4 the last copy");
+        bool limited = false;
+        {
+            FileSizeLimit full(100);
+            limited = full.isSet();
+            Help::ShowDocument(nullptr, "%PDF-1.4 " + QByteArray(1000, 'h'));
+        }
+        QVERIFY(limited);
+        QCOMPARE(m_platform->lastMessage(), QStringLiteral("Could not display help"));
+        QVERIFY(m_platform->openedFiles.isEmpty());
+        QCOMPARE(readFile(copy), QByteArray("%PDF-1.4 the last copy"));
     }
 
     // A folder others may write to is where a link or a file could have been planted.

@@ -1,9 +1,11 @@
 #include "app/QtPlatform.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeSave.h"
 #include "support/LocalHttpServer.h"
 #include "support/ScriptedPlatform.h"
 
 #include "FifoTrap.h"
+#include "FileSizeLimit.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,7 +13,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -37,6 +41,10 @@ private slots:
     void regularFileReading_data();
     void regularFileReading();
     void regularFileNeverWaitsOnAPipe();
+    void safeSaveWhenTheDiskFills_data();
+    void safeSaveWhenTheDiskFills();
+    void safeSaveThroughLinks_data();
+    void safeSaveThroughLinks();
 };
 
 void TestPlatform::scriptedInstallsAndRestores() {
@@ -506,6 +514,128 @@ void TestPlatform::regularFileNeverWaitsOnAPipe() {
             ::close(fd);
         },
         &looks));
+}
+
+static QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A save replaces the file whole or not at all. A file system that takes only part of the
+// bytes (full, over a quota or a size limit) leaves the old file as it was, no temporary file
+// behind, and says why. The size limit plays the full disk: a small save that fits Qt's write
+// buffer was once reported saved over an emptied file.
+void TestPlatform::safeSaveWhenTheDiskFills_data() {
+    QTest::addColumn<int>("room");  // bytes a file may hold
+    QTest::addColumn<int>("size");  // bytes saved
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("room for nothing") << 0 << 87 << false;
+    QTest::newRow("room for part of a small file") << 10 << 87 << false;
+    QTest::newRow("room for all but the last byte") << 86 << 87 << false;
+    QTest::newRow("room for part of the preferences") << 100 << 4418 << false;
+    QTest::newRow("room for part of a file larger than any buffer") << 4096 << 1000000 << false;
+    QTest::newRow("room for the whole file") << 87 << 87 << true;
+    QTest::newRow("room enough, nothing to save") << 0 << 0 << true;
+}
+
+void TestPlatform::safeSaveWhenTheDiskFills() {
+    QFETCH(int, room);
+    QFETCH(int, size);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kept.set");
+    const QByteArray old("the design as it was stored");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(old), old.size());
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char('a' + i % 26);
+
+    bool result = !saved;
+    bool limited = false;
+    QString error;
+    {
+        FileSizeLimit full{rlim_t(room)};
+        limited = full.isSet();
+        if (limited)
+            result = SafeSave::write(file, bytes, &error);
+    }
+    QVERIFY(limited);
+    QCOMPARE(result, saved);
+    QCOMPARE(fileBytes(file), saved ? bytes : old);
+    QCOMPARE(error, saved ? QString() : QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"kept.set"});
+}
+
+// A link under the name is saved through to the file it leads to and stays a link. A link that
+// leads to no file is refused with the reason and nothing is created where it points: in a
+// shared folder someone else may have planted it, aiming at a name in the saver's home.
+void TestPlatform::safeSaveThroughLinks_data() {
+    QTest::addColumn<QString>("what");  // what stands under the name (made in the test)
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("a new name") << "new" << true;
+    QTest::newRow("link to a file") << "link" << true;
+    QTest::newRow("relative link to a file") << "relative link" << true;
+    QTest::newRow("link to a link to a file") << "chain" << true;
+    QTest::newRow("link to nothing") << "dangling" << false;
+    QTest::newRow("relative link to nothing") << "relative dangling" << false;
+    QTest::newRow("link to a link to nothing") << "dangling chain" << false;
+    QTest::newRow("link to itself") << "loop" << false;
+}
+
+void TestPlatform::safeSaveThroughLinks() {
+    QFETCH(QString, what);
+    QFETCH(bool, saved);
+    QTemporaryDir shared;
+    QTemporaryDir home;
+    const QString name = shared.filePath("labels.set");
+    const QString target = home.filePath("theirs.set");
+    const QString hop = shared.filePath("hop");
+    const bool relative = what.startsWith("relative");
+    // The file the save writes, or would write.
+    const QString written = what == "new" || what == "loop" ? name
+                            : relative                      ? shared.filePath("sub/theirs.set")
+                                                            : target;
+    QVERIFY(QDir().mkpath(shared.filePath("sub")));
+    if (what != "new" && what != "loop" && !what.contains("dangling")) {
+        QFile f(written);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    auto symlink = [](const char *to, const QString &at) {
+        return ::symlink(to, QFile::encodeName(at).constData()) == 0;
+    };
+    if (what == "link" || what == "dangling") {
+        QVERIFY(QFile::link(target, name));
+    } else if (relative) {
+        QVERIFY(symlink("sub/theirs.set", name));
+    } else if (what == "chain" || what == "dangling chain") {
+        QVERIFY(QFile::link(target, hop));
+        QVERIFY(QFile::link(hop, name));
+    } else if (what == "loop") {
+        QVERIFY(symlink("labels.set", name));
+    }
+
+    QString error;
+    QCOMPARE(SafeSave::write(name, "new design", &error), saved);
+    QCOMPARE(SafeSave::target(name).isEmpty(), !saved);
+    if (saved) {
+        QCOMPARE(error, QString());
+        QCOMPARE(fileBytes(written), QByteArray("new design"));
+        QCOMPARE(QFileInfo(name).isSymLink(), what != "new");
+        QCOMPARE(SafeSave::target(name), written);
+    } else {
+        QVERIFY2(error.contains("link"), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(written));
+        QVERIFY(QFileInfo(name).isSymLink());
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        if (what != "loop")
+            QVERIFY2(error.contains(QDir::toNativeSeparators(written)), qPrintable(error));
+    }
 }
 
 QTEST_MAIN(TestPlatform)

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "FifoTrap.h"
+#include "FileSizeLimit.h"
 
 // The preferences file keeps the printer offsets between runs. Its bytes are fixed: a file
 // written by hand from the layout must read, and ours must match it bit for bit.
@@ -92,6 +93,24 @@ private slots:
         QCOMPARE(PreferencesFile::read(path, offsets), PreferencesFile::ReadStatus::Read);
         QCOMPARE(offsets.printerLeft, 1.0);
         QCOMPARE(offsets.printerTop, 2.0);
+
+        // Nor does a disk that fills up on the way (a file size limit plays it): the file's
+        // 4,418 bytes fit a write buffer, and a flush that failed at the end once went unseen.
+        const QString kept = dir.filePath(PreferencesFile::FileName);
+        QVERIFY(PreferencesFile::write(kept, {1, 2}));
+        bool limited = false;
+        bool written = true;
+        {
+            FileSizeLimit full(100);
+            limited = full.isSet();
+            written = PreferencesFile::write(kept, {3, 4});
+        }
+        QVERIFY(limited);
+        QVERIFY(!written);
+        QCOMPARE(PreferencesFile::read(kept, offsets), PreferencesFile::ReadStatus::Read);
+        QCOMPARE(offsets.printerLeft, 1.0);
+        QCOMPARE(offsets.printerTop, 2.0);
+        QCOMPARE(QFileInfo(kept).size(), qint64(PreferencesFile::Size));
     }
 
     // The file is read at every start: a pipe under its name (which would wait for a writer),

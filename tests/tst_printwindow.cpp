@@ -344,6 +344,13 @@ private slots:
                                << "Spring Fair.set";
         QTest::newRow("saved without a suffix") << "/home/me/labels"
                                                 << "labels";
+        // A file name may hold control characters; a queue's job list shown in a terminal
+        // would pass them on. Each becomes a space, and the rest of the name stays.
+        QTest::newRow("line break, escape sequence and bell")
+            << "/home/me/Fair\n\x1b[2J\x1b]0;pwned\x07 \u00e9t\u00e9.set"
+            << QString::fromUtf8("Fair  [2J ]0;pwned  \u00e9t\u00e9.set");
+        QTest::newRow("tab, delete and the C1 controls")
+            << QString::fromUtf8("/home/me/a\tb\x7f\u009b31m\u0085c.set") << "a b  31m c.set";
     }
     void jobNamedAfterDesign() {
         QFETCH(QString, file);

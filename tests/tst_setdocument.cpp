@@ -2,6 +2,7 @@
 
 #include "SetDocumentFixture.h"
 #include "document/SetDocument.h"
+#include "platform/BinaryStream.h"
 #include "platform/PictureBytes.h"
 
 #include <QBuffer>
@@ -160,8 +161,9 @@ private slots:
                                                         .tail(tail)
                                                         .bytes
                                                  << 1 << QString() << false;
-        // Any number of strings may stand before the marker: the search ends only at the
-        // marker or at the end of the file.
+        // Strings may stand before the marker, as many as begin within the first
+        // SetDocumentFormat::MaxSkippedBytes: the search ends at the marker, at the end of
+        // the file or at that bound.
         SetBytes manyStrings;
         manyStrings.head("0", "0", "0", "0.5", "0.125", "2.75", "1");
         for (int i = 0; i < 10001; ++i)
@@ -178,6 +180,25 @@ private slots:
                    .tail(tail)
                    .bytes
             << 0 << QString() << true;
+        const int bound = int(SetDocumentFormat::MaxSkippedBytes);
+        QTest::newRow("the marker begins on the last byte searched")
+            << SetBytes()
+                   .head("0", "0", "0", "0.5", "0.125", "2.75", "1")
+                   .raw(QByteArray(bound - 1, 0))
+                   .marker()
+                   .lng(0)
+                   .tail(tail)
+                   .bytes
+            << 0 << QString() << true;
+        QTest::newRow("the marker begins just past the bytes searched")
+            << SetBytes()
+                   .head("0", "0", "0", "0.5", "0.125", "2.75", "1")
+                   .raw(QByteArray(bound, 0))
+                   .marker()
+                   .lng(0)
+                   .tail(tail)
+                   .bytes
+            << 0 << QString() << false;
         QTest::newRow("a megabyte of empty strings and no marker")
             << SetBytes().head("0", "0", "0", "0.5", "0.125", "2.75", "1").raw(QByteArray(1 << 20, 0)).bytes << 0
             << QString() << false;
@@ -240,6 +261,32 @@ private slots:
             QVERIFY(readBytes(writeBytes(doc), again).complete);
             QCOMPARE(writeBytes(again), writeBytes(doc));
         }
+    }
+
+    // A file of zeros reads as one empty string per byte, and its size costs nothing to fake
+    // (a sparse file): the search for the marker stops after a bounded number of bytes and the
+    // file reads as damaged, whatever its size.
+    void hugeFileOfZerosIsReadOnlyToTheBound() {
+        class Zeros : public QIODevice {
+        public:
+            qint64 size() const override { return 2LL * 1024 * 1024 * 1024; }
+            bool isSequential() const override { return false; }
+            qint64 readData(char *data, qint64 maxlen) override {
+                const qint64 n = qMax<qint64>(0, qMin(maxlen, size() - pos()));
+                memset(data, 0, size_t(n));
+                return n;
+            }
+            qint64 writeData(const char *, qint64) override { return -1; }
+        } zeros;
+        QVERIFY(zeros.open(QIODevice::ReadOnly));
+        SetDocument doc;
+        const SetDocumentReadResult r = readSetDocument(zeros, doc);
+        QVERIFY(!r.markerFound);
+        QVERIFY(!r.complete);
+        QCOMPARE(r.fieldsRead, int(SetDocument::OutputFileField));
+        // Eleven fields of 1 to 4 bytes, the bytes searched, and at most one string beyond.
+        QVERIFY2(zeros.pos() <= 14 + SetDocumentFormat::MaxSkippedBytes + CountedString::MaxBytes,
+                 qPrintable(QString::number(zeros.pos())));
     }
 
     // A count of rows beyond what a design can hold is refused before any row is read; the

@@ -13,6 +13,7 @@
 #include "templatefiles/TemplateResource.h"
 
 #include "FifoTrap.h"
+#include "FileSizeLimit.h"
 
 #include <QLockFile>
 #include <QSysInfo>
@@ -953,6 +954,41 @@ private slots:
         apply(list, {"+Z"});
         QCOMPARE(list.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(custom), customNamed("C1") + customNamed("Y") + customNamed("Z"));
+    }
+
+    // A disk with room for the lock file but not for the list (a file size limit plays it): the
+    // save fails, the file stays as it was and the list keeps its changes for the next save.
+    // The list's few hundred bytes fit a write buffer, and a flush that failed at the end once
+    // went unseen: an emptied file, reported saved.
+    void fullDiskLeavesTheFileAlone() {
+        ScriptedPlatform sp;
+        resetTemplateResourceForTesting();
+        const QString folder = TemplateFiles::templatesFolder();
+        const QString custom = QDir(folder).filePath("custom.txt");
+        writeBytes(QDir(folder).filePath("templates.txt"), "");
+        writeBytes(custom, customNamed("C1"));
+        TemplateList list;
+        QVERIFY(list.ReadTemplates(folder));
+        apply(list, {"+" + QString(200, 'Y'), "+" + QString(200, 'Z')});
+        bool limited = false;
+        bool lockFits = false;
+        auto status = Saved;
+        {
+            FileSizeLimit full(256);
+            limited = full.isSet();
+            QLockFile probe(QDir(folder).filePath("probe.lock"));
+            lockFits = probe.tryLock(0);
+            probe.unlock();
+            status = list.SaveTemplates(folder);
+        }
+        QVERIFY(limited);
+        QVERIFY(lockFits);
+        QCOMPARE(status, TemplateList::SaveStatus::WriteFailed);
+        QCOMPARE(readBytes(custom), customNamed("C1"));
+        QVERIFY(list.hasOwnChanges());
+        QCOMPARE(list.SaveTemplates(folder), Saved);
+        QCOMPARE(readBytes(custom),
+                 customNamed("C1") + customNamed(QString(200, 'Y')) + customNamed(QString(200, 'Z')));
     }
 
     // Two real copies of the program saving at the same instant, twenty times over, each

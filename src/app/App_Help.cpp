@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrlQuery>
 
 #include "app/Help.h"
@@ -13,6 +12,7 @@
 #include "app/WebAddresses.h"
 #include "desktop/DesktopServices.h"
 #include "platform/ResourceFolder.h"
+#include "platform/SafeSave.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -52,15 +52,14 @@ void ShowDocument(QWidget *parent, const QByteArray &document) {
         return;
     }
     // Written beside the old copy and renamed over it only once complete, so the viewer never
-    // sees half a file. QSaveFile writes through a link to its target: a link under the name
+    // sees half a file. A save writes through a link to its target: a link under the name
     // goes first, so the copy never lands anywhere but in this folder.
     const QString path = QDir(folder).filePath(QStringLiteral("docs.pdf"));
     if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
         desktop().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
         return;
     }
-    QSaveFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(document) != document.size() || !copy.commit()) {
+    if (!SafeSave::write(path, document)) {
         desktop().messageBox(parent, QString::fromLatin1(CouldNotDisplayHelp));
         return;
     }

@@ -2,10 +2,10 @@
 
 #include "platform/BinaryStream.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeSave.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 namespace PreferencesFile {
 
@@ -67,19 +67,6 @@ ReadStatus read(const QString &path, Offsets &offsets) {
     return readFrom(file, offsets) ? ReadStatus::Read : ReadStatus::Unreadable;
 }
 
-bool write(const QString &path, const Offsets &offsets) {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    BinaryStream s(&file);
-    writeAll(s, offsets);
-    if (!s.ok()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
+bool write(const QString &path, const Offsets &offsets) { return SafeSave::write(path, encode(offsets)); }
 
 }  // namespace PreferencesFile

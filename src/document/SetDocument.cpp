@@ -176,17 +176,20 @@ SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const
     traceTo(trace, output.isEmpty() ? QStringLiteral("outputFile nil !")
                                     : QStringLiteral("outputFile ") + QDir::toNativeSeparators(output));
 
-    // Skip whatever strings a later writer may have put before the marker, however many: the
-    // file's end bounds the search. Strings are compared as bytes, and a text for the trace is
-    // made only when there is a trace, so a long run of strings costs little more than its bytes.
+    // Skip whatever strings a later writer may have put before the marker, up to
+    // SetDocumentFormat::MaxSkippedBytes of them: the file's end or that bound ends the search.
+    // Strings are compared as bytes, and a text for the trace is made only when there is a
+    // trace, so a long run of strings costs little more than its bytes.
     const QByteArrayView marker(SetDocumentFormat::Marker);
     const QString skipping = QStringLiteral("Skipping: ");
     char skipped[CountedString::MaxBytes];
     bool found = false;
-    while (!found && !s.atEnd()) {
+    qint64 skippedBytes = 0;
+    while (!found && !s.atEnd() && skippedBytes < SetDocumentFormat::MaxSkippedBytes) {
         const int n = CountedString::read(s, skipped);
         if (!s.ok())
             return result;
+        skippedBytes += 1 + n;
         found = QByteArrayView(skipped, n) == marker;
         if (trace)
             trace(skippedText(skipping, skipped, n));

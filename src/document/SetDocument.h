@@ -7,8 +7,8 @@
 // references are a long length and a FileReference record):
 //
 //    1 format version "1.3.0"     6 units index           11 output file reference
-//    2 orientation index          7 top margin            12 "DATA_FOLLOWS" (readers skip any
-//    3 paper-size index           8 left margin              strings before it)
+//    2 orientation index          7 top margin            12 "DATA_FOLLOWS" (readers skip up
+//    3 paper-size index           8 left margin              to 16 MiB of strings before it)
 //    4 paper size x, always "0"   9 column spacing        13 long: number of item rows
 //    5 paper size y, always "0"  10 row spacing           14 per row: record string, then
 //                                                            TEXT: string; PICTURE: long n and
@@ -31,6 +31,12 @@ constexpr const char *Extension = "set";
 // about 31,000 rectangles) still stays well below. A larger count is a damaged or hostile file,
 // and reading it would only cost memory and time; it is refused before any row is read.
 constexpr int MaxRows = 100000;
+// The most bytes read in search of the marker. This program writes the marker right after the
+// output file; a later writer's extra fields would be a few short strings. A file of zeros reads
+// as one empty string per byte, and a file's size costs nothing to fake (a sparse file of
+// 100 GiB takes no room), so without a bound the search would hold the program up for as long
+// as the file is large. A file whose marker lies further in is read as a damaged one.
+constexpr qint64 MaxSkippedBytes = 16 * 1024 * 1024;
 }  // namespace SetDocumentFormat
 
 struct SetDocument {
@@ -120,7 +126,8 @@ bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error 
 // Reads `device` into `doc`, field by field; fields that could not be read keep the values
 // `doc` had. Rows are appended to doc.rows as they are read (doc.rows is cleared first when
 // the row count was read and accepted). Never reads outside the device or allocates beyond
-// its size; takes time in proportion to the bytes it reads.
+// its size; takes time in proportion to the bytes it reads, and reads no more than
+// SetDocumentFormat::MaxSkippedBytes in search of the marker.
 SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const TraceSink &trace = TraceSink());
 
 // The name a design is saved under: `path` itself when its file name ends in "set" (any

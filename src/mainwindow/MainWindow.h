@@ -307,7 +307,8 @@ private:
     // ---- Operations of the window's own ----
     void DoPageSetup();
     void DoPrint(qint64 sheets);
-    // The name a print job carries: the design's file name, "Untitled" before it has one.
+    // The name a print job carries: the design's file name, "Untitled" before it has one, with
+    // every control character made a space.
     QString PrintJobName() const;
     void GetPaperSize();
     void SetPaperSize();

@@ -8,14 +8,15 @@
 #include "platform/NumberText.h"
 #include "desktop/DesktopServices.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeSave.h"
 #include "platform/Trace.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
-#include <QSaveFile>
 
 // The set document (save and load), the Save and Save As commands and the close request.
 
@@ -120,21 +121,13 @@ bool MainWindow::SaveSettings(QString &file) {
         return false;
     }
 
-    // Written beside the old file and renamed over it only when complete: a failed save
-    // never destroys the design that is already stored.
-    QSaveFile out(file);
+    // Made whole in memory, then written beside the old file and renamed over it only when
+    // every byte is stored: a failed save never destroys the design that is already stored.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     QString error;
-    bool saved = out.open(QIODevice::WriteOnly);
-    if (!saved) {
-        error = out.errorString();
-    } else if (!writeSetDocument(out, documentFromWindow(), &error)) {
-        out.cancelWriting();
-        saved = false;
-    } else if (!out.commit()) {
-        error = out.errorString();
-        saved = false;
-    }
-    if (!saved) {
+    if (!writeSetDocument(buffer, documentFromWindow(), &error) || !SafeSave::write(file, bytes, &error)) {
         desktop().messageBox(this, QStringLiteral("The design was not saved, because \"%1\" could not be written (%2).")
                                        .arg(QFileInfo(file).fileName(), error));
         return false;

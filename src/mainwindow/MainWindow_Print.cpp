@@ -78,7 +78,14 @@ void MainWindow::DoPrint(qint64 sheets) {
 }
 
 QString MainWindow::PrintJobName() const {
-    return thisFile.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(thisFile).fileName();
+    QString name = thisFile.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(thisFile).fileName();
+    // A file name may hold any character but "/". Control characters (a line break, an escape
+    // sequence, a bell) would reach the queue's job list as they are, and a tool that lists the
+    // jobs in a terminal would pass them on to it: each becomes a space.
+    for (QChar &c : name)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return name;
 }
 
 void MainWindow::SetSerialToNewNumber(qint64 labelsPrinted) {

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -13,6 +12,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlatformServices.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeSave.h"
 #include "templatefiles/TemplateResource.h"
 
 #include <algorithm>
@@ -131,14 +131,7 @@ bool writeWhole(const QString &path, const QByteArray &bytes) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SafeSave::write(path, bytes);
 }
 
 namespace {

@@ -8,7 +8,9 @@
 // paragraph holding only "[contents]" becomes a table of contents with page numbers.
 
 #include "Figures.h"
+#include "platform/SafeSave.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -16,7 +18,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -256,7 +257,12 @@ int main(int argc, char **argv) {
         fail(QStringLiteral("cannot read %1").arg(args[1]));
     const QString markdown = QString::fromUtf8(in.readAll());
 
-    QPdfWriter writer(args[2] + QStringLiteral(".part"));
+    // Made in memory, then saved whole: a disk that fills up fails the build instead of
+    // leaving a short document to be installed as the help.
+    QByteArray pdf;
+    QBuffer output(&pdf);
+    output.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&output);
     writer.setTitle(QStringLiteral("Quillet Help"));
     writer.setCreator(QStringLiteral("Quillet"));
     writer.setResolution(1200);
@@ -302,11 +308,11 @@ int main(int argc, char **argv) {
             painter, page + 1, pages,
             QRectF(kMargin, pagePoints.height() - kMargin - kFooterHeight + 8, textArea.width(), kFooterHeight - 8));
     }
-    painter.end();
+    if (!painter.end())
+        fail(QStringLiteral("cannot write %1").arg(args[2]));
 
-    // Replace the output only once it is complete.
-    QFile::remove(args[2]);
-    if (!QFile::rename(args[2] + QStringLiteral(".part"), args[2]))
-        fail(QStringLiteral("cannot move the finished document to %1").arg(args[2]));
+    QString error;
+    if (!SafeSave::write(args[2], pdf, &error))
+        fail(QStringLiteral("cannot write %1: %2").arg(args[2], error));
     return 0;
 }
