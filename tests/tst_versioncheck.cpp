@@ -250,7 +250,7 @@ class TestVersionCheck : public QObject {
     // Runs one check to its end and returns how often it announced the end (once, when all is
     // well). `check` is left pointing at the object, which may be gone by then.
     int runCheck(QPointer<VersionCheck> &check) {
-        check = new VersionCheck(m_app);
+        check = m_app->makeVersionCheck();
         QSignalSpy done(check.data(), &VersionCheck::finished);
         check->CheckForLatestVersion(1260, kDownload);
         if (done.isEmpty())
@@ -300,7 +300,7 @@ private slots:
         sp.holdHttp = true;
         m_app->lastUpdateCheckVersion = skipped;
         setUpdateServer(QStringLiteral("https://updates.example.org"));
-        auto *check = new VersionCheck(m_app);
+        auto *check = m_app->makeVersionCheck();
         check->CheckForLatestVersion(1260, kDownload);
         QCOMPARE(sp.pendingHttp.size(), 1);
         const QUrl url = sp.pendingHttp[0].url;
@@ -421,7 +421,7 @@ private slots:
         if (skipped) {
             ScriptedPlatform held;
             held.holdHttp = true;
-            auto *again = new VersionCheck(m_app);
+            auto *again = m_app->makeVersionCheck();
             again->CheckForLatestVersion(1260, kDownload);
             QCOMPARE(QUrlQuery(held.pendingHttp.value(0).url).queryItemValue(QStringLiteral("p")).mid(4, 3),
                      QString::number(skipped).left(3));
@@ -455,7 +455,7 @@ private slots:
         sp.real.setHttpDeadline(600000);
         LocalHttpServer server(answer, LocalHttpServer::Ending::Hold);
         setUpdateServer(server.base());
-        QPointer<VersionCheck> check = new VersionCheck(m_app);
+        QPointer<VersionCheck> check = m_app->makeVersionCheck();
         QSignalSpy done(check.data(), &VersionCheck::finished);
         check->CheckForLatestVersion(1260, kDownload);
         if (busy) {
@@ -508,7 +508,7 @@ private slots:
         setUpdateServer(server.base());
         QElapsedTimer clock;
         clock.start();
-        QPointer<VersionCheck> check = new VersionCheck(m_app);
+        QPointer<VersionCheck> check = m_app->makeVersionCheck();
         QSignalSpy done(check.data(), &VersionCheck::finished);
         check->CheckForLatestVersion(1260, kDownload);
         QVERIFY(done.wait(10000));

@@ -15,6 +15,7 @@
 class QAction;
 class MainWindow;
 class SharedTemplatesWindow;
+class VersionCheck;
 
 // A declared file type of the program.
 struct FileTypeRecord {
@@ -90,6 +91,9 @@ public:
     void ReadPrefs();
     void WritePrefs();
     void CheckForTheLatestVersion();
+    // An update check that asks with this program's version and the version skipped this run,
+    // and remembers a version the user skips; it deletes itself once its answer is handled.
+    VersionCheck *makeVersionCheck();
 
     // ---- Design windows ----
     // Creates a design window (form built, Open event run), shows it and returns it.

@@ -114,8 +114,15 @@ bool App::_EditHelp_Action() {
     return true;
 }
 
+VersionCheck *App::makeVersionCheck() {
+    auto *check = new VersionCheck({majorVersion, minorVersion, bugVersion, lastUpdateCheckVersion}, this);
+    connect(check, &VersionCheck::versionSkipped, this,
+            [this](qint64 skipNumber) { lastUpdateCheckVersion = skipNumber; });
+    return check;
+}
+
 void App::CheckForTheLatestVersion() {
     // The check deletes itself when its answer has been handled; nothing here keeps it.
-    auto *check = new VersionCheck(this);
+    VersionCheck *check = makeVersionCheck();
     check->CheckForLatestVersion(1260, Help::SoftwarePage().toString());
 }

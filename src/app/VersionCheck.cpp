@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-#include "app/App.h"
 #include "app/WebAddresses.h"
 #include "platform/NumberText.h"
 #include "desktop/DesktopServices.h"
@@ -17,7 +16,7 @@ QString atLeastDigits(qint64 value, int digits) {
 
 }  // namespace
 
-VersionCheck::VersionCheck(QObject *parent) : QObject(parent) {}
+VersionCheck::VersionCheck(const RunningVersion &running, QObject *parent) : QObject(parent), m_running(running) {}
 
 QString VersionCheck::OperatingSystemLetter() {
 #if defined(Q_OS_MACOS)
@@ -30,17 +29,12 @@ QString VersionCheck::OperatingSystemLetter() {
 }
 
 void VersionCheck::CheckForLatestVersion(qint64 number, const QString &page) {
-    App *application = app();
     OS = OperatingSystemLetter();
     osVersion = atLeastDigits(desktop().osMajorVersion(), 2) + atLeastDigits(desktop().osMinorVersion(), 2);
     downloadUrl = page;
-    const int major = application ? application->majorVersion : 0;
-    const int minor = application ? application->minorVersion : 0;
-    const int bug = application ? application->bugVersion : 0;
-    version = QString::number(major) + QString::number(minor) + QString::number(bug);
-    const qint64 skipped = application ? application->lastUpdateCheckVersion : 0;
-    if (double(skipped) > NumberText::Val(version))
-        version = QString::number(skipped);
+    version = QString::number(m_running.major) + QString::number(m_running.minor) + QString::number(m_running.bug);
+    if (double(m_running.skipped) > NumberText::Val(version))
+        version = QString::number(m_running.skipped);
     programNumber = atLeastDigits(number, 4);
     reserved = QStringLiteral("00000");
 
@@ -84,8 +78,7 @@ void VersionCheck::PageReceived(const QUrl &, qint64 status, const QList<QPair<Q
             if (page.isValid() && !page.isEmpty())
                 desktop().openUrl(page);
         } else if (answer == DesktopServices::AlternateButton) {
-            if (App *application = app())
-                application->lastUpdateCheckVersion = SkipNumber(offered);
+            emit versionSkipped(SkipNumber(offered));
         }
     }
     finish();

@@ -18,7 +18,16 @@
 class VersionCheck : public QObject {
     Q_OBJECT
 public:
-    explicit VersionCheck(QObject *parent = nullptr);
+    // What the query says of the program asking: its version and the highest version the user
+    // chose to skip this run (0 for none), handed in by whoever starts the check.
+    struct RunningVersion {
+        int major = 0;
+        int minor = 0;
+        int bug = 0;
+        qint64 skipped = 0;
+    };
+
+    explicit VersionCheck(const RunningVersion &running, QObject *parent = nullptr);
 
     // The fields of the query, each cut to its width, and the page offered for download.
     QString programNumber;
@@ -28,7 +37,7 @@ public:
     QString reserved;
     QString downloadUrl;
 
-    // Fills the fields from the application object and the desktop and sends the request
+    // Fills the fields from the running version and the desktop and sends the request
     // through DesktopServices::httpGet; returns at once. The object deletes itself once the
     // answer has been handled or the request has failed; nothing is sent (and the object
     // deletes itself) when the update server's address is not usable.
@@ -58,10 +67,13 @@ public:
     static constexpr int MaxAnswer = 1024;
 
 signals:
+    // The user chose "Skip This Version": later checks of this run ask with this number.
+    void versionSkipped(qint64 skipNumber);
     // The offer (or nothing) is done; the object is about to go.
     void finished();
 
 private:
     void finish();
+    RunningVersion m_running;
     QUrl m_requestUrl;
 };
