@@ -237,6 +237,31 @@ printf 'text\t1\t1\t12\tFONT\t0\t1.0039\t1.0039\t1.0039\n\t\t' >corpus/itemrecor
 { byte 6; printf '/* XPM */\nstatic char *x[] = {\n"2 1 2 1",\n"a c #ff0000",\n"b c None",\n"ab"};\n'; } \
   >corpus/picturefile/xpm
 { byte 7; printf 'not a picture at all'; } >corpus/picturefile/text
+{ # A 2 x 1 JPEG (red, blue) with an Exif segment whose orientation tag, 6, says to show it
+  # turned a quarter clockwise: start marker, APP1 ("Exif", a big-endian TIFF header and one
+  # directory of one entry, Orientation = 6), then the rest of the JPEG.
+  byte 1; hex ffd8; hex ffe10022457869660000; hex 4d4d002a00000008000101120003000000010006000000000000
+  hex ffe000104a46494600010101006000600000ffdb00430050373c463c32504641465a55505f78c882786e6e78f5afb991
+  hex c8ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffdb004301555a5a78
+  hex 6978eb8282ebffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff
+  hex ffffffffffffffffffffffffffc00011080001000203012200021101031101ffc4001f00000105010101010101000000
+  hex 00000000000102030405060708090a0bffc400b5100002010303020403050504040000017d0102030004110512213141
+  hex 0613516107227114328191a1082342b1c11552d1f02433627282090a161718191a25262728292a3435363738393a4344
+  hex 45464748494a535455565758595a636465666768696a737475767778797a838485868788898a92939495969798999aa2
+  hex a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1f2f3
+  hex f4f5f6f7f8f9faffc4001f0100030101010101010101010000000000000102030405060708090a0bffc400b511000201
+  hex 02040403040705040400010277000102031104052131061241510761711322328108144291a1b1c109233352f0156272
+  hex d10a162434e125f11718191a262728292a35363738393a434445464748494a535455565758595a636465666768696a73
+  hex 7475767778797a82838485868788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6
+  hex c7c8c9cad2d3d4d5d6d7d8d9dae2e3e4e5e6e7e8e9eaf2f3f4f5f6f7f8f9faffda000c03010002110311003f00ac7a9a
+  hex 28a2bad6c27b9fffd9
+} >corpus/picturefile/jpeg-turned
+{ # The header of a 24-bit BMP of 12,000 x 9,000 pixels (108 megapixels) and no pixels: too
+  # large to be taken, which its header alone tells.
+  le32() { byte $1; byte $(($1 >> 8)); byte $(($1 >> 16)); byte $(($1 >> 24)); }
+  byte 2; printf 'BM'; le32 $((54 + 12000 * 9000 * 3)); le32 0; le32 54; le32 40; le32 12000; le32 9000
+  byte 1; byte 0; byte 24; byte 0; for i in 1 2 3 4 5 6; do le32 0; done
+} >corpus/picturefile/bmp-too-large
 
 # The update server's answer: two bytes of status, then the body (fuzz_updateanswer.cpp).
 { byte 0; byte 200; printf '1.6.0\n'; } >corpus/updateanswer/newer
