@@ -936,15 +936,11 @@ private slots:
         QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] { e->BevelButton1_Action(); }));
         e->BevelButton1_Action();
         QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
-        // Each of the three is no picture, and the user is told so; the cancel says nothing.
-        QCOMPARE(sp->count("messageBox"), 3);
-        QCOMPARE(sp->askedOf("messageBox").at(0).texts.value(0),
-                 QStringLiteral("The file \"notes.txt\" was not taken, because it is not a picture in a format that "
-                                "can be read."));
         // A file gone by the time it is read.
         sp->openAnswers << sp->root() + "/gone.jpg";
         e->BevelButton1_Action();
-        QCOMPARE(sp->lastMessage(), QStringLiteral("The file \"gone.jpg\" could not be opened."));
+        // None of them is a picture, and none says a word.
+        QCOMPARE(sp->count("messageBox"), 0);
         QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
         QCOMPARE(rows()->cell(0, 0), QStringLiteral(" "));
         QCOMPARE(sp->askedOf("openFileDialog").last().texts.value(1), QString());  // no filter
@@ -995,7 +991,7 @@ private slots:
     }
 
     // The format comes from the content, never from the name: every picture Qt reads is read
-    // whatever its file is called; a file that is no picture changes nothing, and says so.
+    // whatever its file is called; a file that is no picture changes nothing, without a word.
     void pictureReadByContent_data() {
         QTest::addColumn<QByteArray>("format");  // what the file holds; empty: no picture
         QTest::addColumn<QByteArray>("bytes");   // for no picture: the file's bytes
@@ -1035,9 +1031,7 @@ private slots:
             QCOMPARE(rows()->cell(r, 3), QString());
             QCOMPARE(rows()->cell(r, 0), QStringLiteral("PICTURE\t1\t2\t3\t4\t0"));
             QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
-            QCOMPARE(sp->lastMessage(), "The file \"" + name +
-                                            "\" was not taken, because it is not a picture in a format that can "
-                                            "be read.");
+            QCOMPARE(sp->count("messageBox"), 0);
         } else {
             QCOMPARE(PictureBytes::decode(PictureBytes::fromCell(rows()->cell(r, 3))).size(), QSize(90, 36));
             QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(),
@@ -1087,24 +1081,25 @@ private slots:
     // a word: its size, and the largest picture of its shape that is taken.
     void largePictures_data() {
         QTest::addColumn<QByteArray>("bytes");  // the file; empty: a 6000 x 6000 photo
-        QTest::addColumn<QString>("message");   // empty: taken
-        QTest::newRow("6000 x 6000, 36 megapixels") << QByteArray() << QString();
+        QTest::addColumn<QString>("message");   // empty: no word
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("6000 x 6000, 36 megapixels") << QByteArray() << QString() << true;
         QTest::newRow("9000 x 9000") << bmpHeader(9000, 9000)
                                      << "The picture \"picture.bmp\" was not taken, because it is too large: 9,000 x "
                                         "9,000 pixels. The largest picture of its shape that can be taken is 8,192 x "
-                                        "8,192 pixels (67.1 megapixels).";
+                                        "8,192 pixels (67.1 megapixels)."
+                                     << false;
         QTest::newRow("16000 x 9000") << bmpHeader(16000, 9000)
                                       << "The picture \"picture.bmp\" was not taken, because it is too large: 16,000 "
                                          "x 9,000 pixels. The largest picture of its shape that can be taken is 10,922 "
-                                         "x 6,143 pixels (67.1 megapixels).";
-        QTest::newRow("its header only") << bmpHeader(600, 400)
-                                         << "The picture \"picture.bmp\" (600 x 400 pixels) was not taken, because "
-                                            "it could not be read whole: the file may be damaged, or there may not be "
-                                            "enough memory for it.";
+                                         "x 6,143 pixels (67.1 megapixels)."
+                                      << false;
+        QTest::newRow("its header only, no picture") << bmpHeader(600, 400) << QString() << false;
     }
     void largePictures() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
+        QFETCH(bool, taken);
         if (bytes.isEmpty()) {
             QImage photo(6000, 6000, QImage::Format_RGB32);
             photo.fill(QColor(90, 140, 60));
@@ -1122,14 +1117,15 @@ private slots:
         ItemEditor *e = open("PICTURE", r, false);
         sp->openAnswers << path;
         control<QPushButton>(e, "BevelButton1")->click();
-        if (message.isEmpty()) {
-            QCOMPARE(sp->count("messageBox"), 0);
+        QCOMPARE(sp->count("messageBox"), message.isEmpty() ? 0 : 1);
+        if (taken) {
             QCOMPARE(PictureBytes::decode(PictureBytes::fromCell(rows()->cell(r, 3))).size(), QSize(6000, 6000));
             QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(),
                      "Width: " + NumberText::Format(6000 / 72.0, "##.##") +
                          "  Height: " + NumberText::Format(6000 / 72.0, "##.##"));
         } else {
-            QCOMPARE(sp->lastMessage(), message);
+            if (!message.isEmpty())
+                QCOMPARE(sp->lastMessage(), message);
             QCOMPARE(rows()->cell(r, 3), QString());
             QCOMPARE(control<QLabel>(e, "StaticPictureInfo")->text(), QStringLiteral("-"));
         }

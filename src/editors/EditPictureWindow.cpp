@@ -88,52 +88,41 @@ QString count(qint64 n) {
     return numbers.toString(n);
 }
 
-// Why the file named `name` gave no picture, in the user's words.
+// Why the file named `name` gave no picture, in the user's words, for a picture that is one
+// but larger than can be taken. A file that cannot be read as a picture (no picture, damaged,
+// gone, a pipe or a folder) is passed over without a word, the picture shown before staying.
 QString refusal(const QString &name, const PictureBytes::Picture &picture) {
-    using Status = PictureBytes::Picture::Status;
+    if (picture.status != PictureBytes::Picture::Status::TooLarge)
+        return QString();
     const QSize size = picture.size;
-    switch (picture.status) {
-    case Status::TooLarge: {
-        const QSize largest = PictureBytes::largestOfShape(size, picture.mostPixels);
-        QLocale numbers = QLocale::c();
-        return QStringLiteral(
-                   "The picture \"%1\" was not taken, because it is too large: %2 x %3 pixels. The largest "
-                   "picture of its shape that can be taken is %4 x %5 pixels (%6 megapixels).")
-            .arg(name, count(size.width()), count(size.height()), count(largest.width()), count(largest.height()),
-                 numbers.toString(double(picture.mostPixels) / 1e6, 'f', 1));
-    }
-    case Status::Unreadable:
-        return QStringLiteral(
-                   "The picture \"%1\" (%2 x %3 pixels) was not taken, because it could not be read whole: "
-                   "the file may be damaged, or there may not be enough memory for it.")
-            .arg(name, count(size.width()), count(size.height()));
-    case Status::NotAPicture:
-    case Status::Read: break;
-    }
-    return QStringLiteral("The file \"%1\" was not taken, because it is not a picture in a format that can be read.")
-        .arg(name);
+    const QSize largest = PictureBytes::largestOfShape(size, picture.mostPixels);
+    QLocale numbers = QLocale::c();
+    return QStringLiteral(
+               "The picture \"%1\" was not taken, because it is too large: %2 x %3 pixels. The largest "
+               "picture of its shape that can be taken is %4 x %5 pixels (%6 megapixels).")
+        .arg(name, count(size.width()), count(size.height()), count(largest.width()), count(largest.height()),
+             numbers.toString(double(picture.mostPixels) / 1e6, 'f', 1));
 }
 
-// The picture of the file at `path` and its payload; or, when it gives none, why not.
+// The picture of the file at `path` and its payload; or, when it gives none, the message for
+// the user (empty when the file is passed over without a word).
 QString takePicture(const QString &path, QImage *picture, QString *payload) {
     const QString name = QFileInfo(path).fileName();
     PictureBytes::Picture read;
     QFile file;
-    switch (RegularFile::open(path, file)) {
-    case RegularFile::Status::Opened:
-        read = PictureBytes::readAnyFormat(&file, QFileInfo(path).suffix().toLower().toLatin1());
-        break;
-    case RegularFile::Status::NotRegular: break;  // no picture
-    case RegularFile::Status::Missing:
-    case RegularFile::Status::TooLarge:
-    case RegularFile::Status::Failed: return QStringLiteral("The file \"%1\" could not be opened.").arg(name);
-    }
+    if (RegularFile::open(path, file) != RegularFile::Status::Opened)
+        return QString();  // gone, unreadable, or no regular file: no picture
+    read = PictureBytes::readAnyFormat(&file, QFileInfo(path).suffix().toLower().toLatin1());
     if (read.image.isNull())
         return refusal(name, read);
     const QByteArray bytes = PictureBytes::encode(read.image);
     if (bytes.isEmpty()) {
-        read.status = PictureBytes::Picture::Status::Unreadable;  // no memory to store it
-        return refusal(name, read);
+        // A picture read whole that there is no memory to store: unlike a damaged file, the
+        // user could not tell why nothing happened.
+        return QStringLiteral(
+                   "The picture \"%1\" (%2 x %3 pixels) was not taken, because there is not enough "
+                   "memory to store it.")
+            .arg(name, count(read.image.width()), count(read.image.height()));
     }
     *payload = PictureBytes::toCell(bytes);
     *picture = read.image;
@@ -147,15 +136,15 @@ void EditPictureWindow::BevelButton1_Action() {
     if (path.isEmpty())
         return;
     // Any format Qt reads, told by the content and not by the name. A file that gives no
-    // picture changes nothing, and the user is told why: it is no picture (a pipe, a device or
-    // a folder among them), it is too large, or it could not be read.
+    // picture changes nothing; a picture too large to take says so.
     QImage picture;
     QString payload;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);  // a phone's photo takes seconds
     const QString refused = takePicture(path, &picture, &payload);
     QGuiApplication::restoreOverrideCursor();
-    if (!refused.isEmpty()) {
-        desktop().messageBox(this, refused);
+    if (picture.isNull()) {
+        if (!refused.isEmpty())
+            desktop().messageBox(this, refused);
         return;
     }
     showPicture(picture, payload);
