@@ -726,13 +726,15 @@ private slots:
         writeFile(file, b.bytes);
         MainWindow *w = open(file);
         QCOMPARE(w->file(), file);
+        // A sheet field cannot be made longer than its counted string: typed, it keeps 255 bytes.
         w->EditLeftMargin()->setText(QString(256, '1'));
+        QCOMPARE(w->EditLeftMargin()->text(), QString(255, '1'));
         touchDesign(w);
 
         w->FileSave()->trigger();
         QCOMPARE(sp->count("messageBox"), 1);
         const QString told = sp->lastMessage();
-        QVERIFY2(told.startsWith("The design was not saved") && told.contains("\"LeftMargin\"") &&
+        QVERIFY2(told.startsWith("The design was not saved") && !told.contains("LeftMargin") &&
                      told.contains("item 2 in the list") && !told.contains("item 1"),
                  qPrintable(told));
         QCOMPARE(fileBytes(file), b.bytes);
