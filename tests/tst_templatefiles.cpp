@@ -961,7 +961,7 @@ private slots:
     // The list's few hundred bytes fit a write buffer, and a flush that failed at the end once
     // went unseen: an emptied file, reported saved.
     void fullDiskLeavesTheFileAlone() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         resetTemplateResourceForTesting();
         const QString folder = TemplateFiles::templatesFolder();
         const QString custom = QDir(folder).filePath("custom.txt");
@@ -1169,7 +1169,7 @@ private slots:
     void unusableLocksAreToldAtOnce() {
         QFETCH(QString, fault);
         QFETCH(int, expected);
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         const QString folder = TemplateFiles::templatesFolder();
         const QString custom = QDir(folder).filePath("custom.txt");
         const QString lockPath = QDir(folder).filePath("custom.txt.lock");
@@ -1259,7 +1259,7 @@ private slots:
 
     // A lock another copy holds is busy: the save waits, then says for how long it waited.
     void busyLockSaysTheWait() {
-        ScriptedPlatform sp;
+        ScriptedFolders sp;
         const QString folder = TemplateFiles::templatesFolder();
         writeBytes(QDir(folder).filePath("templates.txt"), "");
         TemplateList list;
