@@ -706,8 +706,9 @@ private slots:
         QVERIFY(w->isDirty());
         QCOMPARE(fileBytes(path(kept)), QByteArray("old design"));
         if (full)  // no temporary file left behind
-            QCOMPARE(QFileInfo(path(kept)).dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
-                     1);
+            QCOMPARE(
+                QFileInfo(path(kept)).dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                1);
     }
 
     // A text the design file cannot hold whole is never cut to fit it: the save is refused,

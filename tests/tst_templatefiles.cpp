@@ -932,7 +932,7 @@ private slots:
         TemplateList list;
         QVERIFY(list.ReadTemplates(folder));
         apply(list, {"+Y"});
-        list.lockWaitMs = 100;
+        list.setLockWaitMs(100);
         {
             QLockFile other(QDir(folder).filePath("custom.txt.lock"));
             QVERIFY(other.tryLock(0));
@@ -1178,7 +1178,7 @@ private slots:
         TemplateList list;
         QVERIFY(list.ReadTemplates(folder));
         apply(list, {"+Y"});
-        list.lockWaitMs = 600 * 1000;
+        list.setLockWaitMs(600 * 1000);
 
         // Root may read and remove anything: the file or the folder is then made immutable.
         const bool root = ::geteuid() == 0;
@@ -1268,7 +1268,7 @@ private slots:
         QLockFile other(QDir(folder).filePath("custom.txt.lock"));
         QVERIFY(other.tryLock(0));
         for (int wait : {50, 1000}) {
-            list.lockWaitMs = wait;
+            list.setLockWaitMs(wait);
             const auto status = list.SaveTemplates(folder);
             QCOMPARE(status, TemplateList::SaveStatus::Busy);
             QCOMPARE(int(list.lockFault()), int(TemplateList::LockFault::None));

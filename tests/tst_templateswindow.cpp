@@ -58,11 +58,26 @@ class TestTemplatesWindow : public QObject {
             r << w->ListBox1()->item(i)->text();
         return r;
     }
-    static void select(TemplatesListWindow *w, int row) {
+    // Selects `row` (-1: none) at once, before the timer's next tick has set Edit and Delete.
+    static void selectNow(TemplatesListWindow *w, int row) {
         if (row < 0)
             w->ListBox1()->clearSelection();
         else
             w->ListBox1()->setCurrentRow(row);
+    }
+    // Selects `row` and waits for the next tick, which sets Edit and Delete for it, as they
+    // are when the user's click comes.
+    static void select(TemplatesListWindow *w, int row) {
+        selectNow(w, row);
+        QSignalSpy tick(w->Timer1(), &QTimer::timeout);
+        QVERIFY(tick.wait(60000));
+    }
+    // Double-clicks row `row` of the list as the user does: the first click selects it.
+    static void doubleClick(TemplatesListWindow *w, int row) {
+        QListWidget *list = w->ListBox1();
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     static QList<TemplateEditWindow *> editors() {
@@ -122,7 +137,7 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(w->windowTitle(), QString("Templates"));
         QCOMPARE(w->size(), QSize(500, 400));
-        QCOMPARE(w->theMainWindow.data(), d);
+        QCOMPARE(w->boundWindow(), d);
         QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet", "Mine", "Yours"}));
         QCOMPARE(w->templates().maxStandardTemplate, qint64(3));
         QCOMPARE(w->templates().maxCustomTemplate, qint64(5));
@@ -132,12 +147,12 @@ private slots:
         QCOMPARE(sp->count("messageBox"), 0);
 
         // A second design window reuses it, list and selection kept, and binds it to itself.
-        select(w, 1);
+        selectNow(w, 1);
         MainWindow *e = design();
         QCOMPARE(pressTemplates(e), w);
         QCOMPARE(w->selectedRow(), 1);
-        QCOMPARE(w->theMainWindow.data(), e);
-        w->ListBox1_DoubleClick();
+        QCOMPARE(w->boundWindow(), e);
+        doubleClick(w, 1);
         QCOMPARE(e->EditColumns()->text(), QString("3"));
         QVERIFY(e->isDirty());
         QVERIFY(!d->isDirty());
@@ -163,7 +178,7 @@ private slots:
         if (!withStandard)
             write(QDir(folder()).filePath("templates.txt"), QByteArray());
         TemplatesListWindow *w = pressTemplates(design());
-        select(w, row);
+        selectNow(w, row);
         // The next tick after the selection sets the buttons, however late load makes it come;
         // the spy is served after the window's own handler, so the buttons are set when it sees it.
         QSignalSpy ticks(w->Timer1(), &QTimer::timeout);
@@ -220,8 +235,7 @@ private slots:
         TemplatesListWindow *w = pressTemplates(d);
         QPointer<TemplatesListWindow> guard(w);
         QFile::remove(customFile());  // the close writes it back, changed or not
-        select(w, row);
-        w->ListBox1_DoubleClick();
+        doubleClick(w, row);
 
         const QList<QLineEdit *> edits{d->EditColumns(),    d->EditRows(),       d->EditColumnSpacing(),
                                        d->EditRowSpacing(), d->EditLabelWidth(), d->EditLabelHeight(),
@@ -260,28 +274,32 @@ private slots:
     void chooseDoesNothingWithoutSelectionOrDesignWindow() {
         MainWindow *d = design();
         TemplatesListWindow *w = pressTemplates(d);
-        select(w, -1);
-        w->ListBox1_DoubleClick();
+        // A double-click below the last row selects and chooses nothing.
+        QListWidget *list = w->ListBox1();
+        const QPoint below(list->viewport()->width() / 2, list->viewport()->height() - 2);
+        QVERIFY(!list->indexAt(below).isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+        QCOMPARE(w->selectedRow(), -1);
         QVERIFY(application->templatesWindow().openWindow());
         QVERIFY(!d->isDirty());
 
         closeDesign(d);
-        select(w, 0);
-        w->ListBox1_DoubleClick();  // bound window gone: nothing, and the list stays open
+        doubleClick(w, 0);  // bound window gone: nothing, and the list stays open
         QCOMPARE(application->templatesWindow().openWindow(), w);
 
-        TemplatesListWindow fresh;  // never bound
-        fresh.Event_Open();
-        select(&fresh, 0);
-        fresh.ListBox1_DoubleClick();
-        QVERIFY(!fresh.isClosed());
+        SharedTemplatesWindow unbound;  // a templates window never bound to a design window
+        TemplatesListWindow *fresh = unbound.window();
+        QVERIFY(!fresh->boundWindow());
+        doubleClick(fresh, 0);
+        QVERIFY(!fresh->isClosed());
     }
 
     void closingRewritesCustomAndNextOpeningRereads() {
         MainWindow *d = design();
         TemplatesListWindow *w = pressTemplates(d);
         select(w, 0);
-        w->PushButton2_Action();  // a standard row leaves this list only
+        w->PushButton2()->click();  // a standard row leaves this list only
         QCOMPARE(w->templates().maxStandardTemplate, qint64(2));
         QFile::remove(customFile());
         w->close();
@@ -308,31 +326,38 @@ private slots:
     void deleteRows() {
         TemplatesListWindow *w = pressTemplates(design());
         select(w, -1);
-        w->PushButton2_Action();
+        w->PushButton2()->click();
         QCOMPARE(w->ListBox1()->count(), 5);
 
         select(w, 3);
-        w->PushButton2_Action();
+        w->PushButton2()->click();
         QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet", "Yours"}));
         QCOMPARE(bytes(customFile()), QByteArray("Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"));
         QCOMPARE(w->selectedRow(), -1);
         select(w, 3);
-        w->PushButton2_Action();
+        w->PushButton2()->click();
         QVERIFY(QFile::exists(customFile()));
         QCOMPARE(bytes(customFile()), QByteArray());
         QCOMPARE(w->templates().maxCustomTemplate, w->templates().maxStandardTemplate);
     }
 
+    // Edit opens only on the user's own rows. Edit and Delete clicked before the timer has
+    // caught up with the selection check it themselves.
     void editOpensOnlyOnCustomRows() {
         TemplatesListWindow *w = pressTemplates(design());
-        select(w, 2);
-        w->PushButton3_Action();
-        QCOMPARE(editors().size(), 0);
-        select(w, -1);
-        w->PushButton3_Action();
-        QCOMPARE(editors().size(), 0);
         select(w, 3);
-        w->PushButton3_Action();
+        selectNow(w, 2);  // a standard row
+        QVERIFY(w->PushButton3()->isEnabled());
+        w->PushButton3()->click();
+        QCOMPARE(editors().size(), 0);
+        selectNow(w, -1);
+        QVERIFY(w->PushButton2()->isEnabled() && w->PushButton3()->isEnabled());
+        w->PushButton3()->click();
+        w->PushButton2()->click();
+        QCOMPARE(editors().size(), 0);
+        QCOMPARE(w->ListBox1()->count(), 5);
+        select(w, 3);
+        w->PushButton3()->click();
         QCOMPARE(editors().size(), 1);
         TemplateEditWindow *e = editors().first();
         QCOMPARE(e->windowTitle(), QString("Edit Template"));
@@ -362,7 +387,7 @@ private slots:
         QFETCH(qint64, storedColumns);
         QFETCH(double, storedWidth);
         TemplatesListWindow *w = pressTemplates(design());
-        w->PushButton1_Action();
+        w->PushButton1()->click();
         TemplateEditWindow *e = editors().first();
         QCOMPARE(e->EditName()->text(), QString());
         e->EditColumns()->setText(columns);
@@ -385,9 +410,9 @@ private slots:
 
     void twoEditorsAddInOrderOfOk() {
         TemplatesListWindow *w = pressTemplates(design());
-        w->PushButton1_Action();
+        w->PushButton1()->click();
         TemplateEditWindow *one = newEditor({});
-        w->PushButton1_Action();
+        w->PushButton1()->click();
         const QList<TemplateEditWindow *> e{one, newEditor({one})};
         QVERIFY(e[0] && e[1]);
         e[0]->EditName()->setText("first");
@@ -402,27 +427,27 @@ private slots:
         TemplatesListWindow *w = pressTemplates(design());
         // Unchanged OK: same place, numbers as shown, still no paper size.
         select(w, 4);
-        w->PushButton3_Action();
+        w->PushButton3()->click();
         editors().first()->PushButton1_Action();
         QCOMPARE(rows(w).at(4), QString("Yours"));
         QCOMPARE(w->templates().at(5)->paperWidth, -1.0);
 
         // "Yours" is edited while "Mine" before it is deleted: the edit still lands in "Yours".
         select(w, 4);
-        w->PushButton3_Action();
+        w->PushButton3()->click();
         TemplateEditWindow *e = editors().first();
         select(w, 3);
-        w->PushButton2_Action();
+        w->PushButton2()->click();
         e->EditName()->setText("Yours, edited");
         e->PushButton1_Action();
         QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet", "Yours, edited"}));
 
         // Edit, then Delete of that template, then OK: nothing stored anywhere.
         select(w, 3);
-        w->PushButton3_Action();
+        w->PushButton3()->click();
         e = editors().first();
         select(w, 3);
-        w->PushButton2_Action();
+        w->PushButton2()->click();
         e->EditName()->setText("ghost");
         e->PushButton1_Action();
         flushDeletes();
@@ -435,11 +460,11 @@ private slots:
         TemplatesListWindow *w = pressTemplates(design());
         const QByteArray before = bytes(customFile());
         select(w, 3);
-        w->PushButton3_Action();
+        w->PushButton3()->click();
         TemplateEditWindow *e = editors().first();
         e->EditName()->setText("changed");
         e->PushButton2_Action();
-        w->PushButton1_Action();
+        w->PushButton1()->click();
         e = editors().first();
         e->EditName()->setText("new");
         QTest::keyClick(e, Qt::Key_Escape);
@@ -452,7 +477,7 @@ private slots:
 
     void returnIsOk() {
         TemplatesListWindow *w = pressTemplates(design());
-        w->PushButton1_Action();
+        w->PushButton1()->click();
         TemplateEditWindow *e = newEditor({});
         e->show();
         QVERIFY(QTest::qWaitForWindowExposed(e));
@@ -468,10 +493,10 @@ private slots:
     void okAfterTemplatesWindowClosed() {
         MainWindow *d = design();
         TemplatesListWindow *w = pressTemplates(d);
-        w->PushButton1_Action();
+        w->PushButton1()->click();
         TemplateEditWindow *added = editors().first();
         select(w, 3);
-        w->PushButton3_Action();
+        w->PushButton3()->click();
         TemplateEditWindow *edited = newEditor({added});
         QVERIFY(edited);
         w->close();
@@ -479,7 +504,7 @@ private slots:
 
         // A later window adds a template of its own.
         TemplatesListWindow *later = pressTemplates(d);
-        later->PushButton1_Action();
+        later->PushButton1()->click();
         TemplateEditWindow *third = newEditor({added, edited});
         QVERIFY(third);
         third->EditName()->setText("Later");
@@ -505,7 +530,7 @@ private slots:
     void okIntoUnreadableFileAfterWindowClosedIsTold() {
         TemplatesListWindow *w = pressTemplates(design());
         select(w, 3);
-        w->PushButton3_Action();
+        w->PushButton3()->click();
         TemplateEditWindow *e = editors().first();
         w->close();
         flushDeletes();
@@ -524,17 +549,16 @@ private slots:
     // Two copies of the program, each with its templates window: each adds a template, and
     // neither write takes away the other's, also not the rewrite at closing.
     void twoCopiesBothKeepTheirTemplates() {
-        auto *mine = new TemplatesListWindow();
-        mine->Event_Open();
-        auto *yours = new TemplatesListWindow();
-        yours->Event_Open();
+        SharedTemplatesWindow mineShared, yoursShared;  // one for each copy
+        TemplatesListWindow *mine = mineShared.window();
+        TemplatesListWindow *yours = yoursShared.window();
 
-        mine->PushButton1_Action();
+        mine->PushButton1()->click();
         TemplateEditWindow *e = newEditor({});
         e->EditName()->setText("From mine");
         e->PushButton1_Action();
         flushDeletes();
-        yours->PushButton1_Action();
+        yours->PushButton1()->click();
         e = newEditor({});
         e->EditName()->setText("From yours");
         e->PushButton1_Action();
@@ -550,7 +574,7 @@ private slots:
 
         // The first copy deletes its own; the second learns of it at its next write.
         select(mine, 5);
-        mine->PushButton2_Action();
+        mine->PushButton2()->click();
         QCOMPARE(rows(mine).mid(3), (QStringList{"Mine", "Yours", "From yours"}));
         mine->close();
         yours->close();
@@ -564,25 +588,24 @@ private slots:
     // renames the next one. The first copy adds a template, then presses OK in the editor:
     // the edit is kept as a template of its own, and the rename stays where it was made.
     void editorOverTemplateAnotherCopyDeleted() {
-        auto *mine = new TemplatesListWindow();
-        mine->Event_Open();
-        auto *yours = new TemplatesListWindow();
-        yours->Event_Open();
+        SharedTemplatesWindow mineShared, yoursShared;  // one for each copy
+        TemplatesListWindow *mine = mineShared.window();
+        TemplatesListWindow *yours = yoursShared.window();
         select(mine, 3);
-        mine->PushButton3_Action();
+        mine->PushButton3()->click();
         TemplateEditWindow *open = newEditor({});
         QVERIFY(open);
 
         select(yours, 3);
-        yours->PushButton2_Action();  // "Mine" deleted
+        yours->PushButton2()->click();  // "Mine" deleted
         select(yours, 3);
-        yours->PushButton3_Action();
+        yours->PushButton3()->click();
         TemplateEditWindow *e = newEditor({open});
         e->EditName()->setText("Renamed");
         e->PushButton1_Action();
         flushDeletes();
 
-        mine->PushButton1_Action();
+        mine->PushButton1()->click();
         e = newEditor({open});
         e->EditName()->setText("New");
         e->PushButton1_Action();
@@ -611,7 +634,7 @@ private slots:
         auto *other = new QLockFile(QDir(folder()).filePath("custom.txt.lock"));
         QVERIFY(other->tryLock(0));
         select(w, 3);
-        w->PushButton2_Action();
+        w->PushButton2()->click();
         QCOMPARE(sp->count("messageBox"), 1);
         QVERIFY2(sp->lastMessage().contains("busy"), qPrintable(sp->lastMessage()));
         QCOMPARE(rows(w).mid(3), QStringList{"Yours"});
@@ -619,7 +642,7 @@ private slots:
         delete other;
 
         select(w, 3);
-        w->PushButton3_Action();
+        w->PushButton3()->click();
         TemplateEditWindow *e = editors().first();
         e->EditName()->setText("Yours, edited");
         e->PushButton1_Action();
@@ -656,7 +679,7 @@ private slots:
         auto *other = new QLockFile(QDir(folder()).filePath("custom.txt.lock"));
         QVERIFY(other->tryLock(0));
         select(w, 3);
-        w->PushButton2_Action();
+        w->PushButton2()->click();
         QCOMPARE(sp->count("messageBox"), 1);
         QVERIFY2(sp->lastMessage().contains("busy for more than 0.05 seconds."), qPrintable(sp->lastMessage()));
 
@@ -695,7 +718,7 @@ private slots:
         other = new QLockFile(QDir(folder()).filePath("custom.txt.lock"));
         QVERIFY(other->tryLock(0));
         select(w, 3);
-        w->PushButton2_Action();
+        w->PushButton2()->click();
         sp->promptAnswers << DesktopServices::AlternateButton;
         QVERIFY(w->close());
         QCOMPARE(sp->count("prompt"), 5);
@@ -715,8 +738,10 @@ private slots:
         auto deleteUnsaved = [this](MainWindow *d) {
             TemplatesListWindow *w = pressTemplates(d);
             w->setLockWaitMs(50);
-            select(w, 3);
-            w->PushButton2_Action();
+            // No waiting for a tick here: once the application has quit, no event loop runs.
+            // A window just opened has Delete enabled.
+            selectNow(w, 3);
+            w->PushButton2()->click();
             return w;
         };
         MainWindow *d = design();

@@ -5,9 +5,8 @@
 
 // An open templates window may sit behind the design window: it comes to the front.
 void App::showTemplatesWindow(MainWindow *window) {
-    TemplatesListWindow *templates = m_templatesWindow->window();
-    templates->init(window);
-    connect(templates, &TemplatesListWindow::templateChosen, window, &MainWindow::applyTemplate, Qt::UniqueConnection);
+    TemplatesListWindow *templates = m_templatesWindow->bind(
+        window, [window](const TemplateClass &chosen, bool standard) { window->applyTemplate(chosen, standard); });
     templates->raise();
     templates->activateWindow();
 }

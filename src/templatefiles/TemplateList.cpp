@@ -389,9 +389,9 @@ TemplateList::SaveStatus TemplateList::takeLock(QLockFile &lock, const QString &
         status = attempt(0);
     if (status != SaveStatus::Busy)
         return status;
-    status = attempt(lockWaitMs);
+    status = attempt(m_lockWaitMs);
     if (status == SaveStatus::Busy)
-        m_lockWaitedMs = lockWaitMs;
+        m_lockWaitedMs = m_lockWaitMs;
     return status;
 }
 

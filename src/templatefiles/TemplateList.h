@@ -94,8 +94,10 @@ public:
     // Set by ReadTemplates when "custom.txt" exists but could not be read: SaveTemplates then
     // leaves it alone, so a passing read failure never empties the user's templates.
     bool customFileUnreadable = false;
+
     // How long a save waits for another copy of the program to finish saving.
-    int lockWaitMs = TemplateFiles::LockWaitMs;
+    int lockWaitMs() const { return m_lockWaitMs; }
+    void setLockWaitMs(int ms) { m_lockWaitMs = ms; }
 
     qint64 upperBound() const { return templates.size() - 1; }
     // The record at `index`; null outside 1..upperBound.
@@ -207,9 +209,10 @@ public:
 
 private:
     // Takes `lock` (on `path`) for a save: at once when it is free, after waiting up to
-    // lockWaitMs while another copy holds it, never when it can never be taken. Saved when
+    // lockWaitMs() while another copy holds it, never when it can never be taken. Saved when
     // taken; otherwise Busy or LockUnusable, with m_lockFault and m_lockWaitedMs set.
     SaveStatus takeLock(QLockFile &lock, const QString &path);
+    int m_lockWaitMs = TemplateFiles::LockWaitMs;
     LockFault m_lockFault = LockFault::None;
     int m_lockWaitedMs = 0;
 

@@ -25,6 +25,14 @@ TemplatesListWindow *SharedTemplatesWindow::window() {
     return w;
 }
 
+TemplatesListWindow *SharedTemplatesWindow::bind(QWidget *designWindow, ApplyTemplate apply) {
+    TemplatesListWindow *w = window();
+    disconnect(m_chosen);
+    w->init(designWindow);
+    m_chosen = connect(w, &TemplatesListWindow::templateChosen, designWindow, std::move(apply));
+    return w;
+}
+
 bool SharedTemplatesWindow::closeForQuit() {
     TemplatesListWindow *open = openWindow();
     return !open || open->closeForQuit();

@@ -49,11 +49,7 @@ int TemplatesListWindow::selectedRow() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void TemplatesListWindow::init(QWidget *window) {
-    if (theMainWindow && theMainWindow != window)
-        disconnect(this, &TemplatesListWindow::templateChosen, theMainWindow, nullptr);
-    theMainWindow = window;
-}
+void TemplatesListWindow::init(QWidget *window) { theMainWindow = window; }
 
 void TemplatesListWindow::Event_Open() {
     ReadTemplates();

@@ -3,7 +3,9 @@
 // user add, edit and delete their own, and hands a chosen template to the design window that
 // pressed "Templates..." last (templateChosen), which applies it to its own fields. It owns its
 // template list and the saving of "custom.txt"; its template editors report their "OK" to it.
-// The program's one templates window is held by a SharedTemplatesWindow.
+// The program's one templates window is held by a SharedTemplatesWindow, which binds it to a
+// design window. Its state is private: others read it through the accessors below and act on
+// it as a user would, through its controls; its handlers are private.
 
 #include <QList>
 #include <QPointer>
@@ -27,13 +29,15 @@ public:
     explicit TemplatesListWindow(QWidget *parent = nullptr);
     ~TemplatesListWindow() override;
 
+    // ---- The window's state, read-only ----
     // The template list with its two blocks.
     const TemplateList &templates() const { return m_templates; }
-    // How long a save waits for another copy of the program to finish saving.
-    void setLockWaitMs(int ms) { m_templates.lockWaitMs = ms; }
-    // The design window a chosen template goes to. Held weakly: a closed design window
-    // receives nothing.
-    QPointer<QWidget> theMainWindow;
+    // The design window a chosen template goes to (SharedTemplatesWindow binds it), or null.
+    QWidget *boundWindow() const { return theMainWindow.data(); }
+    // The selected row of ListBox1, -1 when none.
+    int selectedRow() const;
+    // True from the moment the window has closed (it is deleted soon after).
+    bool isClosed() const { return m_closed; }
 
     // ---- Controls ----
     QListWidget *ListBox1() const;
@@ -41,6 +45,38 @@ public:
     QPushButton *PushButton2() const;  // "Delete"
     QPushButton *PushButton3() const;  // "Edit"
     QTimer *Timer1() const;
+
+    // ---- Operations others call: the SharedTemplatesWindow (an editor's OK after its window
+    // closed, quitting), tests and benchmarks (the lock wait) ----
+    // How long a save waits for another copy of the program to finish saving.
+    void setLockWaitMs(int ms) { m_templates.setLockWaitMs(ms); }
+    // Stores a template editor's "OK" into the list, shows the list and saves it. `openedHere`:
+    // the editor was opened from this window; otherwise from one that has closed since.
+    void storeEdit(const TemplateEdit &edit, bool openedHere);
+    // Closes the window as the program quits, through the same question as any close. False
+    // when the user keeps it open, which stops the quit.
+    bool closeForQuit();
+
+signals:
+    // A template was chosen for the bound design window. `standard`: it comes from the
+    // standard table, whose lengths are inches; the user's own templates carry no unit.
+    void templateChosen(const TemplateClass &chosen, bool standard);
+    // The window has closed and written "custom.txt". An editor it opened is still open: its
+    // "OK" is for whoever holds the user's templates from now on.
+    void editorLeftOpen(TemplateEditWindow *editor);
+    // The window has closed and written "custom.txt"; its list is still there to be asked.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // It opens the window (Event_Open) and binds it to a design window (init).
+    friend class SharedTemplatesWindow;
+
+    // The design window a chosen template goes to. Held weakly: a closed design window
+    // receives nothing.
+    QPointer<QWidget> theMainWindow;
 
     // ---- Event handlers ----
     void ListBox1_DoubleClick();  // choose the selected template
@@ -62,38 +98,10 @@ public:
     // Saves "custom.txt" (TemplateList::SaveTemplates); a failure that leaves something of
     // the user's unsaved is told in a message, and the list keeps it. True when saved.
     bool SaveTemplates();
-    // Binds `window` as the one a chosen template goes to: whoever was bound before hears of
-    // no further choice. The window connects to templateChosen after binding itself.
+    // Binds `window` as the one a chosen template goes to. The SharedTemplatesWindow that
+    // binds it also moves the templateChosen connection to it.
     void init(QWidget *window);
     void AddAveryTemplates(const QString &file);
-
-    // Stores a template editor's "OK" into the list, shows the list and saves it. `openedHere`:
-    // the editor was opened from this window; otherwise from one that has closed since.
-    void storeEdit(const TemplateEdit &edit, bool openedHere);
-
-    // Closes the window as the program quits, through the same question as any close. False
-    // when the user keeps it open, which stops the quit.
-    bool closeForQuit();
-
-    // The selected row of ListBox1, -1 when none.
-    int selectedRow() const;
-    // True from the moment the window has closed (it is deleted soon after).
-    bool isClosed() const { return m_closed; }
-
-signals:
-    // A template was chosen for the bound design window. `standard`: it comes from the
-    // standard table, whose lengths are inches; the user's own templates carry no unit.
-    void templateChosen(const TemplateClass &chosen, bool standard);
-    // The window has closed and written "custom.txt". An editor it opened is still open: its
-    // "OK" is for whoever holds the user's templates from now on.
-    void editorLeftOpen(TemplateEditWindow *editor);
-    // The window has closed and written "custom.txt"; its list is still there to be asked.
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     // Opens a template editor on the template at `index`, or on a new one (-1).
     void openEditor(qint64 index);
     // Saves "custom.txt" and shows the list again when another copy's changes came in.

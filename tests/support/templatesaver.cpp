@@ -54,8 +54,8 @@ int main(int argc, char **argv) {
         bool merged = false;
         const auto status = list.SaveTemplates(folder, &merged);
         const bool saved = status == TemplateList::SaveStatus::Saved;
-        std::printf("%s\n", saved ? (merged ? "saved merged" : "saved")
-                                  : qPrintable(list.saveFailureMessage(status, folder)));
+        std::printf("%s\n",
+                    saved ? (merged ? "saved merged" : "saved") : qPrintable(list.saveFailureMessage(status, folder)));
         std::fflush(stdout);
         allSaved = allSaved && saved;
         if (i == 1) {
