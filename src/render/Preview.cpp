@@ -5,8 +5,6 @@
 #include "platform/NumberText.h"
 #include "render/LabelRenderer.h"
 
-#include <QFontInfo>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
@@ -96,28 +94,12 @@ public:
         add(r.normalized(), 0);
     }
     void drawTiledPixmap(const QRectF &r, const QPixmap &, const QPointF &) override { add(r.normalized(), 0); }
-    // A run of glyphs: its advance from the font's ascent to its descent and the glyphs' own
-    // boxes (marks stacked above a letter, a fallback font's taller glyphs). Boxes can miss
-    // what a font makes up: marks placed by a fallback font for a script the font lacks, and
-    // slanted or emboldened glyphs for a style it lacks. Such runs get a margin of a share of
-    // their height; a run in a font that has the script and the style needs none.
-    void drawTextItem(const QPointF &p, const QTextItem &item) override {
-        const double height = item.ascent() + item.descent();
-        QRectF r(p.x(), p.y() - item.ascent(), item.width(), height);
-        const QFont font = item.font();
-        const QFontMetricsF metrics(font, paintDevice());
-        const QString text = item.text();
-        const QRectF glyphs = metrics.boundingRect(text);
-        if (glyphs.isValid())
-            r |= glyphs.translated(p);
-        bool madeUp = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0300; });
-        if (!madeUp && (font.italic() || font.bold())) {
-            const QFontInfo found(font);
-            madeUp = (font.italic() && !found.italic()) || (font.bold() && !found.bold());
-        }
-        const double em = madeUp ? std::max(height, r.height()) : 0;
-        add(r.adjusted(-0.15 * em, -0.3 * em, 0.15 * em, 0.3 * em), 0);
-    }
+    // A run of glyphs: drawn as Qt draws text on any device that takes no text of its own, as
+    // the outlines of the very glyphs the run holds, each at its place in the run. So the ink
+    // is what the glyphs paint, wherever they sit: marks stacked far above or below their
+    // letter, marks a fallback font places, slanted and emboldened glyphs of a style the font
+    // lacks. The outlines arrive in drawPath.
+    void drawTextItem(const QPointF &p, const QTextItem &item) override { QPaintEngine::drawTextItem(p, item); }
 
     void clear() { m_ink = QRectF(); }
     QRectF ink() const { return m_ink; }
@@ -445,23 +427,26 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         if (kept.m_picture.isNull())
             kept.m_picture = QImage(pictureSize, QImage::Format_ARGB32_Premultiplied);
         // At a multiple of the resolution the drawing is a picture of its own; otherwise the
-        // kept picture itself, cleared where it is drawn again.
+        // kept picture itself. Either is drawn in the coordinates of the whole picture, cleared
+        // and clipped where it is drawn again. Qt cuts a glyph's position to 64ths of a pixel
+        // toward zero before it rounds it to the pixel the glyph is placed on, so a glyph left
+        // of or above the origin of a part drawn from an origin of its own now and then lands
+        // a pixel away from where the whole picture has it, and a text that begins before the
+        // part was drawn there a pixel off.
+        const QRect part(region.topLeft() * factor, region.size() * factor);
         QImage larger;
         if (factor > 1)
-            larger = QImage(region.size() * factor, QImage::Format_ARGB32_Premultiplied);
+            larger = QImage((region.right() + 1) * factor, (region.bottom() + 1) * factor,
+                            QImage::Format_ARGB32_Premultiplied);
         if (kept.m_picture.isNull() || (factor > 1 && larger.isNull())) {
             kept.clear();
             return result;
         }
         QImage &drawing = factor > 1 ? larger : kept.m_picture;
         QPainter painter(&drawing);
-        if (factor > 1) {
-            drawing.fill(Qt::white);
-            painter.translate(-region.x() * factor, -region.y() * factor);
-        } else {
-            painter.setClipRect(region);
-            painter.fillRect(region, Qt::white);
-        }
+        if (!all)
+            painter.setClipRect(part);
+        painter.fillRect(part, Qt::white);
         Graphics g(&painter, render->fonts());
         g.setAntiAliased(true);
         g.setForScreen(&kept.m_reductions);
@@ -481,7 +466,8 @@ PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &ro
         painter.end();
         if (factor > 1) {
             // Smooth scaling by a whole factor averages each block of pixels into one.
-            const QImage reduced = larger.scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage reduced = (all ? larger : larger.copy(part))
+                                       .scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             if (reduced.isNull()) {
                 kept.clear();
                 return result;
