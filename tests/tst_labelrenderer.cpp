@@ -15,6 +15,8 @@
 #include "render/PrintRun.h"
 #include "support/InstalledFonts.h"
 
+#include "PdfProbe.h"
+
 namespace {
 
 QString rec(const QStringList &fields) { return fields.join(QLatin1Char('\t')); }
@@ -101,6 +103,8 @@ private slots:
     void tabsLandAtOnePlaceOnEveryDevice();
     void underlineSpansTheText_data();
     void underlineSpansTheText();
+    void boldLooksTheSameOnPaper_data();
+    void boldLooksTheSameOnPaper();
     void fontsFoundWithoutRegardToCase();
     void fontsOnlyFromTheListHanded_data();
     void fontsOnlyFromTheListHanded();
@@ -477,6 +481,95 @@ void TestLabelRenderer::underlineSpansTheText() {
     QVERIFY2(thickness > 0.044 * size - 0.15 && thickness < 0.044 * size + 0.15,
              qPrintable(QString::number(thickness)));
     QVERIFY2(top / pixelsPerPoint - baseline < 0.1 * size, qPrintable(QString::number(top / pixelsPerPoint)));
+}
+
+void TestLabelRenderer::boldLooksTheSameOnPaper_data() {
+    QTest::addColumn<QString>("font");
+    QTest::newRow("URW Gothic, heaviest face Demi") << "URW GOTHIC";
+    QTest::newRow("URW Bookman, heaviest face Demi") << "URW BOOKMAN";
+    QTest::newRow("DejaVu Sans, a real Bold") << "DEJAVU SANS";
+    QTest::newRow("Nimbus Sans, a real Bold") << "NIMBUS SANS";
+}
+
+// A bold text prints as the preview shows it, in a family with a real Bold and in one whose
+// heaviest face is lighter than Bold: the same face, as heavy, its ink starting and ending at
+// the same places (within half a percent of its width), and within the item's bounds that the
+// hit test uses.
+void TestLabelRenderer::boldLooksTheSameOnPaper() {
+    QFETCH(QString, font);
+    if (!PdfProbe::toolsAvailable())
+        QSKIP("poppler-utils (pdftoppm) are not installed");
+    ItemRows rows;
+    rows.addRow(rec({"TEXT", "0.5", "1", "18", font, "0", "0", "0", "0", "0", "1", "0", "0"}), QString(), QString(),
+                QStringLiteral("Quillet Bold WQ"));
+    LabelPlacement place = paper();
+    place.width = 4;
+    place.height = 1.5;
+    struct Ink {
+        double left = 0, right = 0, amount = 0;  // points from the label's edge; square points of ink
+    };
+    const auto inkOf = [](const QImage &img, double pixelsPerPoint) {
+        int left = img.width(), right = -1;
+        double amount = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const int ink = 255 - qGray(img.pixel(x, y));
+                if (ink > 8) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                }
+                amount += ink / 255.0;
+            }
+        return Ink{left / pixelsPerPoint, right / pixelsPerPoint, amount / pixelsPerPoint / pixelsPerPoint};
+    };
+    // The preview's picture at ten pixels to the point, with the item bounds of the hit test.
+    LabelPlacement shown = place;
+    shown.xScale = shown.yScale = 10;
+    QImage picture = blank(4 * 720, 3 * 360);
+    ItemBounds bounds;
+    {
+        QPainter painter(&picture);
+        Graphics g(&painter, installedFonts());
+        g.setAntiAliased(true);
+        ImageReductions reductions;
+        g.setForScreen(&reductions);
+        DrawLabel(rows, g, shown, &bounds, nullptr);
+    }
+    // Paper: a PDF drawn in points, as a print run draws it, read back at ten pixels to the point.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("bold.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QSizeF(4, 1.5), QPageSize::Inch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.scale(1200.0 / 72, 1200.0 / 72);
+        Graphics g(&painter, installedFonts());
+        g.setAntiAliased(true);
+        DrawLabel(rows, g, place, nullptr, nullptr);
+    }
+    const QImage printed = PdfProbe::renderPage(pdf, 1, 720);
+    QVERIFY(!printed.isNull());
+    const Ink onScreen = inkOf(picture, 10), onPaper = inkOf(printed, 10);
+    const double width = onScreen.right - onScreen.left;
+    QVERIFY2(width > 100, qPrintable(QString::number(width)));
+    const QString seen = QStringLiteral("preview %1..%2 pt, %3 pt2 of ink; paper %4..%5 pt, %6 pt2")
+                             .arg(onScreen.left)
+                             .arg(onScreen.right)
+                             .arg(onScreen.amount)
+                             .arg(onPaper.left)
+                             .arg(onPaper.right)
+                             .arg(onPaper.amount);
+    QVERIFY2(qAbs(onPaper.left - onScreen.left) <= 0.005 * width, qPrintable(seen));
+    QVERIFY2(qAbs((onPaper.right - onPaper.left) - width) <= 0.005 * width, qPrintable(seen));
+    QVERIFY2(qAbs(onPaper.amount - onScreen.amount) <= 0.01 * onScreen.amount, qPrintable(seen));
+    // The hit test's box holds the ink across, on paper as in the preview (a tenth of a point
+    // for the antialiasing of the outermost pixels).
+    const double boxLeft = bounds.x1[0] / 10.0, boxRight = bounds.x2[0] / 10.0;
+    for (const Ink &ink : {onScreen, onPaper})
+        QVERIFY2(ink.left >= boxLeft - 0.1 && ink.right <= boxRight + 0.1,
+                 qPrintable(QStringLiteral("box %1..%2 pt; %3").arg(boxLeft).arg(boxRight).arg(seen)));
 }
 
 void TestLabelRenderer::fontsFoundWithoutRegardToCase() {

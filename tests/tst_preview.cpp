@@ -200,6 +200,36 @@ int inkDiffering(const QImage &a, const QImage &b, int tolerance, QPoint *first)
     return n;
 }
 
+// Pixels where two images of one size differ by more than `tolerance` in a colour component.
+int pixelsDiffering(const QImage &a, const QImage &b, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                 std::abs(qBlue(p) - qBlue(q)) > tolerance;
+        }
+    return n;
+}
+
+// What tells a kept picture from a fresh paint of the same design, empty for nothing: ink left
+// behind or missing (a difference in a flat area), or anything drawn elsewhere (more than
+// antialiasing changes, also along edges, as a glyph drawn a pixel away). Parts drawn again
+// round the antialiasing of their edges a few levels differently.
+QString keptDiffers(const QImage &kept, const QImage &fresh) {
+    QPoint where;
+    const int stale = inkDiffering(kept, fresh, 4, &where);
+    if (stale)
+        return QStringLiteral("%1 pixels of ink left behind or missing, the first at %2, %3")
+            .arg(stale)
+            .arg(where.x())
+            .arg(where.y());
+    const int moved = pixelsDiffering(kept, fresh, 24);
+    if (moved)
+        return QStringLiteral("%1 pixels differ by more than antialiasing").arg(moved);
+    return QString();
+}
+
 // Random items of every kind for a 2.675 x 1 inch label, and random edits of one row.
 class RandomDesign {
 public:
@@ -221,7 +251,7 @@ public:
     // Changes one row (or adds or removes one) and tells what it did.
     QString edit(ItemRows &rows) {
         const int n = rows.count();
-        const int choice = int(m_random.bounded(10));
+        const int choice = int(m_random.bounded(12));
         if (n == 0 || choice == 0) {
             addItem(rows);
             return QStringLiteral("added");
@@ -240,24 +270,39 @@ public:
         }
         QStringList fields = rows.cell(row, ItemRows::RecordCell).split(QLatin1Char('\t'));
         const QString kind = fields.value(0);
-        if ((kind == QLatin1String("TEXT") || kind == QLatin1String("SERIAL")) && choice <= 5) {
-            // A text's words, or one of its settings.
-            if (choice == 3 && kind == QLatin1String("TEXT")) {
-                rows.setCell(row, ItemRows::PayloadCell, text());
-                return QStringLiteral("row %1's words").arg(row);
-            }
-            const int field = int(m_random.bounded(2, 14));
+        const bool isText = kind == QLatin1String("TEXT") || kind == QLatin1String("SERIAL");
+        int field = 0;
+        if (isText && choice == 3 && kind == QLatin1String("TEXT")) {
+            rows.setCell(row, ItemRows::PayloadCell, text());
+            return QStringLiteral("row %1's words").arg(row);
+        }
+        if (isText && choice == 4 && fields.size() >= 13) {
+            // Bold, italic or underlined turned on or off.
+            field = int(m_random.bounded(11, 14));
+            fields[field - 1] = fields.at(field - 1) == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0");
+        } else if (choice == 5 && fields.size() > 3) {
+            // Moved just off the label, or back onto it: its start across or down.
+            field = int(m_random.bounded(2, 4));
+            fields[field - 1] = field == 2 ? offLabel(-0.9, 2.675) : offLabel(-0.4, 1.0);
+        } else if (isText && choice <= 7) {
+            // One of a text's settings.
+            field = int(m_random.bounded(2, 14));
             fields[field - 1] = textField(field);
         } else if (fields.size() > 3) {
             // A shape, line or picture moved or resized: one of its numbers.
-            const int field = int(m_random.bounded(2, std::min<int>(fields.size(), 7)));
+            field = int(m_random.bounded(2, std::min<int>(fields.size(), 7)));
             fields[field - 1] = field == 6 ? QString::number(m_random.bounded(8) / 2.0) : number(-0.4, 3.0);
         }
         rows.setCell(row, ItemRows::RecordCell, fields.join(QLatin1Char('\t')));
-        return QStringLiteral("row %1 edited").arg(row);
+        return QStringLiteral("row %1 field %2 now %3").arg(row).arg(field).arg(fields.value(field - 1));
     }
 
 private:
+    // A start a little before the label's start or past its end `size`.
+    QString offLabel(double before, double size) {
+        const double d = m_random.generateDouble() * 0.5;
+        return QString::number(m_random.bounded(2) ? before - d : size + d, 'f', 3);
+    }
     QString number(double from, double to) {
         // Now and then far off the label.
         if (m_random.bounded(40) == 0)
@@ -279,6 +324,9 @@ private:
             QStringLiteral("Quillet label"),
             QStringLiteral("two\nlines"),
             QStringLiteral("Wjfg ÅÉ"),
+            QStringLiteral("A") + QString(10, QChar(0x0302)),
+            QStringLiteral("q") + QString(8, QChar(0x0323)),
+            QStringLiteral("fly ffi //"),
         };
         return texts.at(int(m_random.bounded(texts.size())));
     }
@@ -345,6 +393,7 @@ private:
 class TestPreview : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void viewScale_data();
     void viewScale();
     void sliderValue_data();
@@ -362,12 +411,22 @@ private slots:
     void keptPictureFollowsTheDesign();
     void keptPictureMatchesAFreshPaint_data();
     void keptPictureMatchesAFreshPaint();
+    void stackedMarksLeaveNothingBehind_data();
+    void stackedMarksLeaveNothingBehind();
+    void textKeepsItsPlaceInAPartDrawnAgain();
     void highDensityScreen();
     void doubleClick_data();
     void doubleClick();
     void hitTest_data();
     void hitTest();
 };
+
+// How Qt's FreeType engine draws a glyph too large for its glyph cache, as an outline, depends
+// by a fraction of a pixel on the glyphs of the same face it drew before at other sizes while
+// that cache is on: the same text drawn twice can differ along its edges by a few tens of
+// levels. The kept picture is compared with a fresh paint pixel by pixel, so the glyphs are
+// made the same way every time. Set before the first font is made.
+void TestPreview::initTestCase() { qputenv("QT_NO_FT_CACHE", "1"); }
 
 void TestPreview::viewScale_data() {
     QTest::addColumn<QString>("text");
@@ -737,26 +796,19 @@ void TestPreview::keptPictureMatchesAFreshPaint_data() {
 }
 
 // Random designs of every kind, with texts that hold tabs, right-to-left scripts, scripts the
-// chosen font lacks, stacked marks, bold, italic and underlining, and items partly or far off
-// the label, edited one row at a time: after every edit the kept picture, drawn again only
-// where rows changed, shows what a fresh paint shows, but for antialiasing.
+// chosen font lacks, marks stacked many high or deep, bold, italic and underlining turned on
+// and off, and items partly or far off the label, edited one row at a time through long
+// sequences: after every edit the kept picture, drawn again only where rows changed, shows
+// what a fresh paint shows. A fault of the kept picture can lie unseen for many edits, until a
+// part drawn again beside it shows it, so each design goes through many edits.
 void TestPreview::keptPictureMatchesAFreshPaint() {
     QFETCH(QString, scale);
     const double s = ViewScale::Factor(scale);
-    QRandomGenerator random(1817);
+    QRandomGenerator random(339);
+    const int designs = 2, edits = 90;
     const FontIndex fonts(QFontDatabase::families());
     RandomDesign design(random);
     const QSize canvasSize(int(2.675 * 72 * s) + 4, int(72 * s) + 4);
-    // A glyph is rasterized a little differently the first time it is drawn in a process than
-    // every time after: each design and each edit is painted once before it is compared.
-    const auto warmUp = [&](const ItemRows &rows) {
-        RenderCache cache;
-        cache.setFonts(fonts);
-        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&canvas);
-        ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, 2.675, 1, 72, s, bounds, &cache, nullptr);
-    };
     const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
         QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(kBackdrop);
@@ -766,7 +818,7 @@ void TestPreview::keptPictureMatchesAFreshPaint() {
         return canvas;
     };
     int partDraws = 0;
-    for (int d = 0; d < 24; ++d) {
+    for (int d = 0; d < designs; ++d) {
         ItemRows rows;
         const int items = random.bounded(4, 12);
         for (int i = 0; i < items; ++i)
@@ -774,30 +826,119 @@ void TestPreview::keptPictureMatchesAFreshPaint() {
         PreviewCache kept;
         RenderCache keptCache;
         keptCache.setFonts(fonts);
-        warmUp(rows);
         paint(rows, keptCache, &kept);
-        for (int e = 0; e < 10; ++e) {
+        for (int e = 0; e < edits; ++e) {
             const QString what = design.edit(rows);
-            warmUp(rows);
             const QImage fromKept = paint(rows, keptCache, &kept);
             RenderCache freshCache;
             freshCache.setFonts(fonts);
             const QImage fresh = paint(rows, freshCache, nullptr);
-            QPoint where;
-            const int differ = inkDiffering(fromKept, fresh, 4, &where);
-            QVERIFY2(differ == 0, qPrintable(QStringLiteral("design %1, edit %2 (%3): %4 pixels differ, the first at "
-                                                            "%5, %6")
-                                                 .arg(d)
-                                                 .arg(e)
-                                                 .arg(what)
-                                                 .arg(differ)
-                                                 .arg(where.x())
-                                                 .arg(where.y())));
+            const QString differ = keptDiffers(fromKept, fresh);
+            QVERIFY2(differ.isEmpty(),
+                     qPrintable(QStringLiteral("design %1, edit %2 (%3): %4").arg(d).arg(e).arg(what, differ)));
         }
         partDraws += kept.partDraws();
     }
     // The edits mostly redraw parts of the picture: those are what is checked here.
-    QVERIFY2(partDraws >= 24 * 10 / 3, qPrintable(QString::number(partDraws)));
+    QVERIFY2(partDraws >= designs * edits / 3, qPrintable(QString::number(partDraws)));
+}
+
+void TestPreview::stackedMarksLeaveNothingBehind_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("scale");
+    const auto text = [](const char *x, const char *y, const char *font, const char *red) {
+        return rec({"TEXT", x, y, "48", font, "0", red, "0", "0", "0", "0", "0", "0"});
+    };
+    const QString hats = QStringLiteral("A") + QString(10, QChar(0x0302));
+    const QString dots = QStringLiteral("q") + QString(8, QChar(0x0323));
+    for (const char *scale : {"100", "200", "400"}) {
+        // The font stacks the marks itself, far above the letter.
+        QTest::addRow("A and ten circumflexes recoloured, %s", scale)
+            << hats << text("0.5", "1.8", "DEJAVU SANS", "0") << text("0.5", "1.8", "DEJAVU SANS", "1") << scale;
+        // The font lacks the mark: a fallback font places the dots, far below the letter.
+        QTest::addRow("q and eight dots below moved, %s", scale)
+            << dots << text("1.2", "0.5", "URW GOTHIC", "0") << text("1.6", "0.6", "URW GOTHIC", "0") << scale;
+    }
+}
+
+// Marks stacked far above or below their letter are ink of the text like any other: a
+// change to the text leaves none of them behind in the kept picture.
+void TestPreview::stackedMarksLeaveNothingBehind() {
+    QFETCH(QString, text);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, scale);
+    const double s = ViewScale::Factor(scale);
+    const QSize canvasSize(int(2.675 * 72 * s) + 4, int(2 * 72 * s) + 4);
+    const FontIndex fonts(QFontDatabase::families());
+    const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
+        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(kBackdrop);
+        QPainter painter(&canvas);
+        ItemBounds bounds;
+        PaintPreview(painter, canvasSize, rows, 2.675, 2, 72, s, bounds, &cache, kept);
+        return canvas;
+    };
+    ItemRows rows;
+    rows.addRow(before, QString(), QString(), text);
+    rows.addRow(rec({"RECTANGLE", "2.3", "1.5", "0.3", "0.3", "1", "0", "0", "1", "1"}));
+    PreviewCache kept;
+    RenderCache keptCache;
+    keptCache.setFonts(fonts);
+    paint(rows, keptCache, &kept);
+    rows.setCell(0, ItemRows::RecordCell, after);
+    const QImage fromKept = paint(rows, keptCache, &kept);
+    RenderCache freshCache;
+    freshCache.setFonts(fonts);
+    const QImage fresh = paint(rows, freshCache, nullptr);
+    QCOMPARE(kept.partDraws(), 1);
+    const QString differ = keptDiffers(fromKept, fresh);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
+}
+
+// Below 200 % the picture is drawn finer and averaged down, in parts too. A part drawn again
+// below a text's baseline holds the text's descenders where the whole picture has them,
+// wherever the baseline falls between two pixels.
+void TestPreview::textKeepsItsPlaceInAPartDrawnAgain() {
+    const QSize canvasSize(int(2.675 * 72) + 4, 72 + 4);
+    const FontIndex fonts(QFontDatabase::families());
+    const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
+        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(kBackdrop);
+        QPainter painter(&canvas);
+        ItemBounds bounds;
+        PaintPreview(painter, canvasSize, rows, 2.675, 1, 72, 1.0, bounds, &cache, kept);
+        return canvas;
+    };
+    // The label is drawn at two pixels to the point: the baseline steps through one pixel of
+    // that drawing in 128 steps.
+    QStringList differing;
+    for (int step = 0; step < 128; ++step) {
+        const double baseline = (60 + step / 128.0) / 144.0;
+        ItemRows rows;
+        rows.addRow(rec({"TEXT", "0.3", QString::number(baseline, 'g', 17), "20", "DEJAVU SANS", "0", "0", "0", "0",
+                         "0", "0", "0", "0"}),
+                    QString(), QString(), QStringLiteral("gjpqy gjpqy"));
+        // A bar a little below the baseline, across the descenders.
+        const QString bar = QString::number(baseline + 4.0 / 72, 'f', 6);
+        rows.addRow(rec({"RECTANGLE", "0.8", bar, "0.6", "0.01", "1", "0", "0", "1", "1"}));
+        PreviewCache kept;
+        RenderCache keptCache;
+        keptCache.setFonts(fonts);
+        paint(rows, keptCache, &kept);
+        rows.setCell(1, ItemRows::RecordCell, rec({"RECTANGLE", "0.8", bar, "0.6", "0.01", "1", "1", "0", "0", "1"}));
+        const QImage fromKept = paint(rows, keptCache, &kept);
+        RenderCache freshCache;
+        freshCache.setFonts(fonts);
+        const QImage fresh = paint(rows, freshCache, nullptr);
+        QCOMPARE(kept.partDraws(), 1);
+        const QString differ = keptDiffers(fromKept, fresh);
+        if (!differ.isEmpty())
+            differing << QStringLiteral("baseline %1/128 of a pixel: %2").arg(step).arg(differ);
+    }
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1String("; "))));
 }
 
 // On a screen of two device pixels to a canvas pixel the label is drawn at twice the

@@ -1,5 +1,6 @@
 #include "platform/Graphics.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -86,6 +87,24 @@ void Graphics::setAntiAliased(bool on) {
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, on);
 }
 
+// The weight a bold text asks of `family`: Bold, or the family's heaviest face where that lies
+// between regular and Bold (URW Gothic's Demi). Asked for Bold, Qt makes such a face up as bold
+// each device its own way: the PDF writer strikes each glyph twice, half a line apart, and the
+// screen thickens glyphs below 64 pixels and draws larger ones as they are, so paper came out
+// heavier than the preview, wider and further left. The heaviest face, asked for by its own
+// weight, is drawn as it is everywhere. A family with nothing heavier than regular is still
+// made bold by Qt.
+static QFont::Weight boldWeight(const QString &family) {
+    if (family.isEmpty())
+        return QFont::Bold;
+    int heaviest = 0;
+    for (const QString &style : QFontDatabase::styles(family))
+        heaviest = std::max(heaviest, QFontDatabase::weight(family, style));
+    if (heaviest > QFont::Normal && heaviest < QFont::Bold)
+        return QFont::Weight(heaviest);
+    return QFont::Bold;
+}
+
 // Text sizes are in the painter's units. QFont's point size is converted to pixels with the
 // device's resolution, so divide that out: the result is `size` units on any device.
 void Graphics::applyFont() {
@@ -112,7 +131,8 @@ void Graphics::applyFont() {
     const double size = std::min(double(m_textSize), kMaxTextSize);
     if (size > 0)
         font.setPointSizeF(size * 72.0 / dpi);
-    font.setBold(m_bold);
+    if (m_bold)
+        font.setWeight(boldWeight(m_family));
     font.setItalic(m_italic);
     // Unhinted outlines scale linearly, so a text measured at one size and drawn at ten times
     // that size (the preview) keeps its proportions, and preview and paper agree.

@@ -67,8 +67,7 @@ public:
     int reductionCount() const { return m_reductions.reductions(); }
 
 private:
-    friend PreviewPaint PaintPreview(QPainter &, QSize, const ItemRows &, double, double, double, double, ItemBounds &,
-                                     RenderCache *, PreviewCache *);
+    friend class PreviewPainter;  // one paint, step by step (Preview.cpp)
     struct Row {
         quint64 id = 0;           // the row's stable id: rows are matched by it, wherever they moved
         QString record, payload;  // the cells measured; held, so their buffers stay ours
