@@ -39,10 +39,12 @@ cores=$(nproc)
 
 if ((asan)); then
   dir=build-asan
+  what="sanitizer build (build-asan/)"
   source "$root/scripts/sanitizer-env.sh"
   configure=(-DCMAKE_CXX_COMPILER=clang++ -DQUILLET_SANITIZE=ON -DQUILLET_WERROR=ON)
 else
   dir=build
+  what="release build (build/)"
   configure=(-DQUILLET_WERROR=ON)
 fi
 if ((build)); then
@@ -74,17 +76,26 @@ for ((i = 0; i < cores; i++)); do
 done
 
 # The output ctest printed for one failed test (with --output-on-failure): from its result
-# line to the next result or start line, without the lines of cases that passed.
+# line to the next result or start line, without the lines of cases that passed; the last of
+# those is named at the end, which shows how far a test stopped for taking too long had come.
 failure_text() {
   local log=$1 name=$2
   awk -v name="$name" '
+    function finish() {
+      if (on && last != "") print "    (last case passed: " last ")"
+      on = 0
+      last = ""
+    }
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+      finish()
       on = ($0 ~ ("#[0-9]+: " name " ") && $0 !~ / Passed /)
       if (on) print
       next
     }
-    /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ { on = 0 }
-    on && !/^(PASS   :|QDEBUG :|QINFO  :)/ { print "    " $0 }
+    /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ { finish() }
+    on && /^PASS   : / { last = substr($0, 10); next }
+    on && !/^(QDEBUG :|QINFO  :)/ { print "    " $0 }
+    END { finish() }
   ' "$log"
 }
 
@@ -92,7 +103,7 @@ failed_runs=0
 failures=()  # "run test" pairs
 report=$logs/report.txt
 : >"$report"
-echo "stress: $runs runs of the $dir suite at ctest -j$((2 * cores)) beside $cores busy loops; logs in $logs"
+echo "stress: $runs runs of the $what suite at ctest -j$((2 * cores)) beside $cores busy loops; logs in $logs"
 for ((run = 1; run <= runs; run++)); do
   log=$logs/run-$run.log
   start=$SECONDS

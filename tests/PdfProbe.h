@@ -29,10 +29,12 @@ inline bool toolsAvailable() {
            !QStandardPaths::findExecutable("pdfinfo").isEmpty();
 }
 
+// The tool's output once it has ended, however long a loaded machine makes that (a tool that
+// hangs is stopped by CTest's guard); empty when it failed.
 inline QByteArray run(const QString &program, const QStringList &args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QByteArray();
     return p.readAllStandardOutput();
 }

@@ -67,20 +67,34 @@ class TestCupsPrint : public QObject {
         return out;
     }
 
-    // The finished PDF whose name carries `token`, waiting up to `seconds` for cups-pdf.
-    // Looks again whenever the folder or a file in it changes, not on a clock.
-    static QString waitForOutput(const QString &folder, const QString &token, int seconds, int pages) {
+    // Whether the queue still holds a job not finished (waiting or printing), whoever sent it.
+    static bool queueBusy() {
+        QProcess lpstat;
+        lpstat.setStandardErrorFile(QProcess::nullDevice());
+        lpstat.start("lpstat", {"-W", "not-completed", "-o", Queue});
+        return lpstat.waitForFinished(-1) && lpstat.exitStatus() == QProcess::NormalExit && lpstat.exitCode() == 0 &&
+               !lpstat.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+    // The finished PDF whose name carries `token`, waiting for cups-pdf as long as the queue
+    // has work: the job is among the queue's unfinished ones until cups-pdf has written it, and
+    // jobs of other programs may come first, so no clock tells how long that is. Looks again
+    // whenever the folder or a file in it changes, and every second while the queue is busy.
+    // Empty once the queue has nothing left to print and the file is not there, or not whole.
+    static QString waitForOutput(const QString &folder, const QString &token, int pages) {
         QFileSystemWatcher watcher;
         QDir().mkpath(folder);
         watcher.addPath(folder);
         QEventLoop loop;
         QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
         QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, &QEventLoop::quit);
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        deadline.start(seconds * 1000);
-        while (deadline.isActive()) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
+        poll.start(1000);
+        for (;;) {
+            // Asked before the look: when the queue is idle now, every job of ours ended before
+            // this look, so what the look does not find never comes.
+            const bool busy = queueBusy();
             const QFileInfoList files = QDir(folder).entryInfoList({"*" + token + "*.pdf"}, QDir::Files);
             for (const QFileInfo &f : files) {
                 // Watched before it is read, so a write that completes it after this look
@@ -92,9 +106,10 @@ class TestCupsPrint : public QObject {
                 if (count == pages)
                     return f.absoluteFilePath();
             }
+            if (!busy)
+                return QString();
             loop.exec();
         }
-        return QString();
     }
 
     // Dark runs of a scan line: [start, end) pixel pairs where grey is below `threshold`.
@@ -357,7 +372,7 @@ private slots:
         const QString token = m_paperJobs.value(QTest::currentDataTag());
         QVERIFY2(!token.isEmpty(), "the job was not sent");
         const QSizeF page = orientedSize(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        const QString pdf = waitForOutput(outputFolder(), token, 90, 1);
+        const QString pdf = waitForOutput(outputFolder(), token, 1);
         QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + token + " appeared"));
         const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });
 
@@ -435,7 +450,7 @@ private slots:
         QCOMPARE(outcome.labels, qint64(60));
 
         const QString folder = outputFolder();
-        const QString pdf = waitForOutput(folder, token, 90, 2);
+        const QString pdf = waitForOutput(folder, token, 2);
         QVERIFY2(!pdf.isEmpty(), qPrintable("no two-page PDF named after " + token + " appeared in " + folder));
         const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });
 
@@ -527,7 +542,7 @@ private slots:
         printer.setFullPage(true);
         QVERIFY(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF())));
         QVERIFY(PrintSheets(items, printer, layout, installedFonts()).ok);
-        const QString pdf = waitForOutput(outputFolder(), token, 90, 1);
+        const QString pdf = waitForOutput(outputFolder(), token, 1);
         QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + token + " appeared"));
         const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });
         const QImage img = PdfProbe::renderPage(pdf, 1, 144);
@@ -588,7 +603,7 @@ private slots:
                 return true;
             };
             w.PrintButton()->click();
-            const QString pdf = waitForOutput(outputFolder(), design, 90, 1);
+            const QString pdf = waitForOutput(outputFolder(), design, 1);
             QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + design + " appeared"));
             pdfs << pdf;
         }
