@@ -35,6 +35,8 @@ int main(int argc, char **argv) {
     }
     const QString folder = args[1];
     const QDir dir(folder);
+    // The test that started this copy; once it is gone nobody will let this copy go on.
+    const pid_t test = getppid();
     TemplateList list;
     list.ReadTemplates(folder);
 
@@ -65,8 +67,11 @@ int main(int argc, char **argv) {
             if (!mark.open(QIODevice::WriteOnly))
                 return 2;
             mark.close();
-            while (!QFileInfo::exists(dir.filePath(args[4] + QStringLiteral(".saved"))))
+            while (!QFileInfo::exists(dir.filePath(args[4] + QStringLiteral(".saved")))) {
+                if (getppid() != test)
+                    return 2;
                 QThread::msleep(1);
+            }
         }
     }
     return allSaved ? 0 : 1;
