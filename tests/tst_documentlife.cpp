@@ -659,9 +659,8 @@ private slots:
         // even by root (ENOTDIR).
         QTest::newRow("folder is a file") << "Not a folder"
                                           << "Not a folder/Kept.set" << false;
-        // A 255-byte name leaves no room for the temporary file written beside it.
-        const QString longName = QString(252, 'k') + "set";
-        QTest::newRow("no room for the temporary file") << longName << longName << false;
+        // A name longer than the system takes.
+        QTest::newRow("name too long") << "Kept.set" << QString(253, 'k') + ".set" << false;
         // No file of the process may grow past a few bytes while it saves, as on a full disk.
         QTest::newRow("the disk fills up") << "full/Kept.set"
                                            << "full/Kept.set" << true;
@@ -755,6 +754,22 @@ private slots:
         QVERIFY(readSetDocument(in, stored).complete);
         QCOMPARE(stored.rows.size(), 1);
         QCOMPARE(stored.leftMargin, QString("0.125"));
+    }
+
+    // A named pipe under the name is never replaced by a file: the save is refused saying what
+    // stands there, and the window keeps its changes.
+    void savingOntoANamedPipe() {
+        const QString pipe = path("saved onto a pipe.set");
+        QVERIFY(FifoTrap::make(pipe));
+        MainWindow *w = application->NewDocument();
+        sp->saveAnswers << pipe;
+        touchDesign(w);
+        w->FileSaveAs()->trigger();
+        QCOMPARE(sp->count("messageBox"), 1);
+        QCOMPARE(sp->lastMessage(), QString("The design was not saved, because \"saved onto a pipe.set\" could not be "
+                                            "written (it is a named pipe)."));
+        QVERIFY(w->isDirty());
+        QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
     }
 
     // A design named by a link is saved through it, to the file it leads to. A link to nothing,

@@ -82,17 +82,18 @@ private slots:
         PreferencesFile::Offsets offsets;
         QCOMPARE(PreferencesFile::read(dir.filePath("QuilletPrefs"), offsets), PreferencesFile::ReadStatus::Missing);
         QVERIFY(!PreferencesFile::write(dir.filePath("no-such-folder/QuilletPrefs"), offsets));
-        // A write that cannot finish leaves the old file whole. A name of 255 bytes leaves no
-        // room for the temporary file beside it, which fails even for root.
-        const QString path = dir.filePath(QString(255, 'p'));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(handBuilt(1, 2));
-        old.close();
-        QVERIFY(!PreferencesFile::write(path, {3, 4}));
-        QCOMPARE(PreferencesFile::read(path, offsets), PreferencesFile::ReadStatus::Read);
-        QCOMPARE(offsets.printerLeft, 1.0);
-        QCOMPARE(offsets.printerTop, 2.0);
+        // Something other than a file under the name (a pipe, or a link to a device: a common
+        // way to make a program forget its settings) is not replaced by the write at quit.
+        const QString pipe = dir.filePath("piped");
+        QVERIFY(FifoTrap::make(pipe));
+        QVERIFY(!PreferencesFile::write(pipe, {3, 4}));
+        QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+        const QString linked = dir.filePath("linked");
+        QVERIFY(QFile::link(pipe, linked));
+        QVERIFY(!PreferencesFile::write(linked, {3, 4}));
+        QVERIFY(QFileInfo(linked).isSymLink());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList({"linked", "piped"}));
 
         // Nor does a disk that fills up on the way (a file size limit plays it): the file's
         // 4,418 bytes fit a write buffer, and a flush that failed at the end once went unseen.

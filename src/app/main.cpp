@@ -6,8 +6,12 @@
 #include "app/App.h"
 #include "app/QtPlatform.h"
 #include "platform/HeapTuning.h"
+#include "platform/SafeSave.h"
 
 int main(int argc, char **argv) {
+    // A file size limit makes a save fail with its reason instead of ending the program with
+    // every window's unsaved work.
+    SafeSave::takeSizeLimitsAsErrors();
     // Print runs of many pages would otherwise return and fault in a 10 MB buffer per page.
     KeepLargeBlocksInHeap();
     // High-resolution displays: scale by the exact factor, before anything else of ours.

@@ -1,27 +1,15 @@
 #include "app/QtPlatform.h"
-#include "platform/RegularFile.h"
-#include "platform/SafeSave.h"
 #include "support/LocalHttpServer.h"
 #include "support/ScriptedPlatform.h"
-
-#include "FifoTrap.h"
-#include "FileSizeLimit.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QtTest>
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <thread>
-
-#include <fcntl.h>
 #include <unistd.h>
 
-class TestPlatform : public QObject {
+class TestQtPlatform : public QObject {
     Q_OBJECT
 private slots:
     void scriptedInstallsAndRestores();
@@ -38,16 +26,9 @@ private slots:
     void qtHttpFollowsRedirects();
     void qtHttpRefusesOversizedBody();
     void qtSaveDialogOpensInTheProposedFolder();
-    void regularFileReading_data();
-    void regularFileReading();
-    void regularFileNeverWaitsOnAPipe();
-    void safeSaveWhenTheDiskFills_data();
-    void safeSaveWhenTheDiskFills();
-    void safeSaveThroughLinks_data();
-    void safeSaveThroughLinks();
 };
 
-void TestPlatform::scriptedInstallsAndRestores() {
+void TestQtPlatform::scriptedInstallsAndRestores() {
     ScriptedPlatform outer;
     QCOMPARE(&platform(), static_cast<PlatformServices *>(&outer));
     QCOMPARE(&desktop(), static_cast<DesktopServices *>(&outer));
@@ -63,7 +44,7 @@ void TestPlatform::scriptedInstallsAndRestores() {
     QCOMPARE(&desktop(), static_cast<DesktopServices *>(&outer));
 }
 
-void TestPlatform::scriptedUnansweredDialogsCancel() {
+void TestQtPlatform::scriptedUnansweredDialogsCancel() {
     ScriptedPlatform sp;
     QPrinter printer;
     QColor colour(Qt::red);
@@ -77,7 +58,7 @@ void TestPlatform::scriptedUnansweredDialogsCancel() {
     QCOMPARE(sp.asked.size(), 6);
 }
 
-void TestPlatform::scriptedAnswersInOrderAndRecords() {
+void TestQtPlatform::scriptedAnswersInOrderAndRecords() {
     ScriptedPlatform sp;
     sp.promptAnswers << DesktopServices::AlternateButton << DesktopServices::ActionButton;
     sp.saveAnswers << "/x/a.set";
@@ -106,7 +87,7 @@ void TestPlatform::scriptedAnswersInOrderAndRecords() {
     QCOMPARE(sp.openedUrls.size(), 1);
 }
 
-void TestPlatform::scriptedFoldersAreInsideItsDirectory() {
+void TestQtPlatform::scriptedFoldersAreInsideItsDirectory() {
     QString root;
     {
         ScriptedPlatform sp;
@@ -122,7 +103,7 @@ void TestPlatform::scriptedFoldersAreInsideItsDirectory() {
     QVERIFY(!QFileInfo::exists(root));
 }
 
-void TestPlatform::scriptedHttpQueuedIsAsynchronous() {
+void TestQtPlatform::scriptedHttpQueuedIsAsynchronous() {
     ScriptedPlatform sp;
     HttpReply queued;
     queued.status = 200;
@@ -136,7 +117,7 @@ void TestPlatform::scriptedHttpQueuedIsAsynchronous() {
     QCOMPARE(got.first().url, QUrl("http://127.0.0.1/check"));
 }
 
-void TestPlatform::scriptedHttpHeldUntilReleased() {
+void TestQtPlatform::scriptedHttpHeldUntilReleased() {
     ScriptedPlatform sp;
     int calls = 0;
     HttpReply answer;
@@ -159,7 +140,7 @@ void TestPlatform::scriptedHttpHeldUntilReleased() {
 // The folder of the program's temporary copies (the help document): in the user's own cache,
 // entered by nobody else, and left as it is when the program ends, so a viewer still showing
 // the help keeps its file.
-void TestPlatform::qtTemporaryFolderIsPrivateAndOutlivesTheRun() {
+void TestQtPlatform::qtTemporaryFolderIsPrivateAndOutlivesTheRun() {
     QTemporaryDir home;
     const QString cache = home.filePath(QStringLiteral("cache"));
     const QByteArray previousCache = qgetenv("XDG_CACHE_HOME");
@@ -213,7 +194,7 @@ void TestPlatform::qtTemporaryFolderIsPrivateAndOutlivesTheRun() {
         qputenv("XDG_CACHE_HOME", previousCache);
 }
 
-void TestPlatform::qtClockAndSystem() {
+void TestQtPlatform::qtClockAndSystem() {
     QtPlatform qt;
     // The tick clock counts sixtieths of a second: wait until it has moved on by six ticks,
     // which no clock can do in less than a tenth of a second.
@@ -226,7 +207,7 @@ void TestPlatform::qtClockAndSystem() {
     QVERIFY(QFileInfo(qt.executableFolder()).isDir());
 }
 
-void TestPlatform::qtHttpGet() {
+void TestQtPlatform::qtHttpGet() {
     LocalHttpServer server(
         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n"
         "Connection: close\r\n\r\nLATEST");
@@ -248,7 +229,7 @@ void TestPlatform::qtHttpGet() {
 }
 
 // How answers are framed and what counts as a failure (status 0, nothing else).
-void TestPlatform::qtHttpReadsTheAnswer_data() {
+void TestQtPlatform::qtHttpReadsTheAnswer_data() {
     QTest::addColumn<QByteArray>("response");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -299,7 +280,7 @@ void TestPlatform::qtHttpReadsTheAnswer_data() {
     QTest::newRow("nothing") << QByteArray() << 0 << QByteArray();
 }
 
-void TestPlatform::qtHttpReadsTheAnswer() {
+void TestQtPlatform::qtHttpReadsTheAnswer() {
     QFETCH(QByteArray, response);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -320,7 +301,7 @@ void TestPlatform::qtHttpReadsTheAnswer() {
 }
 
 // Redirects are followed (the reply names the address asked for), a loop only so far.
-void TestPlatform::qtHttpFollowsRedirects() {
+void TestQtPlatform::qtHttpFollowsRedirects() {
     LocalHttpServer target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nLATEST");
     LocalHttpServer redirect("HTTP/1.1 302 Found\r\nLocation: " + target.url("/there").toEncoded() +
                              "\r\nContent-Length: 0\r\n\r\n");
@@ -349,7 +330,7 @@ void TestPlatform::qtHttpFollowsRedirects() {
     QCOMPARE(loop.requests().size(), 11);
 }
 
-void TestPlatform::qtHttpRefusesOversizedBody() {
+void TestQtPlatform::qtHttpRefusesOversizedBody() {
     const QByteArray body(QtPlatform::MaxHttpBody + 1024, 'x');
     LocalHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
                            "\r\nConnection: close\r\n\r\n" + body);
@@ -367,7 +348,7 @@ void TestPlatform::qtHttpRefusesOversizedBody() {
 
 // A proposed absolute path opens the save dialog in that file's folder with its name filled
 // in; a folder that is gone leaves the name alone.
-void TestPlatform::qtSaveDialogOpensInTheProposedFolder() {
+void TestQtPlatform::qtSaveDialogOpensInTheProposedFolder() {
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).filePath("designs");
     QVERIFY(QDir().mkpath(folder));
@@ -401,242 +382,5 @@ void TestPlatform::qtSaveDialogOpensInTheProposedFolder() {
     QCOMPARE(shownName, QString("Old.set"));
 }
 
-Q_DECLARE_METATYPE(RegularFile::Status)
-
-void TestPlatform::regularFileReading_data() {
-    using S = RegularFile::Status;
-    QTest::addColumn<QString>("what");  // what stands under the name (made in the test)
-    QTest::addColumn<qint64>("maxBytes");
-    QTest::addColumn<RegularFile::Status>("status");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("file") << "file" << qint64(100) << S::Opened << QByteArray("0123456789");
-    QTest::newRow("exactly the limit") << "file" << qint64(10) << S::Opened << QByteArray("0123456789");
-    QTest::newRow("a byte over the limit") << "file" << qint64(9) << S::TooLarge << QByteArray();
-    QTest::newRow("empty file") << "empty" << qint64(0) << S::Opened << QByteArray();
-    QTest::newRow("link to a file") << "link" << qint64(100) << S::Opened << QByteArray("0123456789");
-    QTest::newRow("nothing") << "missing" << qint64(100) << S::Missing << QByteArray();
-    QTest::newRow("link to nothing") << "dangling" << qint64(100) << S::Missing << QByteArray();
-    QTest::newRow("below a file") << "below a file" << qint64(100) << S::Missing << QByteArray();
-    QTest::newRow("no name") << "" << qint64(100) << S::Missing << QByteArray();
-    QTest::newRow("folder") << "folder" << qint64(100) << S::NotRegular << QByteArray();
-    QTest::newRow("pipe") << "pipe" << qint64(100) << S::NotRegular << QByteArray();
-    QTest::newRow("/dev/null") << "/dev/null" << qint64(100) << S::NotRegular << QByteArray();
-    QTest::newRow("/dev/zero, endless") << "/dev/zero" << qint64(100) << S::NotRegular << QByteArray();
-    // A system file that claims no size but has content: the limit holds all the same.
-    QTest::newRow("claims nothing, holds more") << "/proc/self/status" << qint64(10) << S::TooLarge << QByteArray();
-}
-
-void TestPlatform::regularFileReading() {
-    QFETCH(QString, what);
-    QFETCH(qint64, maxBytes);
-    QFETCH(RegularFile::Status, status);
-    QFETCH(QByteArray, bytes);
-    QTemporaryDir dir;
-    const QString file = dir.filePath("file");
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("0123456789");
-    }
-    QString path;
-    if (what.startsWith('/')) {
-        if (!QFileInfo::exists(what))
-            QSKIP("not on this system");
-        path = what;
-    } else if (what == "file") {
-        path = file;
-    } else if (what == "empty") {
-        path = dir.filePath("empty");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    } else if (what == "link") {
-        path = dir.filePath("link");
-        QVERIFY(QFile::link(file, path));
-    } else if (what == "missing") {
-        path = dir.filePath("missing");
-    } else if (what == "dangling") {
-        path = dir.filePath("dangling");
-        QVERIFY(QFile::link(dir.filePath("missing"), path));
-    } else if (what == "below a file") {
-        path = file + "/inside";
-    } else if (what == "folder") {
-        path = dir.filePath("folder");
-        QVERIFY(QDir().mkpath(path));
-    } else if (what == "pipe") {
-        path = dir.filePath("pipe");
-        QVERIFY(FifoTrap::make(path));
-    }
-
-    QByteArray got("stale");
-    QCOMPARE(RegularFile::readAll(path, maxBytes, got), status);
-    QCOMPARE(got, bytes);
-
-    QFile opened;
-    const RegularFile::Status openStatus = RegularFile::open(path, opened);
-    QCOMPARE(openStatus, status == RegularFile::Status::TooLarge ? RegularFile::Status::Opened : status);
-    QCOMPARE(opened.isOpen(), openStatus == RegularFile::Status::Opened);
-    if (opened.isOpen() && what != "/proc/self/status")
-        QCOMPARE(opened.readAll(), QByteArray("0123456789").left(int(QFileInfo(path).size())));
-}
-
-// Opening a pipe for reading waits for a writer; neither the open nor the whole read may.
-void TestPlatform::regularFileNeverWaitsOnAPipe() {
-    QTemporaryDir dir;
-    const QString pipe = dir.filePath("pipe");
-    QVERIFY(FifoTrap::make(pipe));
-    RegularFile::Status read = RegularFile::Status::Opened;
-    RegularFile::Status opened = RegularFile::Status::Opened;
-    QVERIFY(FifoTrap::returnsOnItsOwn(pipe, [&] {
-        QByteArray bytes;
-        read = RegularFile::readAll(pipe, 100, bytes);
-        QFile file;
-        opened = RegularFile::open(pipe, file);
-    }));
-    QCOMPARE(read, RegularFile::Status::NotRegular);
-    QCOMPARE(opened, RegularFile::Status::NotRegular);
-
-    // The trap itself: a plain open waits, and the watchdog is what lets it go; an open that
-    // does not wait is left alone however long the reader keeps the pipe.
-    QVERIFY(!FifoTrap::returnsOnItsOwn(pipe, [&] {
-        QFile file(pipe);
-        if (file.open(QIODevice::ReadOnly))
-            file.readAll();
-    }));
-    std::atomic<int> looks{0};
-    QVERIFY(FifoTrap::returnsOnItsOwn(
-        pipe,
-        [&] {
-            const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            QVERIFY(fd >= 0);
-            // Kept while the watchdog looks twice, so one look began with the pipe open.
-            for (const int seen = looks; looks < seen + 2;)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ::close(fd);
-        },
-        &looks));
-}
-
-static QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-// A save replaces the file whole or not at all. A file system that takes only part of the
-// bytes (full, over a quota or a size limit) leaves the old file as it was, no temporary file
-// behind, and says why. The size limit plays the full disk: a small save that fits Qt's write
-// buffer was once reported saved over an emptied file.
-void TestPlatform::safeSaveWhenTheDiskFills_data() {
-    QTest::addColumn<int>("room");  // bytes a file may hold
-    QTest::addColumn<int>("size");  // bytes saved
-    QTest::addColumn<bool>("saved");
-    QTest::newRow("room for nothing") << 0 << 87 << false;
-    QTest::newRow("room for part of a small file") << 10 << 87 << false;
-    QTest::newRow("room for all but the last byte") << 86 << 87 << false;
-    QTest::newRow("room for part of the preferences") << 100 << 4418 << false;
-    QTest::newRow("room for part of a file larger than any buffer") << 4096 << 1000000 << false;
-    QTest::newRow("room for the whole file") << 87 << 87 << true;
-    QTest::newRow("room enough, nothing to save") << 0 << 0 << true;
-}
-
-void TestPlatform::safeSaveWhenTheDiskFills() {
-    QFETCH(int, room);
-    QFETCH(int, size);
-    QFETCH(bool, saved);
-    QTemporaryDir dir;
-    const QString file = dir.filePath("kept.set");
-    const QByteArray old("the design as it was stored");
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(old), old.size());
-    }
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char('a' + i % 26);
-
-    bool result = !saved;
-    bool limited = false;
-    QString error;
-    {
-        FileSizeLimit full{rlim_t(room)};
-        limited = full.isSet();
-        if (limited)
-            result = SafeSave::write(file, bytes, &error);
-    }
-    QVERIFY(limited);
-    QCOMPARE(result, saved);
-    QCOMPARE(fileBytes(file), saved ? bytes : old);
-    QCOMPARE(error, saved ? QString() : QString::fromLocal8Bit(std::strerror(EFBIG)));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"kept.set"});
-}
-
-// A link under the name is saved through to the file it leads to and stays a link. A link that
-// leads to no file is refused with the reason and nothing is created where it points: in a
-// shared folder someone else may have planted it, aiming at a name in the saver's home.
-void TestPlatform::safeSaveThroughLinks_data() {
-    QTest::addColumn<QString>("what");  // what stands under the name (made in the test)
-    QTest::addColumn<bool>("saved");
-    QTest::newRow("a new name") << "new" << true;
-    QTest::newRow("link to a file") << "link" << true;
-    QTest::newRow("relative link to a file") << "relative link" << true;
-    QTest::newRow("link to a link to a file") << "chain" << true;
-    QTest::newRow("link to nothing") << "dangling" << false;
-    QTest::newRow("relative link to nothing") << "relative dangling" << false;
-    QTest::newRow("link to a link to nothing") << "dangling chain" << false;
-    QTest::newRow("link to itself") << "loop" << false;
-}
-
-void TestPlatform::safeSaveThroughLinks() {
-    QFETCH(QString, what);
-    QFETCH(bool, saved);
-    QTemporaryDir shared;
-    QTemporaryDir home;
-    const QString name = shared.filePath("labels.set");
-    const QString target = home.filePath("theirs.set");
-    const QString hop = shared.filePath("hop");
-    const bool relative = what.startsWith("relative");
-    // The file the save writes, or would write.
-    const QString written = what == "new" || what == "loop" ? name
-                            : relative                      ? shared.filePath("sub/theirs.set")
-                                                            : target;
-    QVERIFY(QDir().mkpath(shared.filePath("sub")));
-    if (what != "new" && what != "loop" && !what.contains("dangling")) {
-        QFile f(written);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
-    auto symlink = [](const char *to, const QString &at) {
-        return ::symlink(to, QFile::encodeName(at).constData()) == 0;
-    };
-    if (what == "link" || what == "dangling") {
-        QVERIFY(QFile::link(target, name));
-    } else if (relative) {
-        QVERIFY(symlink("sub/theirs.set", name));
-    } else if (what == "chain" || what == "dangling chain") {
-        QVERIFY(QFile::link(target, hop));
-        QVERIFY(QFile::link(hop, name));
-    } else if (what == "loop") {
-        QVERIFY(symlink("labels.set", name));
-    }
-
-    QString error;
-    QCOMPARE(SafeSave::write(name, "new design", &error), saved);
-    QCOMPARE(SafeSave::target(name).isEmpty(), !saved);
-    if (saved) {
-        QCOMPARE(error, QString());
-        QCOMPARE(fileBytes(written), QByteArray("new design"));
-        QCOMPARE(QFileInfo(name).isSymLink(), what != "new");
-        QCOMPARE(SafeSave::target(name), written);
-    } else {
-        QVERIFY2(error.contains("link"), qPrintable(error));
-        QVERIFY(!QFileInfo::exists(written));
-        QVERIFY(QFileInfo(name).isSymLink());
-        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-        if (what != "loop")
-            QVERIFY2(error.contains(QDir::toNativeSeparators(written)), qPrintable(error));
-    }
-}
-
-QTEST_MAIN(TestPlatform)
-#include "tst_platform.moc"
+QTEST_MAIN(TestQtPlatform)
+#include "tst_qtplatform.moc"
