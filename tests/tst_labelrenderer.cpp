@@ -118,6 +118,8 @@ private slots:
     void largePicturesDecodedOncePerRun();
     void picturesKeptAtTheirDrawnSize_data();
     void picturesKeptAtTheirDrawnSize();
+    void reducedPicturesLookAsTheWholeReduced_data();
+    void reducedPicturesLookAsTheWholeReduced();
     void recordsSplitOncePerCache();
     void keptFontsDrawAsFreshOnes();
     void contextKeepsLastSettings();
@@ -865,6 +867,47 @@ void TestLabelRenderer::picturesKeptAtTheirDrawnSize() {
     painter.end();
     QCOMPARE(cache.decodeCount(), 1);
     QCOMPARE(QColor(page.pixel(30, 30)), QColor(200, 40, 20));
+}
+
+void TestLabelRenderer::reducedPicturesLookAsTheWholeReduced_data() {
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("opaque: reduced as it is decoded") << QImage::Format_RGB32;
+    QTest::newRow("with transparency: reduced from the whole") << QImage::Format_ARGB32;
+}
+
+// A picture kept reduced has the pixels smooth scaling of the whole picture gives, to a level
+// or two of a colour component: thin stripes, a thick ring and a gradient, reduced sixfold.
+void TestLabelRenderer::reducedPicturesLookAsTheWholeReduced() {
+    QFETCH(QImage::Format, format);
+    QImage image(1440, 1152, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 3 ? 250 : 10, y * 255 / image.height(), (x / 7 + y / 5) % 2 ? 40 : 220));
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::darkGreen, 30));
+        p.drawEllipse(100, 100, 1240, 952);
+    }
+    ItemRows rows;
+    rows.addRow(rec({"PICTURE", "0.5", "0.4", "1", "0.8", "0"}), QString(), QString(),
+                PictureBytes::toCell(PictureBytes::encode(image)));
+    RenderCache cache;
+    const QImage kept = cache.picture(0, rows.cell(0, ItemRows::PayloadCell), QSize(240, 192));
+    const QImage whole = image.scaled(240, 192, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(kept.size(), whole.size());
+    double sum = 0;
+    int most = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = kept.pixel(x, y), b = whole.pixel(x, y);
+            for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                sum += std::abs(d);
+                most = std::max(most, std::abs(d));
+            }
+        }
+    const double mean = sum / (3.0 * whole.width() * whole.height());
+    QVERIFY2(mean <= 1.0 && most <= 3, qPrintable(QStringLiteral("mean %1, most %2").arg(mean).arg(most)));
 }
 
 // A run splits each record once; a row whose text changes, or that moves, is read anew.
