@@ -100,8 +100,8 @@ bool writeDesign(const QString &path, const QByteArray &png, int pictures) {
     doc.printerLeft = doc.printerTop = QStringLiteral("0");
     for (int i = 0; i < pictures; ++i) {
         const double x = 0.6 + 1.05 * (i % kColumns), y = 0.5 + 0.85 * (i / kColumns);
-        doc.rows.append({QStringLiteral("PICTURE\t%1\t%2\t1\t0.8\t0").arg(x).arg(y),
-                         PictureBytes::toCell(withComment(png, i))});
+        doc.rows.append(
+            {QStringLiteral("PICTURE\t%1\t%2\t1\t0.8\t0").arg(x).arg(y), PictureBytes::toCell(withComment(png, i))});
     }
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && writeSetDocument(file, doc);
@@ -200,7 +200,8 @@ int main(int argc, char **argv) {
     for (int n : {1, 4, 16})
         for (const char *what : {"open", "print"}) {
             QProcess child;
-            child.start(qapp.applicationFilePath(), {QString::fromLatin1(what), dir.filePath(QStringLiteral("pictures%1.set").arg(n))});
+            child.start(qapp.applicationFilePath(),
+                        {QString::fromLatin1(what), dir.filePath(QStringLiteral("pictures%1.set").arg(n))});
             if (!child.waitForFinished(-1) || child.exitCode() != 0) {
                 out << n << " " << what << ": failed\n";
                 continue;
