@@ -116,6 +116,10 @@ private slots:
     void pictures();
     void pictureDecodedOncePerCache();
     void largePicturesDecodedOncePerRun();
+    void picturesKeptAtTheirDrawnSize_data();
+    void picturesKeptAtTheirDrawnSize();
+    void reducedPicturesLookAsTheWholeReduced_data();
+    void reducedPicturesLookAsTheWholeReduced();
     void recordsSplitOncePerCache();
     void keptFontsDrawAsFreshOnes();
     void contextKeepsLastSettings();
@@ -811,6 +815,99 @@ void TestLabelRenderer::largePicturesDecodedOncePerRun() {
     for (const QPoint corner : {QPoint(0, 0), QPoint(324, 324)})
         for (int i = 0; i < 3; ++i)
             QCOMPARE(QColor(page.pixel(corner.x() + 18 + 36 * i, corner.y() + 18)), colours[i]);
+}
+
+void TestLabelRenderer::picturesKeptAtTheirDrawnSize_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<double>("deviceScale");  // device pixels per painter unit
+    QTest::addColumn<double>("perPoint");     // the placement's picture pixels per point (0: the device's)
+    QTest::addColumn<QSize>("kept");
+    // The item is 1 x 0.8 inch: 72 x 57.6 points.
+    QTest::newRow("printer at 1200 dpi") << QSize(2400, 1920) << false << 1200.0 / 72 << 0.0 << QSize(1200, 960);
+    QTest::newRow("printer, with transparency") << QSize(2400, 1920) << true << 1200.0 / 72 << 0.0 << QSize(1200, 960);
+    QTest::newRow("image at a pixel a point") << QSize(2400, 1920) << false << 1.0 << 0.0 << QSize(72, 58);
+    QTest::newRow("preview") << QSize(2400, 1920) << false << 1.0 << 10.0 << QSize(720, 576);
+    QTest::newRow("small picture stays as it is") << QSize(300, 200) << false << 1200.0 / 72 << 0.0 << QSize(300, 200);
+    QTest::newRow("wider than needed only") << QSize(3000, 500) << false << 1200.0 / 72 << 0.0 << QSize(1200, 500);
+}
+
+// A picture larger than its item shows is kept reduced to the item's drawn size at the
+// resolution asked for or, by default, the device's: never as decoded, never enlarged. The
+// next label draws it from what was kept.
+void TestLabelRenderer::picturesKeptAtTheirDrawnSize() {
+    QFETCH(QSize, picture);
+    QFETCH(bool, transparent);
+    QFETCH(double, deviceScale);
+    QFETCH(double, perPoint);
+    QFETCH(QSize, kept);
+    QImage image(picture, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 20));
+    if (transparent) {  // a clear corner, away from the pixel looked at below
+        QPainter clear(&image);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        clear.fillRect(picture.width() - 100, picture.height() - 100, 100, 100, Qt::transparent);
+    }
+    ItemRows rows;
+    rows.addRow(rec({"PICTURE", "0.5", "0.4", "1", "0.8", "0"}), QString(), QString(),
+                PictureBytes::toCell(PictureBytes::encode(image)));
+    RenderCache cache;
+    QImage page = blank(200, 200);
+    QPainter painter(&page);
+    painter.scale(deviceScale, deviceScale);
+    Graphics g(&painter, installedFonts());
+    LabelPlacement place = paper();
+    place.picturePixelsPerPoint = perPoint;
+    place.xScale = place.yScale = perPoint > 0 ? perPoint : 1;
+    for (int label = 0; label < 3; ++label) {
+        place.labelIndex = label;
+        DrawLabel(rows, g, place, nullptr, &cache);
+        QCOMPARE(cache.pictureSizes(), QVector<QSize>{kept});
+    }
+    painter.end();
+    QCOMPARE(cache.decodeCount(), 1);
+    QCOMPARE(QColor(page.pixel(30, 30)), QColor(200, 40, 20));
+}
+
+void TestLabelRenderer::reducedPicturesLookAsTheWholeReduced_data() {
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("opaque: reduced as it is decoded") << QImage::Format_RGB32;
+    QTest::newRow("with transparency: reduced from the whole") << QImage::Format_ARGB32;
+}
+
+// A picture kept reduced has the pixels smooth scaling of the whole picture gives, to a level
+// or two of a colour component: thin stripes, a thick ring and a gradient, reduced sixfold.
+void TestLabelRenderer::reducedPicturesLookAsTheWholeReduced() {
+    QFETCH(QImage::Format, format);
+    QImage image(1440, 1152, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 3 ? 250 : 10, y * 255 / image.height(), (x / 7 + y / 5) % 2 ? 40 : 220));
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::darkGreen, 30));
+        p.drawEllipse(100, 100, 1240, 952);
+    }
+    ItemRows rows;
+    rows.addRow(rec({"PICTURE", "0.5", "0.4", "1", "0.8", "0"}), QString(), QString(),
+                PictureBytes::toCell(PictureBytes::encode(image)));
+    RenderCache cache;
+    const QImage kept = cache.picture(0, rows.cell(0, ItemRows::PayloadCell), QSize(240, 192));
+    const QImage whole = image.scaled(240, 192, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(kept.size(), whole.size());
+    double sum = 0;
+    int most = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = kept.pixel(x, y), b = whole.pixel(x, y);
+            for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                sum += std::abs(d);
+                most = std::max(most, std::abs(d));
+            }
+        }
+    const double mean = sum / (3.0 * whole.width() * whole.height());
+    QVERIFY2(mean <= 1.0 && most <= 3, qPrintable(QStringLiteral("mean %1, most %2").arg(mean).arg(most)));
 }
 
 // A run splits each record once; a row whose text changes, or that moves, is read anew.

@@ -613,8 +613,9 @@ void TestPreview::picturesDecodedOncePerChange() {
     }
 }
 
-// Nudging a picture's size in its editor repaints at every step: the picture as decoded is
-// kept while it is being reduced, so each new size is reduced from it, not decoded again; a
+// Nudging a picture's size in its editor repaints at every step. The first paint decodes the
+// picture straight to the size it is shown at; once its size changes it is decoded whole and
+// kept while it is being reduced, so each later size is reduced from it, not decoded again; a
 // repaint that needs no new copy gives it up.
 void TestPreview::resizedPictureNotDecodedAgain() {
     QImage image(800, 600, QImage::Format_RGB32);
@@ -630,6 +631,7 @@ void TestPreview::resizedPictureNotDecodedAgain() {
         QPainter painter(&canvas);
         return PaintPreview(painter, canvas.size(), rows, 1, 1, 72, 1, bounds, &cache).drawn;
     };
+    int decodes = 1;
     for (const char *size : {"0.5", "0.501", "0.502", "0.9", "0.2"}) {
         rows.setCell(0, ItemRows::RecordCell, rec({"PICTURE", "0.5", "0.5", size, size, "0"}));
         QVERIFY(paint());
@@ -637,11 +639,12 @@ void TestPreview::resizedPictureNotDecodedAgain() {
         const int half = int(QString(size).toDouble() * 36);
         QCOMPARE(QColor(canvas.pixel(36 + half - 2, 36 - half + 2)), QColor(Qt::blue));
         QCOMPARE(QColor(canvas.pixel(36 + half + 2, 36)), QColor(Qt::white));
-        QCOMPARE(cache.decodeCount(), 1);
+        QCOMPARE(cache.decodeCount(), decodes);
+        decodes = 2;
     }
     QVERIFY(paint());
     QVERIFY(cache.pictureBytes() < image.sizeInBytes() / 10);
-    QCOMPARE(cache.decodeCount(), 1);
+    QCOMPARE(cache.decodeCount(), 2);
 }
 
 void TestPreview::looksAsTheTenTimesPicture_data() {

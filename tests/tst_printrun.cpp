@@ -299,12 +299,13 @@ private slots:
         QVERIFY2(expect(runs(false, 190), boxDown), qPrintable(show(runs(false, 190))));
     }
 
-    // A picture drawn on every label of a run goes into the PDF once, as it was decoded: at
-    // its own resolution and compressed without loss.
+    // A picture drawn on every label of a run goes into the PDF once, compressed without loss:
+    // at its own resolution when the printer's dots are finer, reduced to them when they are
+    // not (0.8 x 0.5 inch at 1200 dpi: 960 x 600).
     void picturesEmbeddedOnce() {
         ItemRows items;
-        const QSize sizes[] = {QSize(120, 80), QSize(90, 60)};
-        for (int i = 0; i < 2; ++i) {
+        const QSize sizes[] = {QSize(120, 80), QSize(90, 60), QSize(1600, 1000)};
+        for (int i = 0; i < 3; ++i) {
             QImage picture(sizes[i], QImage::Format_RGB32);
             for (int y = 0; y < picture.height(); ++y)
                 for (int x = 0; x < picture.width(); ++x)
@@ -325,7 +326,7 @@ private slots:
             const auto m = it.next();
             images << m.captured(1) + "x" + m.captured(2);
         }
-        QCOMPARE(images, (QStringList{"120x80", "90x60"}));
+        QCOMPARE(images, (QStringList{"120x80", "90x60", "960x600"}));
         QVERIFY(!bytes.contains("/DCTDecode"));
     }
 

@@ -82,6 +82,7 @@ public:
     // With measuring on, nothing is drawn: the text measures and the settings work as ever, so
     // the renderer records its item bounds without painting a pixel.
     void setMeasuring(bool on) { m_measuring = on; }
+    bool measuring() const { return m_measuring; }
     // Drawing for a screen that shows it pixel for pixel (painter units are device pixels),
     // as faithfully as a drawing many times finer averaged down to it: texts whose size is not
     // a whole number of pixels drawn from the next whole size up (on other devices from a

@@ -74,17 +74,70 @@ QByteArray encode(const QImage &image) {
     return bytes;
 }
 
-QImage decode(const QByteArray &bytes) {
+namespace {
+
+// A reader of the PNG `bytes` in `buffer`, with the picture's size and format read from its
+// header; false when they hold no picture, or one larger than a file chosen as a picture may be.
+bool openPng(const QByteArray &bytes, QBuffer &buffer, QImageReader &reader, QSize *size) {
     if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
+        return false;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    ++decodes;
-    QImageReader reader(&buffer, "PNG");
+    reader.setDevice(&buffer);
+    reader.setFormat("PNG");
     reader.setDecideFormatFromContent(false);
     prepare(reader);
+    *size = reader.size();
+    if (!size->isValid())
+        return false;
+    const qint64 mostPixels = MaxDecodedBytes / bytesPerPixel(reader.imageFormat());
+    return double(size->width()) * double(size->height()) <= double(mostPixels);
+}
+
+}  // namespace
+
+QImage decode(const QByteArray &bytes) {
+    QBuffer buffer;
+    QImageReader reader;
+    QSize size;
+    if (!openPng(bytes, buffer, reader, &size))
+        return QImage();
+    ++decodes;
     return reader.read();
+}
+
+QSize reducedSize(QSize original, QSize atMost) {
+    return QSize(std::min(original.width(), std::max(1, atMost.width())),
+                 std::min(original.height(), std::max(1, atMost.height())));
+}
+
+QImage decodeReduced(const QByteArray &bytes, QSize atMost, QSize *original) {
+    QBuffer buffer;
+    QImageReader reader;
+    QSize size;
+    if (original)
+        *original = QSize();
+    if (!openPng(bytes, buffer, reader, &size))
+        return QImage();
+    if (original)
+        *original = size;
+    const QSize reduced = reducedSize(size, atMost);
+    ++decodes;
+    if (reduced == size)
+        return reader.read();
+    // Qt reduces eight-bit colour without transparency as it decodes, averaging whole rows and
+    // columns of the picture into each pixel: what smooth scaling of the whole gives, to a level
+    // of a colour component. It would reduce colour with transparency the same way, mixing the
+    // colour of invisible pixels into visible ones, so that is reduced from the whole instead,
+    // as are the other kinds of picture, which Qt decodes whole in any case.
+    if (reader.imageFormat() == QImage::Format_RGB32) {
+        reader.setScaledSize(reduced);
+        return reader.read();
+    }
+    const QImage whole = reader.read();
+    if (whole.isNull())
+        return QImage();
+    return whole.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 Picture readAnyFormat(QIODevice *device, const QByteArray &suffix) {

@@ -28,6 +28,16 @@ QByteArray encode(const QImage &image);
 // The image of PNG bytes; a null image when they are empty, not a PNG, or too large. The
 // format is named, never guessed.
 QImage decode(const QByteArray &bytes);
+// The size of `original` reduced to at most `atMost` pixels on each side: never enlarged, so a
+// side already within it keeps its size.
+QSize reducedSize(QSize original, QSize atMost);
+// The image of PNG bytes reduced to at most `atMost` pixels on each side (reducedSize), the
+// whole picture averaged into each pixel; a null image as for decode, and for a picture too
+// large to decode whole even when it would be reduced. A picture of eight-bit colour without
+// transparency (what a photo or a flat picture is stored as) is reduced row by row as it is
+// decoded, so the picture as decoded is never held; any other is decoded whole, reduced, and
+// let go. `original` receives the picture's own size.
+QImage decodeReduced(const QByteArray &bytes, QSize atMost, QSize *original = nullptr);
 // How many pictures decode has decoded in this process (tests and benchmarks count with it).
 int decodeCount();
 

@@ -5,6 +5,8 @@
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
 
+#include <QPaintDevice>
+#include <QPainter>
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
@@ -97,6 +99,34 @@ void drawText(Graphics &g, const RecordFields &r, const QString &text, int row, 
     }
 }
 
+// Whole pixels for a length of `v` pixels: at least one, and within what a QSize holds.
+int wholePixels(double v) {
+    const double up = std::ceil(std::abs(v) - 1e-6);
+    return up >= 1 ? int(std::min(up, 1e9)) : 1;
+}
+
+// The most pixels a picture drawn into `b` needs: its drawn size at the resolution the
+// placement asks for (the preview's, whatever its scale, within what its largest picture
+// holds), or else at the resolution of the device drawn on, where one unit is as many device
+// pixels as the painter's transformation makes it (a printer page in points: the printer's
+// dots).
+QSize pictureRequest(Graphics &g, const Box &b, double width, double height, const LabelPlacement &p) {
+    if (p.picturePixelsPerPoint > 0) {
+        double w = wholePixels(p.unitPixels * width * p.picturePixelsPerPoint);
+        double h = wholePixels(p.unitPixels * height * p.picturePixelsPerPoint);
+        if (w * h > double(PictureCache::MaxCopyPixels)) {
+            const double k = std::sqrt(double(PictureCache::MaxCopyPixels) / (w * h));
+            w = std::max(1.0, std::floor(w * k));
+            h = std::max(1.0, std::floor(h * k));
+        }
+        return QSize(int(w), int(h));
+    }
+    const QPainter *painter = g.painter();
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QRectF device = painter->combinedTransform().mapRect(QRectF(b.left, b.top, b.width, b.height));
+    return QSize(wholePixels(device.width() * ratio), wholePixels(device.height() * ratio));
+}
+
 void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int row, const LabelPlacement &p,
                  ItemBounds *bounds, RenderCache &pictures) {
     const double width = r.number(PictureF::Width), height = r.number(PictureF::Height);
@@ -105,19 +135,12 @@ void drawPicture(Graphics &g, const RecordFields &r, const QString &payload, int
     g.setPenHeight(1);
     const Box b =
         boxAt(r.number(PictureF::StartX) - width / 2, r.number(PictureF::StartY) - height / 2, width, height, p);
-    // A box with no area draws nothing, so its picture need not be decoded either.
+    // A box with no area draws nothing, so its picture need not be decoded either; nor does
+    // a context that only measures.
     const bool drawable = std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.width) &&
                           std::isfinite(b.height) && b.width > 0 && b.height > 0;
-    if (!payload.isEmpty() && drawable) {
-        QSize atMost;  // empty: as decoded
-        if (p.picturePixelsPerPoint > 0) {
-            const auto pixels = [&p](double points) {
-                const double v = std::ceil(std::abs(points) * p.picturePixelsPerPoint);
-                return v >= 1 ? int(std::min(v, 1e9)) : 1;
-            };
-            atMost = QSize(pixels(p.unitPixels * width), pixels(p.unitPixels * height));
-        }
-        const QImage image = pictures.picture(row, payload, atMost);
+    if (!payload.isEmpty() && drawable && !g.measuring()) {
+        const QImage image = pictures.picture(row, payload, pictureRequest(g, b, width, height, p));
         if (!image.isNull())
             g.drawImage(image, QRectF(0, 0, image.width(), image.height()), QRectF(b.left, b.top, b.width, b.height));
     }
@@ -167,7 +190,8 @@ QImage RenderCache::picture(int row, const QString &payloadCell, QSize atMost) {
     QImage image;
     if (split.picture && split.pictureRequest == atMost && m_pictures.held(split.picture, payloadCell, &image))
         return image;
-    image = m_pictures.image(payloadCell, atMost, &split.picture);
+    const bool resizing = split.picture && m_pictures.holds(split.picture, payloadCell);
+    image = m_pictures.image(payloadCell, atMost, &split.picture, resizing);
     split.pictureRequest = atMost;
     return image;
 }

@@ -60,7 +60,8 @@ public:
     // The picture of a payload cell (PNG bytes) as decoded; a null image when it holds no picture.
     QImage picture(const QString &payloadCell) { return m_pictures.image(payloadCell, QSize()); }
     // The picture of row `row`'s payload cell, reduced to at most `atMost` pixels on each side
-    // unless `atMost` is empty. An unchanged row finds its picture without reading its bytes.
+    // unless `atMost` is empty. An unchanged row finds its picture without reading its bytes; a
+    // row whose picture was drawn at another size just before is being resized (PictureCache).
     QImage picture(int row, const QString &payloadCell, QSize atMost);
     // The fields of `cell`, the record cell of row `row`.
     const RecordFields &record(int row, const QString &cell);
@@ -74,6 +75,8 @@ public:
     int splitCount() const { return m_splits; }
     int size() const { return m_pictures.size(); }
     qint64 pictureBytes() const { return m_pictures.bytes(); }
+    // The pixel sizes of the pictures kept, most recently used first.
+    QVector<QSize> pictureSizes() const { return m_pictures.sizes(); }
 
 private:
     PictureCache m_pictures;
@@ -94,9 +97,11 @@ struct LabelPlacement {
     double width = 0, height = 0;   // label size in sheet units (the width centres texts)
     qint64 labelIndex = 0;          // running label number of a print run (0 for the preview)
     double unitPixels = 72.0;       // points per sheet unit; nothing is drawn unless above 0
-    // Pixels per point of its drawn size that a picture needs at most; 0 draws pictures as
-    // decoded. The preview never shows more than ten and draws a copy reduced to that; a print
-    // run draws every picture at its own resolution, which the device receives without loss.
+    // Pixels per point of its drawn size that a picture needs at most; 0 for the resolution of
+    // the device drawn on. Every picture is drawn from a copy reduced to that (never enlarged).
+    // The preview never shows more than ten pixels per point and asks for that whatever its
+    // scale, so a new scale reduces nothing again; a print run asks for the printer's dots,
+    // which it sends the device without loss.
     double picturePixelsPerPoint = 0;
 };
 

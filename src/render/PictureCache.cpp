@@ -7,24 +7,10 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <vector>
 
 namespace {
-
-// The size of a copy of an `original` picture for at most `atMost` pixels on each side and
-// PictureCache::MaxCopyPixels in all; the original's own size when it needs no reducing.
-QSize copySize(QSize original, QSize atMost) {
-    double w = std::min(original.width(), atMost.width());
-    double h = std::min(original.height(), atMost.height());
-    if (w * h > double(PictureCache::MaxCopyPixels)) {
-        const double k = std::sqrt(double(PictureCache::MaxCopyPixels) / (w * h));
-        w = std::max(1.0, std::floor(w * k));
-        h = std::max(1.0, std::floor(h * k));
-    }
-    return QSize(int(w), int(h));
-}
 
 qint64 textBytes(const QString &text) { return qint64(text.size()) * qint64(sizeof(QChar)); }
 
@@ -84,7 +70,7 @@ PictureCache::Entries::iterator PictureCache::find(const QString &payload, QSize
         // The picture as decoded serves every request it fits, and so does a payload that
         // holds no picture.
         if (!it->request.isValid() && request.isValid() &&
-            (image.isNull() || copySize(image.size(), request) == image.size()))
+            (image.isNull() || PictureBytes::reducedSize(image.size(), request) == image.size()))
             return it;
     }
     return m_entries.end();
@@ -144,42 +130,16 @@ void PictureCache::trim() {
     }
 }
 
-QImage PictureCache::image(const QString &payloadCell, QSize atMost, quint64 *id) {
+QImage PictureCache::image(const QString &payloadCell, QSize atMost, quint64 *id, bool resizing) {
     if (id)
         *id = 0;
     if (payloadCell.isEmpty())
         return QImage();
     const QSize request = atMost.isEmpty() ? QSize() : atMost;
     Entries::iterator it = find(payloadCell, request);
-    bool added = false;
-    if (it == m_entries.end()) {
-        Entries::iterator decoded = request.isValid() ? find(payloadCell, QSize()) : m_entries.end();
-        QImage shared;
-        if (decoded == m_entries.end() && request.isValid() && heldElsewhere(payloadCell, request, &shared)) {
-            it = insert(payloadCell, request, shared);
-            added = true;
-        } else {
-            if (decoded == m_entries.end()) {
-                if (!heldElsewhere(payloadCell, QSize(), &shared)) {
-                    ++m_decodes;
-                    shared = PictureBytes::decode(PictureBytes::fromCell(payloadCell));
-                }
-                decoded = insert(payloadCell, QSize(), shared);
-                added = true;
-            } else {
-                touch(decoded, false);
-            }
-            const QImage &source = decoded->image;
-            if (!request.isValid() || source.isNull() || copySize(source.size(), request) == source.size()) {
-                it = decoded;
-            } else {
-                const QImage copy =
-                    source.scaled(copySize(source.size(), request), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                it = insert(payloadCell, request, copy);
-                added = true;
-            }
-        }
-    }
+    const bool added = it == m_entries.end();
+    if (added)
+        it = make(payloadCell, request, resizing);
     touch(it, true);
     if (id)
         *id = it->id;
@@ -189,6 +149,68 @@ QImage PictureCache::image(const QString &payloadCell, QSize atMost, quint64 *id
     if (added && !m_inLabel)
         trim();
     return result;
+}
+
+PictureCache::Entries::iterator PictureCache::make(const QString &payload, QSize request, bool resizing) {
+    QImage image;
+    if (request.isValid() && heldElsewhere(payload, request, &image))
+        return insert(payload, request, image);
+    // A copy made for a request at least as large on both sides holds every pixel this one
+    // needs: the same picture drawn again, smaller.
+    if (request.isValid())
+        for (quint64 other : m_byPayload.value(payload)) {
+            const Entries::iterator larger = m_byId.value(other);
+            const QSize made = larger->request;
+            if (made.isValid() && made.width() >= request.width() && made.height() >= request.height()) {
+                touch(larger, false);
+                const QSize size = PictureBytes::reducedSize(larger->image.size(), request);
+                return insert(payload, request,
+                              larger->image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            }
+        }
+    // The picture as decoded: held already, asked for as such, or decoded whole to reduce the
+    // sizes of a picture being resized from.
+    Entries::iterator whole = find(payload, QSize());
+    if (whole == m_entries.end()) {
+        if (heldElsewhere(payload, QSize(), &image) || !request.isValid() || resizing) {
+            if (image.isNull()) {
+                ++m_decodes;
+                image = PictureBytes::decode(PictureBytes::fromCell(payload));
+            }
+            whole = request.isValid() ? insertSource(payload, image) : insert(payload, QSize(), image);
+        }
+    }
+    if (whole != m_entries.end()) {
+        touch(whole, false);
+        const QImage &source = whole->image;
+        if (!request.isValid() || source.isNull() ||
+            PictureBytes::reducedSize(source.size(), request) == source.size()) {
+            whole->source = false;  // drawn as it is
+            return whole;
+        }
+        return insert(payload, request,
+                      source.scaled(PictureBytes::reducedSize(source.size(), request), Qt::IgnoreAspectRatio,
+                                    Qt::SmoothTransformation));
+    }
+    // Straight to the size asked for.
+    ++m_decodes;
+    QSize original;
+    image = PictureBytes::decodeReduced(PictureBytes::fromCell(payload), request, &original);
+    // A picture no larger than asked for is the picture as decoded, and serves every request it
+    // fits; so does a payload that holds no picture.
+    return insert(payload, image.isNull() || image.size() == original ? QSize() : request, image);
+}
+
+PictureCache::Entries::iterator PictureCache::insertSource(const QString &payload, const QImage &image) {
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        const auto next = std::next(it);
+        if (it->source)
+            remove(it);
+        it = next;
+    }
+    const Entries::iterator it = insert(payload, QSize(), image);
+    it->source = true;
+    return it;
 }
 
 bool PictureCache::held(quint64 id, const QString &payloadCell, QImage *image) {
@@ -202,6 +224,18 @@ bool PictureCache::held(quint64 id, const QString &payloadCell, QImage *image) {
     touch(it, true);
     *image = it->image;
     return true;
+}
+
+bool PictureCache::holds(quint64 id, const QString &payloadCell) const {
+    const auto found = m_byId.constFind(id);
+    return found != m_byId.constEnd() && sameBuffer(found.value()->payload, payloadCell);
+}
+
+QVector<QSize> PictureCache::sizes() const {
+    QVector<QSize> result;
+    for (const Entry &e : m_entries)
+        result << e.image.size();
+    return result;
 }
 
 void PictureCache::beginLabel() {

@@ -1,19 +1,24 @@
 #pragma once
 // Decoded pictures of payload cells, kept between labels within a budget of bytes.
 //
-// A print run draws the same pictures on every label, and a camera's photo of 6000 x 4000
-// pixels takes 96 MB and about half a second to decode: each picture must be decoded once
-// per run, whatever its size, even when the pictures of one label together need more than
-// the budget. So nothing is given up while a label is drawn, and when it ends the cache
-// keeps the pictures it drew for the next label, whatever their size, and the pictures it
-// decoded only to reduce them as far as the budget allows, least recently used going first.
-// Everything else the label did not use goes.
+// What is kept of a picture is what a label can show of it: the picture reduced to the size
+// its item is drawn at, in the pixels of the device drawn on (never enlarged: a picture smaller
+// than that is kept as it is). A flat 8000 x 8000 picture drawn an inch wide takes 256 MB as
+// decoded, 4.6 MB at a printer's 1200 dots per inch and 1.7 MB at the preview's ten pixels per
+// point. Pictures are decoded one at a time, straight to that size where the PNG allows it
+// (PictureBytes::decodeReduced), so opening or printing a design of many large pictures holds
+// at most one of them as decoded, for as long as it takes to reduce it.
 //
-// The preview shows a picture at no more than ten pixels per point of its drawn size, so it
-// asks for a copy reduced to that size: repaints draw from the small copies and decode
-// nothing until a picture's bytes change. The picture as decoded stays only while labels
-// keep reducing it (a picture whose size is being changed step by step is reduced again at
-// every step, not decoded again); once a repaint finds all its copies made, it goes.
+// A print run draws the same pictures on every label: each picture must be decoded once per
+// run, and drawn from one image (so a PDF embeds it once), even when the pictures of one label
+// together need more than the budget. So nothing is given up while a label is drawn, and when
+// it ends the cache keeps the pictures it drew for the next label, whatever their size, and
+// other copies as far as the budget allows, least recently used going first. Everything else
+// the label did not use goes.
+//
+// A picture whose drawn size is being changed step by step (a size nudged in its editor) would
+// be decoded again at every step: once its size changes, the picture as decoded is kept and each
+// new size reduced from it, the only picture so kept. It goes once a label no longer reduces it.
 //
 // The caches of one thread share what they hold: a cache about to decode a payload first
 // looks in the others for a picture of that very text (the same buffer, which an unchanged
@@ -39,7 +44,7 @@ public:
     // Pictures kept between labels at most, whatever their size: the picture editor may try
     // many small pictures before one is kept.
     static constexpr int MaxKept = 64;
-    // Pixels of a reduced copy at most (as many as the preview's largest off-screen picture).
+    // Pixels of a copy the preview asks for at most (as many as its largest off-screen picture).
     static constexpr qint64 MaxCopyPixels = 8'000'000;
 
     // A cache is used on the thread that made it.
@@ -50,12 +55,16 @@ public:
 
     // The picture of a payload cell (PNG bytes), as decoded when `atMost` is empty, otherwise
     // reduced to at most `atMost` pixels on each side (never enlarged). A null image when the
-    // cell holds no picture. `id` receives what `held` finds it again by.
-    QImage image(const QString &payloadCell, QSize atMost, quint64 *id = nullptr);
+    // cell holds no picture. `id` receives what `held` finds it again by. `resizing` tells that
+    // the picture was drawn at another size just before (see above): it is then decoded whole
+    // and kept to reduce the next sizes from.
+    QImage image(const QString &payloadCell, QSize atMost, quint64 *id = nullptr, bool resizing = false);
     // Whether the cache still holds the image that `image` gave with `id` for this very text
     // of `payloadCell` (the same buffer, as an unchanged row hands back), and that image: found
     // without reading the payload's bytes again, which for a photo are megabytes.
     bool held(quint64 id, const QString &payloadCell, QImage *image);
+    // The same question, leaving the cache as it is.
+    bool holds(quint64 id, const QString &payloadCell) const;
 
     // Around the drawing of one label: nothing is given up in between; endLabel keeps the
     // pictures drawn, and those reduced within the budget. Outside a label, every new
@@ -67,6 +76,8 @@ public:
     int decodes() const { return m_decodes; }
     qint64 bytes() const { return m_bytes; }
     int size() const { return int(m_entries.size()); }
+    // The pixel sizes of the pictures held, most recently used first.
+    QVector<QSize> sizes() const;
     qint64 budget() const { return m_budget; }
 
 private:
@@ -78,6 +89,7 @@ private:
         qint64 bytes = 0;
         quint64 usedIn = 0;   // the label that last asked for it, to draw or to reduce
         quint64 drawnIn = 0;  // the label that last drew it
+        bool source = false;  // a picture as decoded kept only to reduce from while it is resized
     };
     using Entries = std::list<Entry>;  // most recently used first
 
@@ -86,11 +98,16 @@ private:
     // buffer) and `request` (empty: as decoded); false when none does.
     bool heldElsewhere(const QString &payload, QSize request, QImage *image) const;
     Entries::iterator insert(const QString &payload, QSize request, const QImage &image);
+    // A new entry for `request`: shared from another cache, reduced from the picture as
+    // decoded, or decoded.
+    Entries::iterator make(const QString &payload, QSize request, bool resizing);
     void touch(Entries::iterator it, bool drawn);
     // Gives up the least recently used pictures until the budget holds, sparing those the
     // label being drawn has drawn.
     void trim();
     void remove(Entries::iterator it);
+    // The picture of `payload` as decoded, kept to reduce from, in place of any other so kept.
+    Entries::iterator insertSource(const QString &payload, const QImage &image);
 
     qint64 m_budget;
     qint64 m_bytes = 0;

@@ -144,9 +144,10 @@ PrintOutcome PrintSheets(const ItemRows &items, QPrinter &printer, const PrintLa
 
     Graphics g(&painter, fonts);
     g.setAntiAliased(true);
-    // Each picture is decoded once for the whole run, so the PDF embeds it once. The item
-    // bounds of printed labels are of no use to anyone (the preview keeps its own), so none
-    // are measured.
+    // Each picture is decoded once for the whole run, reduced to what the printer's dots show
+    // of it, and drawn from that one image, so the PDF embeds it once. The item bounds of
+    // printed labels are of no use to anyone (the preview keeps its own), so none are
+    // measured.
     RenderCache cache;
     outcome = DrawPrintRun(
         items, g, layout, [&printer] { return printer.newPage(); }, nullptr, &cache);
