@@ -284,8 +284,8 @@ BENCHMARK(BM_PreviewRescale)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(bench
 }
 
 // A keystroke into the text in the middle of a design on the 4 x 3 inch label, at 100 % in a
-// canvas that shows the label's upper part (697 x 200), right after (not timed): 0, another
-// keystroke; 1, a paint that drew the label whole at the same scale (the canvas a pixel
+// canvas that shows the label's upper part (697 x 200), once keystrokes went before it, right
+// after (not timed): 0, another keystroke; 1, a paint that drew the label whole at the same scale (the canvas a pixel
 // taller or shorter in turn, as while the window is resized); 2, a paint at 101 % and one back
 // at 100 % (the view scale moved and back). range: items, what came before.
 void BM_PreviewKeystroke(benchmark::State &state) {
@@ -308,6 +308,9 @@ void BM_PreviewKeystroke(benchmark::State &state) {
         PaintPreview(painter, image.size(), rows, 4, 3, 72, scale, bounds, &cache, &kept);
     };
     paintOn(canvas, 1.0);
+    // A letter typed and erased: what comes before each keystroke then follows a keystroke.
+    previewKeystroke(rows, row, false, canvas, 1.0, cache, kept, bounds);
+    previewKeystroke(rows, row, true, canvas, 1.0, cache, kept, bounds);
     bool erase = false;
     int keystrokes = 0;
     const int wholeBefore = kept.pictureDraws();
