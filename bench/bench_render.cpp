@@ -127,8 +127,8 @@ void BM_PaintPreview(benchmark::State &state) {
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        last = PaintPreview(painter, canvas.size(), rows, square ? side : 2.675, square ? side : 1, 72, scale, bounds,
-                            &cache);
+        last = PaintPreview(painter, canvas.size(), rows,
+                            LabelView{square ? side : 2.675, square ? side : 1, 72, scale}, bounds, &cache);
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -169,7 +169,7 @@ void BM_PaintPreviewPhotos(benchmark::State &state) {
     const auto paint = [&] {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, 2.625, 1, 72, 1.0, bounds, &cache);
+        PaintPreview(painter, canvas.size(), rows, LabelView{2.625, 1, 72, 1.0}, bounds, &cache);
     };
     paint();  // the first paint decodes every picture in any case
     const int before = cache.decodeCount();
@@ -212,7 +212,8 @@ void BM_PreviewRepaint(benchmark::State &state) {
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, 1.0, bounds, &cache, &kept);
+        PaintPreview(painter, canvas.size(), rows, LabelView{label.width, label.height, 72, 1.0}, bounds, &cache,
+                     &kept);
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -232,7 +233,8 @@ void BM_PreviewFirstPaint(benchmark::State &state) {
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, 1.0, bounds, &cache, nullptr);
+        PaintPreview(painter, canvas.size(), rows, LabelView{label.width, label.height, 72, 1.0}, bounds, &cache,
+                     nullptr);
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -254,8 +256,8 @@ void BM_PreviewRescale(benchmark::State &state) {
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, odd ? 1.01 : 1.0, bounds, &cache,
-                     &kept);
+        PaintPreview(painter, canvas.size(), rows, LabelView{label.width, label.height, 72, odd ? 1.01 : 1.0}, bounds,
+                     &cache, &kept);
         painter.end();
         odd = !odd;
         benchmark::DoNotOptimize(canvas.constBits());
@@ -280,7 +282,7 @@ BENCHMARK(BM_PreviewRescale)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(bench
     rows.setCell(row, ItemRows::PayloadCell, text);
     canvas.fill(Qt::lightGray);
     QPainter painter(&canvas);
-    PaintPreview(painter, canvas.size(), rows, 4, 3, 72, scale, bounds, &cache, &kept);
+    PaintPreview(painter, canvas.size(), rows, LabelView{4, 3, 72, scale}, bounds, &cache, &kept);
 }
 
 // A keystroke into the text in the middle of a design on the 4 x 3 inch label, at 100 % in a
@@ -305,7 +307,7 @@ void BM_PreviewKeystroke(benchmark::State &state) {
     const auto paintOn = [&](QImage &image, double scale) {
         image.fill(Qt::lightGray);
         QPainter painter(&image);
-        PaintPreview(painter, image.size(), rows, 4, 3, 72, scale, bounds, &cache, &kept);
+        PaintPreview(painter, image.size(), rows, LabelView{4, 3, 72, scale}, bounds, &cache, &kept);
     };
     paintOn(canvas, 1.0);
     // A letter typed and erased: what comes before each keystroke then follows a keystroke.
