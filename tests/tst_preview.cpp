@@ -1008,9 +1008,9 @@ void TestPreview::fontsChangedDrawLabelAgain() {
     freshCache.setFonts(FontIndex(QFontDatabase::families()));
     const QImage fresh = paint(rows, freshCache, nullptr);
     QVERIFY2(!keptDiffers(before, fresh).isEmpty(), "the fonts draw the text alike");
-    QCOMPARE(kept.pictureDraws(), 2);
     const QString differ = keptDiffers(fromKept, fresh);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    QCOMPARE(kept.pictureDraws(), 2);
 }
 
 // On a screen of two device pixels to a canvas pixel the label is drawn at twice the

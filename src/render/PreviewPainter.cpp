@@ -282,10 +282,15 @@ bool PreviewPainter::redraw(const QRect &region) {
     Graphics g(&painter, m_render.fonts());
     g.setAntiAliased(true);
     g.setForScreen(&kept.reductions());
-    // Rows in list order: all of them, or those that touch the part drawn.
-    for (int i = 0; i < m_count; ++i)
-        if (all || onPicture(kept.row(i).ink).intersects(region))
+    // Rows in list order: all of them, or those that touch the part drawn. The pixels a row
+    // touches reach less than two beyond its ink: a row whose ink lies further off is passed
+    // by without finding them.
+    const QRectF near = QRectF(region).adjusted(-3, -3, 3, 3);
+    for (int i = 0; i < m_count; ++i) {
+        const QRectF &ink = kept.row(i).ink;
+        if (all || (ink.intersects(near) && onPicture(ink).intersects(region)))
             DrawLabelRows(m_rows, g, m_place, nullptr, &m_render, i, i + 1);
+    }
     // The label's outline on top of the items, a tenth of a point wide as in a picture of
     // ten pixels to the point; where that is less than a pixel the frame drawn on the
     // canvas covers it.
