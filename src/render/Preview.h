@@ -84,6 +84,8 @@ public:
         qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         bool inked = false;  // whether `ink` is known for the drawing kept
         QRectF ink;          // where drawing the row lands, in pixels of the picture, not clipped to it
+        QRect pixels;        // the pixels `ink` covers on a picture of the size `pixelsOf`
+        QSize pixelsOf;
     };
     // What a picture and its rows' ink are drawn from: the label, the picture's pixels per
     // point, the whole multiple of them it is drawn at, the fonts.

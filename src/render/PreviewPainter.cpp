@@ -214,6 +214,16 @@ QRect PreviewPainter::onPicture(const QRectF &ink) const {
     return clipped.toAlignedRect().adjusted(-1, -1, 1, 1) & m_whole;
 }
 
+// The pixels of the picture a row's drawing touches, found again only for a picture of
+// another size.
+const QRect &PreviewPainter::pixelsOf(PreviewCache::Row &row) {
+    if (row.pixelsOf != m_pictureSize) {
+        row.pixels = onPicture(row.ink);
+        row.pixelsOf = m_pictureSize;
+    }
+    return row.pixels;
+}
+
 // What to draw: nothing when the picture shows the rows as they are; the pixels the changed
 // rows touched before and touch now when that is small; otherwise the whole.
 QRect PreviewPainter::findRegion() {
@@ -222,15 +232,15 @@ QRect PreviewPainter::findRegion() {
         return m_whole;
     if (m_changedRows.isEmpty() && m_oldInk.isEmpty() && m_oldCells.isEmpty())
         return QRect();
-    // A row's ink is found when a row first changes after the row was drawn from other cells
-    // or the picture from another drawing: then for every such row, as it was drawn (the rows
-    // that went or changed from the cells they were drawn from), so that a part drawn again
-    // holds every row that touches it.
+    // What a row touches is found when a change first needs it, once for its cells and the
+    // drawing: for every row not found since, and for the rows that went or changed from the
+    // cells they were drawn from, so that a part drawn again holds every row that touches it.
     for (int i = 0; i < m_count; ++i) {
         PreviewCache::Row &row = kept.row(i);
         if (!row.inked) {
             row.ink = inkOf(m_rows, i, &m_render);
             row.inked = true;
+            row.pixelsOf = QSize();
         }
     }
     if (!m_oldCells.isEmpty()) {
@@ -246,7 +256,7 @@ QRect PreviewPainter::findRegion() {
     for (const QRectF &r : std::as_const(m_oldInk))
         region |= onPicture(r);
     for (int i : std::as_const(m_changedRows))
-        region |= onPicture(kept.row(i).ink);
+        region |= pixelsOf(kept.row(i));
     // Beyond a third of the picture, drawing rows one by one to find the part saves little.
     if (qint64(region.width()) * region.height() * 3 > qint64(m_whole.width()) * m_whole.height())
         region = m_whole;
@@ -282,15 +292,10 @@ bool PreviewPainter::redraw(const QRect &region) {
     Graphics g(&painter, m_render.fonts());
     g.setAntiAliased(true);
     g.setForScreen(&kept.reductions());
-    // Rows in list order: all of them, or those that touch the part drawn. The pixels a row
-    // touches reach less than two beyond its ink: a row whose ink lies further off is passed
-    // by without finding them.
-    const QRectF near = QRectF(region).adjusted(-3, -3, 3, 3);
-    for (int i = 0; i < m_count; ++i) {
-        const QRectF &ink = kept.row(i).ink;
-        if (all || (ink.intersects(near) && onPicture(ink).intersects(region)))
+    // Rows in list order: all of them, or those that touch the part drawn.
+    for (int i = 0; i < m_count; ++i)
+        if (all || pixelsOf(kept.row(i)).intersects(region))
             DrawLabelRows(m_rows, g, m_place, nullptr, &m_render, i, i + 1);
-    }
     // The label's outline on top of the items, a tenth of a point wide as in a picture of
     // ten pixels to the point; where that is less than a pixel the frame drawn on the
     // canvas covers it.

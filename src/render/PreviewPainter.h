@@ -40,6 +40,7 @@ private:
     LabelPlacement placementAt(double pixelsPerPoint) const;
     QRectF inkOf(const ItemRows &from, int row, RenderCache *cache);
     QRect onPicture(const QRectF &ink) const;
+    const QRect &pixelsOf(PreviewCache::Row &row);
     // A row that went or changed: what its drawing touched on the kept picture, known or to
     // be found from the cells it was drawn from.
     void forget(const PreviewCache::Row &row);
