@@ -127,8 +127,8 @@ void BM_PaintPreview(benchmark::State &state) {
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        last = PaintPreview(painter, canvas.size(), rows, square ? side : 2.675, square ? side : 1, 72, scale, bounds,
-                            &cache);
+        last = PaintPreview(painter, canvas.size(), rows,
+                            LabelView{square ? side : 2.675, square ? side : 1, 72, scale}, bounds, &cache);
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -169,7 +169,7 @@ void BM_PaintPreviewPhotos(benchmark::State &state) {
     const auto paint = [&] {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, 2.625, 1, 72, 1.0, bounds, &cache);
+        PaintPreview(painter, canvas.size(), rows, LabelView{2.625, 1, 72, 1.0}, bounds, &cache);
     };
     paint();  // the first paint decodes every picture in any case
     const int before = cache.decodeCount();
@@ -212,7 +212,8 @@ void BM_PreviewRepaint(benchmark::State &state) {
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, 1.0, bounds, &cache, &kept);
+        PaintPreview(painter, canvas.size(), rows, LabelView{label.width, label.height, 72, 1.0}, bounds, &cache,
+                     &kept);
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -232,7 +233,8 @@ void BM_PreviewFirstPaint(benchmark::State &state) {
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, 1.0, bounds, &cache, nullptr);
+        PaintPreview(painter, canvas.size(), rows, LabelView{label.width, label.height, 72, 1.0}, bounds, &cache,
+                     nullptr);
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -254,8 +256,8 @@ void BM_PreviewRescale(benchmark::State &state) {
     for (auto _ : state) {
         canvas.fill(Qt::lightGray);
         QPainter painter(&canvas);
-        PaintPreview(painter, canvas.size(), rows, label.width, label.height, 72, odd ? 1.01 : 1.0, bounds, &cache,
-                     &kept);
+        PaintPreview(painter, canvas.size(), rows, LabelView{label.width, label.height, 72, odd ? 1.01 : 1.0}, bounds,
+                     &cache, &kept);
         painter.end();
         odd = !odd;
         benchmark::DoNotOptimize(canvas.constBits());
@@ -266,6 +268,75 @@ void BM_PreviewRescale(benchmark::State &state) {
     state.counters["reductions"] = kept.reductionCount();
 }
 BENCHMARK(BM_PreviewRescale)->ArgsProduct({{20, 200, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// One keystroke at the preview's level: the text of `row` gets a letter more or one less, and
+// the preview paints. Not inlined, so an instruction count can be limited to it
+// (valgrind --tool=callgrind --toggle-collect='*previewKeystroke*').
+[[gnu::noinline]] void previewKeystroke(ItemRows &rows, int row, bool erase, QImage &canvas, double scale,
+                                        RenderCache &cache, PreviewCache &kept, ItemBounds &bounds) {
+    QString text = rows.cell(row, ItemRows::PayloadCell);
+    if (erase)
+        text.chop(1);
+    else
+        text += QLatin1Char('x');
+    rows.setCell(row, ItemRows::PayloadCell, text);
+    canvas.fill(Qt::lightGray);
+    QPainter painter(&canvas);
+    PaintPreview(painter, canvas.size(), rows, LabelView{4, 3, 72, scale}, bounds, &cache, &kept);
+}
+
+// A keystroke into the text in the middle of a design on the 4 x 3 inch label, at 100 % in a
+// canvas that shows the label's upper part (697 x 200), once keystrokes went before it, right
+// after (not timed): 0, another keystroke; 1, a paint that drew the label whole at the same scale (the canvas a pixel
+// taller or shorter in turn, as while the window is resized); 2, a paint at 101 % and one back
+// at 100 % (the view scale moved and back). range: items, what came before.
+void BM_PreviewKeystroke(benchmark::State &state) {
+    const int items = int(state.range(0));
+    const int before = int(state.range(1));
+    ItemRows rows;
+    makeDesign(rows, items, kLabels[1]);
+    int row = items / 2;
+    while (!rows.cell(row, ItemRows::RecordCell).startsWith(QLatin1String("TEXT")))
+        ++row;
+    QImage canvas(QSize(697, 200), QImage::Format_ARGB32_Premultiplied);
+    QImage resized(QSize(697, 201), QImage::Format_ARGB32_Premultiplied);
+    RenderCache cache;
+    cache.setFonts(installedFonts());
+    PreviewCache kept;
+    ItemBounds bounds;
+    const auto paintOn = [&](QImage &image, double scale) {
+        image.fill(Qt::lightGray);
+        QPainter painter(&image);
+        PaintPreview(painter, image.size(), rows, LabelView{4, 3, 72, scale}, bounds, &cache, &kept);
+    };
+    paintOn(canvas, 1.0);
+    // A letter typed and erased: what comes before each keystroke then follows a keystroke.
+    previewKeystroke(rows, row, false, canvas, 1.0, cache, kept, bounds);
+    previewKeystroke(rows, row, true, canvas, 1.0, cache, kept, bounds);
+    bool erase = false;
+    int keystrokes = 0;
+    const int wholeBefore = kept.pictureDraws();
+    for (auto _ : state) {
+        if (before != 0) {
+            state.PauseTiming();
+            if (before == 1) {
+                paintOn(resized, 1.0);
+            } else {
+                paintOn(canvas, 1.01);
+            }
+            paintOn(canvas, 1.0);
+            state.ResumeTiming();
+        }
+        previewKeystroke(rows, row, erase, canvas, 1.0, cache, kept, bounds);
+        erase = !erase;
+        ++keystrokes;
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    state.counters["items"] = items;
+    state.counters["keystrokes"] = keystrokes;
+    state.counters["whole draws"] = kept.pictureDraws() - wholeBefore;
+}
+BENCHMARK(BM_PreviewKeystroke)->ArgsProduct({{20, 200, 2000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // A keystroke in a text editor of a design window: the key reaches the editor's text field,
 // the editor writes the row's cells, the item list updates and the preview repaints, all in

@@ -110,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         QPainter canvas(&canvasImage);
         ItemBounds bounds;
         const double scale = ViewScale::Factor(doc.yScale);
-        const PreviewPaint paint = PaintPreview(canvas, canvasImage.size(), rows, geo.labelWidth, geo.labelHeight,
-                                                geo.unitPixels, scale, bounds, &cache);
+        const PreviewPaint paint =
+            PaintPreview(canvas, canvasImage.size(), rows,
+                         LabelView{geo.labelWidth, geo.labelHeight, geo.unitPixels, scale}, bounds, &cache);
         for (const QPointF &click : {QPointF(0, 0), QPointF(3, 4), QPointF(7.5, 7.5)}) {
             const int hit = PreviewHitTest(click.x(), click.y(), scale, paint.pixelsPerPoint, bounds, rows.count());
             FUZZ_CHECK(hit >= -1 && hit < rows.count(), QString::number(hit));

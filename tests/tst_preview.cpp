@@ -34,8 +34,8 @@ Painted paintPreview(const ItemRows &rows, double w, double h, double unitPixels
     out.canvas = QImage(canvasSize, QImage::Format_ARGB32_Premultiplied);
     out.canvas.fill(kBackdrop);
     QPainter painter(&out.canvas);
-    out.paint =
-        PaintPreview(painter, canvasSize, rows, w, h, unitPixels, ViewScale::Factor(scaleText), bounds, nullptr);
+    out.paint = PaintPreview(painter, canvasSize, rows, LabelView{w, h, unitPixels, ViewScale::Factor(scaleText)},
+                             bounds, nullptr);
     return out;
 }
 
@@ -414,6 +414,9 @@ private slots:
     void stackedMarksLeaveNothingBehind_data();
     void stackedMarksLeaveNothingBehind();
     void textKeepsItsPlaceInAPartDrawnAgain();
+    void keptInkOutlivesAWholeDrawing_data();
+    void keptInkOutlivesAWholeDrawing();
+    void fontsChangedDrawLabelAgain();
     void highDensityScreen();
     void doubleClick_data();
     void doubleClick();
@@ -589,7 +592,7 @@ void TestPreview::picturesDecodedOncePerChange() {
     const auto paint = [&] {
         canvas.fill(kBackdrop);
         QPainter painter(&canvas);
-        return PaintPreview(painter, canvas.size(), rows, 2, 0.5, 72, 1, bounds, &cache).drawn;
+        return PaintPreview(painter, canvas.size(), rows, LabelView{2, 0.5, 72, 1}, bounds, &cache).drawn;
     };
     // At 100 % a point is a canvas pixel: the pictures' centres lie at 18, 54, 90 and 126.
     const auto shows = [&](const QVector<QColor> &colours) {
@@ -629,7 +632,7 @@ void TestPreview::resizedPictureNotDecodedAgain() {
     const auto paint = [&] {
         canvas.fill(kBackdrop);
         QPainter painter(&canvas);
-        return PaintPreview(painter, canvas.size(), rows, 1, 1, 72, 1, bounds, &cache).drawn;
+        return PaintPreview(painter, canvas.size(), rows, LabelView{1, 1, 72, 1}, bounds, &cache).drawn;
     };
     int decodes = 1;
     for (const char *size : {"0.5", "0.501", "0.502", "0.9", "0.2"}) {
@@ -758,7 +761,7 @@ void TestPreview::keptPictureFollowsTheDesign() {
         canvas.fill(kBackdrop);
         QPainter painter(&canvas);
         const PreviewPaint done =
-            PaintPreview(painter, canvasSize, r, w, 1, 72, s, bounds, k ? &renderCache : nullptr, k);
+            PaintPreview(painter, canvasSize, r, LabelView{w, 1, 72, s}, bounds, k ? &renderCache : nullptr, k);
         if (out)
             *out = done;
         return canvas;
@@ -817,7 +820,7 @@ void TestPreview::keptPictureMatchesAFreshPaint() {
         canvas.fill(kBackdrop);
         QPainter painter(&canvas);
         ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, 2.675, 1, 72, s, bounds, &cache, kept);
+        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, s}, bounds, &cache, kept);
         return canvas;
     };
     int partDraws = 0;
@@ -881,7 +884,7 @@ void TestPreview::stackedMarksLeaveNothingBehind() {
         canvas.fill(kBackdrop);
         QPainter painter(&canvas);
         ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, 2.675, 2, 72, s, bounds, &cache, kept);
+        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 2, 72, s}, bounds, &cache, kept);
         return canvas;
     };
     ItemRows rows;
@@ -912,7 +915,7 @@ void TestPreview::textKeepsItsPlaceInAPartDrawnAgain() {
         canvas.fill(kBackdrop);
         QPainter painter(&canvas);
         ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, 2.675, 1, 72, 1.0, bounds, &cache, kept);
+        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, 1.0}, bounds, &cache, kept);
         return canvas;
     };
     // The label is drawn at two pixels to the point: the baseline steps through one pixel of
@@ -944,6 +947,75 @@ void TestPreview::textKeepsItsPlaceInAPartDrawnAgain() {
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1String("; "))));
 }
 
+void TestPreview::keptInkOutlivesAWholeDrawing_data() {
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("100, drawn finer and averaged") << "100";
+    QTest::newRow("250, drawn as shown") << "250";
+}
+
+// What a row touches is kept over a whole drawing of the same label at the same scale, here
+// when the canvas grows to show more of the label: a change after it leaves nothing behind,
+// also where the row reached past the smaller canvas.
+void TestPreview::keptInkOutlivesAWholeDrawing() {
+    QFETCH(QString, scale);
+    const double s = ViewScale::Factor(scale);
+    const QSize small(int(1.0 * 72 * s), int(72 * s) + 4), large(int(2.675 * 72 * s) + 4, int(72 * s) + 4);
+    const auto paint = [&](const ItemRows &rows, QSize canvasSize, RenderCache &cache, PreviewCache *kept) {
+        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(kBackdrop);
+        QPainter painter(&canvas);
+        ItemBounds bounds;
+        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, s}, bounds, &cache, kept);
+        return canvas;
+    };
+    ItemRows rows;
+    everyKind(rows);
+    PreviewCache kept;
+    RenderCache keptCache;
+    paint(rows, small, keptCache, &kept);
+    // A first change finds what every row touches; the text of row 6 reaches past the canvas.
+    rows.setCell(7, ItemRows::PayloadCell, QStringLiteral("Centred"));
+    paint(rows, small, keptCache, &kept);
+    paint(rows, large, keptCache, &kept);
+    QCOMPARE(kept.pictureDraws(), 2);
+    rows.setCell(6, ItemRows::PayloadCell, QStringLiteral("Quillet"));
+    const QImage fromKept = paint(rows, large, keptCache, &kept);
+    QCOMPARE(kept.partDraws(), 2);
+    RenderCache freshCache;
+    const QImage fresh = paint(rows, large, freshCache, nullptr);
+    const QString differ = keptDiffers(fromKept, fresh);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
+}
+
+// A picture drawn with other fonts does not serve: the label is drawn again with the fonts
+// the paint is handed.
+void TestPreview::fontsChangedDrawLabelAgain() {
+    const QSize canvasSize(int(2.675 * 72) + 4, 72 + 4);
+    const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
+        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(kBackdrop);
+        QPainter painter(&canvas);
+        ItemBounds bounds;
+        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, 1.0}, bounds, &cache, kept);
+        return canvas;
+    };
+    ItemRows rows;
+    rows.addRow(rec({"TEXT", "0.2", "0.6", "28", "URW GOTHIC", "0", "0", "0", "0", "0", "0", "0", "0"}), QString(),
+                QString(), QStringLiteral("Quillet"));
+    PreviewCache kept;
+    RenderCache keptCache;  // no fonts: the text keeps the default family
+    const QImage before = paint(rows, keptCache, &kept);
+    keptCache.setFonts(FontIndex(QFontDatabase::families()));
+    const QImage fromKept = paint(rows, keptCache, &kept);
+    RenderCache freshCache;
+    freshCache.setFonts(FontIndex(QFontDatabase::families()));
+    const QImage fresh = paint(rows, freshCache, nullptr);
+    QVERIFY2(!keptDiffers(before, fresh).isEmpty(), "the fonts draw the text alike");
+    const QString differ = keptDiffers(fromKept, fresh);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    QCOMPARE(kept.pictureDraws(), 2);
+}
+
 // On a screen of two device pixels to a canvas pixel the label is drawn at twice the
 // resolution, device pixel for device pixel; the item bounds stay where they were.
 void TestPreview::highDensityScreen() {
@@ -956,7 +1028,8 @@ void TestPreview::highDensityScreen() {
     PreviewPaint p;
     {
         QPainter painter(&canvas);
-        p = PaintPreview(painter, QSize(320, 200), rows, 2.675, 1, 72, 1.0, bounds, nullptr);
+        p = PaintPreview(painter, QSize(320, 200), rows, LabelView{2.675, 1, 72, 1.0, CanvasPixelRatio(painter)},
+                         bounds, nullptr);
     }
     QVERIFY(p.drawn);
     QCOMPARE(p.picturePixelsPerPoint, 2.0);

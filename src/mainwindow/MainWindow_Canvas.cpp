@@ -20,9 +20,10 @@ void MainWindow::PaintTheCanvas(Graphics &g) {
     const SheetGeometry sheet = geometryFromFields();
     const QPaintDevice *device = g.painter()->device();
     const QSize shown = device ? QSize(device->width(), device->height()) : Canvas1()->size();
-    const PreviewPaint painted = PaintPreview(*g.painter(), shown, *m_itemRows, sheet.labelWidth, sheet.labelHeight,
-                                              sheet.unitPixels, ViewScale::Factor(EditViewScale()->text()),
-                                              previewBounds, &m_renderCache, &Canvas1()->previewCache());
+    const LabelView view{sheet.labelWidth, sheet.labelHeight, sheet.unitPixels,
+                         ViewScale::Factor(EditViewScale()->text()), CanvasPixelRatio(*g.painter())};
+    const PreviewPaint painted =
+        PaintPreview(*g.painter(), shown, *m_itemRows, view, previewBounds, &m_renderCache, &Canvas1()->previewCache());
     if (painted.drawn)
         m_previewPixelsPerPoint = painted.pixelsPerPoint;
 }

@@ -20,6 +20,8 @@ public:
     // in case, the first in the list is found.
     QString family(const QString &name) const;
     bool isEmpty() const { return m_byFoldedName.isEmpty(); }
+    bool operator==(const FontIndex &o) const { return m_byFoldedName == o.m_byFoldedName; }
+    bool operator!=(const FontIndex &o) const { return !(*this == o); }
 
     // `name` without a trailing foundry tag ("Nimbus Sans [urw]" gives "Nimbus Sans") and
     // without blanks around it.

@@ -6,11 +6,13 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
 
+#include "platform/FontIndex.h"
 #include "platform/Graphics.h"
 
 class ItemRows;
@@ -51,55 +53,113 @@ struct PreviewPaint {
     bool redrawn = false;                           // drawn anew, not taken from the cache
 };
 
+// The label as the preview shows it: its size in sheet units, the points per unit, the view
+// scale in canvas pixels per point and the device pixels per canvas pixel of the screen.
+struct LabelView {
+    double width = 0, height = 0;
+    double unitPixels = 0;
+    double scale = 1;
+    double devicePixelRatio = 1;
+};
+
+// The device pixels per pixel of the device `canvas` paints on (1 without a device).
+double CanvasPixelRatio(const QPainter &canvas);
+
 // What the preview keeps between paints of one canvas: the label as last drawn, with what it
 // was drawn from, and for each row (known by its stable id) its item bounds with the cells they
-// were measured from and the pixels of the picture its drawing touched. A paint measures only
-// the rows whose cells changed or that are new; it draws the label again only when a row, the
-// label's geometry, the view scale, the device pixel ratio or the part of the label the canvas
-// shows has changed, and where only a few rows changed, were added or went, only the pixels
-// they touched before and touch now.
+// were measured from and the pixels its drawing touches. A paint measures only the rows whose
+// cells changed or that are new; it draws the label again only when a row, the label's
+// geometry, the view scale, the device pixel ratio, the fonts or the part of the label the
+// canvas shows has changed, and where only a few rows changed, were added or went, only the
+// pixels they touched before and touch now. What a row touches is kept until the row, the
+// drawing's resolution, the label's geometry or the fonts change, whole drawings in between.
 class PreviewCache {
 public:
-    void clear();
-    int pictureDraws() const { return m_pictureDraws; }  // pictures drawn whole since made
-    int partDraws() const { return m_partDraws; }        // parts of pictures drawn since made
-    int rowMeasures() const { return m_rowMeasures; }    // rows measured since made
-    int reductionCount() const { return m_reductions.reductions(); }
-
-private:
-    friend class PreviewPainter;  // one paint, step by step (Preview.cpp)
+    // What is kept of one row.
     struct Row {
         quint64 id = 0;           // the row's stable id: rows are matched by it, wherever they moved
         QString record, payload;  // the cells measured; held, so their buffers stay ours
         bool measured = false;
         bool recorded = false;  // whether drawing the row records bounds (its kind is known)
         qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        bool inked = false;  // whether `ink` is known for the kept picture
-        QRect ink;           // the pixels of the kept picture drawing the row touched
+        bool inked = false;  // whether `ink` is known for the drawing kept
+        QRectF ink;          // where drawing the row lands, in pixels of the picture, not clipped to it
+        QRect pixels;        // the pixels `ink` covers on a picture of the size `pixelsOf`
+        QSize pixelsOf;
     };
+    // What a picture and its rows' ink are drawn from: the label, the picture's pixels per
+    // point, the whole multiple of them it is drawn at, the fonts.
+    struct Drawing {
+        double width = 0, height = 0, unitPixels = 0;
+        double resolution = 0;
+        int factor = 1;
+        FontIndex fonts;
+        bool operator==(const Drawing &o) const {
+            return width == o.width && height == o.height && unitPixels == o.unitPixels && resolution == o.resolution &&
+                   factor == o.factor && fonts == o.fonts;
+        }
+        bool operator!=(const Drawing &o) const { return !(*this == o); }
+    };
+
+    void clear();
+    int pictureDraws() const { return m_pictureDraws; }  // pictures drawn whole since made
+    int partDraws() const { return m_partDraws; }        // parts of pictures drawn since made
+    int rowMeasures() const { return m_rowMeasures; }    // rows measured since made
+    int reductionCount() const { return m_reductions.reductions(); }
+
+    // The rows, in list order as last matched.
+    int rowCount() const { return int(m_rows.size()); }
+    Row &row(int i) { return m_rows[i]; }
+    const Row &row(int i) const { return m_rows.at(i); }
+    // Puts the rows kept in the order of `rows`, matched by their ids; a row without a match
+    // starts anew. `isNew` is set for each row when the rows were not those kept in their order
+    // (and left as it is when they were); `reordered` when the rows kept came in another order.
+    // Returns the rows kept that went.
+    QVector<Row> match(const ItemRows &rows, QVector<bool> &isNew, bool &reordered);
+
+    // Whether the rows were measured for a label of this width and unit.
+    bool measuredFor(double width, double unitPixels) const {
+        return m_measured && m_measuredWidth == width && m_measuredUnit == unitPixels;
+    }
+    void setMeasuredFor(double width, double unitPixels);
+    void rowMeasured() { ++m_rowMeasures; }
+
+    // The picture as last drawn, and whether it is one of `size` drawn from `drawing`.
+    const QImage &picture() const { return m_picture; }
+    bool fits(QSize size, const Drawing &drawing) const {
+        return !m_picture.isNull() && m_picture.size() == size && m_drawing == drawing;
+    }
+    // The picture to draw into at `size`: when it is drawn whole at another size, the old one
+    // goes before the new one is made. Null when no picture could be made.
+    QImage *pictureToDraw(QSize size, bool whole);
+    // The picture was drawn from `drawing`, whole or in part. Drawn whole from something
+    // else, what the rows touched is no longer known.
+    void pictureDrawn(const Drawing &drawing, bool whole);
+    ImageReductions &reductions() { return m_reductions; }  // pictures as small as the label shows them
+
+private:
     QVector<Row> m_rows;
     double m_measuredWidth = 0, m_measuredUnit = 0;  // the geometry the rows were measured at
     bool m_measured = false;
 
     QImage m_picture;
-    ImageReductions m_reductions;  // pictures as small as the label shows them
-    double m_width = 0, m_height = 0, m_unit = 0, m_resolution = 0;
+    Drawing m_drawing;  // what the picture and the rows' ink were drawn from
+    ImageReductions m_reductions;
     int m_pictureDraws = 0, m_partDraws = 0, m_rowMeasures = 0;
 };
 
-// Paints the label into `canvas`, whose visible area is `canvasSize` pixels, at `scale` canvas
-// pixels per point. The label is drawn, with smoothing, into an off-screen picture at the
-// resolution the canvas shows it (the view scale times the device pixel ratio, at most ten
-// pixels per point, fewer for a label too large for the budget), framed with a one-pixel black
-// outline, and shown with its top-left corner at the canvas's (0, 0); the label's edges are
-// then framed again one device pixel wide, so the outline stays visible at every scale. Only
-// the part of the label the canvas can show is drawn. Item bounds go to `bounds`, at ten
-// pixels per point. Nothing is drawn when the label's width, height or unitPixels is 0, or its
-// ten-to-a-point picture would be smaller than one pixel. With a `previewCache` the picture
-// and the bounds are kept for the next paint.
-PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, double labelWidth,
-                          double labelHeight, double unitPixels, double scale, ItemBounds &bounds, RenderCache *cache,
-                          PreviewCache *previewCache = nullptr);
+// Paints the label `view` describes into `canvas`, whose visible area is `canvasSize` pixels,
+// at `view.scale` canvas pixels per point. The label is drawn, with smoothing, into an
+// off-screen picture at the resolution the canvas shows it (the view scale times the device
+// pixel ratio, at most ten pixels per point, fewer for a label too large for the budget),
+// framed with a one-pixel black outline, and shown with its top-left corner at the canvas's
+// (0, 0); the label's edges are then framed again one device pixel wide, so the outline stays
+// visible at every scale. Only the part of the label the canvas can show is drawn. Item bounds
+// go to `bounds`, at ten pixels per point. Nothing is drawn when the label's width, height or
+// unitPixels is 0, or its ten-to-a-point picture would be smaller than one pixel. With a
+// `previewCache` the picture and the bounds are kept for the next paint.
+PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, const LabelView &view,
+                          ItemBounds &bounds, RenderCache *cache, PreviewCache *previewCache = nullptr);
 
 // Whether a click at (x, y) and tick `now` is the second click of a double click after the
 // remembered click (all limits inclusive; the distance is up to 5 pixels on each axis).
