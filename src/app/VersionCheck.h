@@ -37,9 +37,6 @@ public:
     // The address asked by CheckForLatestVersion (invalid when nothing was sent).
     QUrl requestUrl() const { return m_requestUrl; }
 
-    // The answer: offers the version it names, if any (see OfferedVersion).
-    void PageReceived(qint64 status, const QByteArray &body);
-
     // The version an answer offers, or an empty string: only a successful answer (2xx) whose
     // first word is a version number (digits and points, "1.6.0") offers one; "LATEST", an
     // error page, an empty or an absurd answer offer nothing.
@@ -63,6 +60,8 @@ signals:
     void finished();
 
 private:
+    // The answer: offers the version it names, if any (see OfferedVersion).
+    void PageReceived(qint64 status, const QByteArray &body);
     void finish();
     RunningVersion m_running;
     QString m_downloadUrl;  // the page offered for download

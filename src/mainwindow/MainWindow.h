@@ -16,6 +16,7 @@
 
 #include <QMainWindow>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
