@@ -552,8 +552,8 @@ private slots:
 
         QCOMPARE(!w->close(), staysOpen);
         // Offsets go to the application object on every request, whatever follows.
-        QCOMPARE(application->printerLeft, 0.25);
-        QCOMPARE(application->printerTop, -0.5);
+        QCOMPARE(application->preferences().printerLeft, 0.25);
+        QCOMPARE(application->preferences().printerTop, -0.5);
         QCOMPARE(sp->count("prompt"), prompts);
         QCOMPARE(sp->count("saveFileDialog"), dialogs);
         if (prompts) {
@@ -991,8 +991,8 @@ private slots:
         App next;
         next.quitWhenLastWindowCloses = false;
         next.ReadPrefs();
-        QCOMPARE(next.printerLeft, 0.25);
-        QCOMPARE(next.printerTop, 0.5);
+        QCOMPARE(next.preferences().printerLeft, 0.25);
+        QCOMPARE(next.preferences().printerTop, 0.5);
         MainWindow *w = next.NewDocument();
         QCOMPARE(w->EditPrinterLeft()->text(), QString("0.25"));
         QCOMPARE(w->EditPrinterTop()->text(), QString("0.5"));
@@ -1009,21 +1009,21 @@ private slots:
         QVERIFY(!QFile::exists(prefs));
         QCOMPARE(sp->lastMessage(), QString("Please read the pdf help file that came with the download, to learn "
                                             "how to use the program (select Help from the Edit menu)."));
-        QCOMPARE(application->printerLeft, 0.0);
+        QCOMPARE(application->preferences().printerLeft, 0.0);
 
-        application->printerLeft = 0.1;
-        application->printerTop = 0.25;
+        application->preferences().printerLeft = 0.1;
+        application->preferences().printerTop = 0.25;
         application->WritePrefs();
         const QByteArray bytes = fileBytes(prefs);
         QCOMPARE(bytes.size(), 4418);
         QCOMPARE(bytes, PreferencesFile::encode({0.1, 0.25}));
 
         // The next run reads them back bit for bit and shows no hint.
-        application->printerLeft = application->printerTop = 0;
+        application->preferences().printerLeft = application->preferences().printerTop = 0;
         application->ReadPrefs();
         QCOMPARE(sp->count("messageBox"), 1);
-        QCOMPARE(application->printerLeft, 0.1);
-        QCOMPARE(application->printerTop, 0.25);
+        QCOMPARE(application->preferences().printerLeft, 0.1);
+        QCOMPARE(application->preferences().printerTop, 0.25);
     }
 };
 

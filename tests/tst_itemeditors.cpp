@@ -153,7 +153,7 @@ private slots:
     }
     void init() {
         sp = std::make_unique<ScriptedPlatform>();
-        wind = new MainWindow(app());
+        wind = new MainWindow(&app()->preferences());
     }
     void cleanup() {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -512,9 +512,9 @@ private slots:
         notch(60);
         QCOMPARE(f->text(), QStringLiteral("1.001"));
         QVERIFY(app());
-        app()->prefsInvertScrollWheelPolarity = true;
+        app()->preferences().prefsInvertScrollWheelPolarity = true;
         notch(120);
-        app()->prefsInvertScrollWheelPolarity = false;
+        app()->preferences().prefsInvertScrollWheelPolarity = false;
         QCOMPARE(f->text(), QStringLiteral("1"));
     }
 
@@ -819,9 +819,9 @@ private slots:
         QCOMPARE(changed.count(), writes);
         fe->PopupFont_MouseWheel(-9);
         QCOMPARE(popup->currentIndex(), 0);
-        app()->prefsInvertScrollWheelPolarity = true;
+        app()->preferences().prefsInvertScrollWheelPolarity = true;
         fe->PopupFont_MouseWheel(-1);
-        app()->prefsInvertScrollWheelPolarity = false;
+        app()->preferences().prefsInvertScrollWheelPolarity = false;
         QCOMPARE(popup->currentIndex(), 1);
     }
 

@@ -8,19 +8,20 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include "app/App.h"
 #include "document/ItemRecords.h"
 #include "document/ItemRows.h"
 #include "editors/ItemEditor.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/Graphics.h"
 #include "platform/NumberText.h"
 #include "support/ScriptedPlatform.h"
 
@@ -443,25 +444,32 @@ private slots:
         QVERIFY(preview(other) != listed);
     }
 
-    // A print run records its own bounds; the preview's hit test keeps the preview's.
-    void printBoundsKeptApart() {
+    // Printing draws every label of a sheet at other places and another scale; the preview's
+    // hit test still finds the items where the preview shows them.
+    void printingLeavesThePreviewsHitTest() {
         rows().addRow(kRedBox);
         w->EditViewScale()->setText("200");
         paintCanvas();
-        QImage page(612, 792, QImage::Format_ARGB32_Premultiplied);
-        page.fill(Qt::white);
-        {
-            QPainter painter(&page);
-            Graphics g(&painter);
-            w->ReadGUIValues();
-            w->DrawLabel(g, 0.125, 0.5, 1, 1, 2.675, 1, 3);
-        }
-        QCOMPARE(w->drawnItemBounds().x1[0], qint64(63));
-        QCOMPARE(w->previewItemBounds().x1[0], qint64(540));
-        QCOMPARE(QColor(page.pixel(70, 70)), QColor(Qt::red));
+        w->EditColumns()->setText("3");
+        w->EditRows()->setText("10");
+        w->EditLabelWidth()->setText("2.625");
+        w->EditLabelHeight()->setText("1");
+        w->EditColumnSpacing()->setText("2.75");
+        w->EditRowSpacing()->setText("1");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("sheet.pdf");
+        sp->pageSetupAnswers << ScriptedPlatform::accept();
+        sp->printAnswers << [pdf](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        w->PrintButton()->click();
+        QVERIFY(QFileInfo(pdf).size() > 0);
         click(144, 72, 100);
         click(144, 72);
         QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].row, 0);
     }
 };
 

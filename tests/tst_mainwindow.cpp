@@ -81,7 +81,6 @@ class TestMainWindow : public QObject {
 private slots:
     void init() {
         m_platform = std::make_unique<ScriptedPlatform>();
-        FileTypes::DeclareAll();
         m_app = std::make_unique<App>();
         m_app->SetVersionData();
         m_app->InstallMenuBar();
@@ -185,72 +184,6 @@ private slots:
         QCOMPARE(control->isEnabled(), enabled);
     }
 
-    void accessorsInCreationOrder() {
-        MainWindow *w = newWindow();
-        const QList<QPair<QString, QWidget *>> controls = {
-            {"TabPanel1", w->TabPanel1()},
-            {"EditCustomWidth", w->EditCustomWidth()},
-            {"EditCustomHeight", w->EditCustomHeight()},
-            {"EditXScale", w->EditXScale()},
-            {"EditYScale", w->EditYScale()},
-            {"EditColumns", w->EditColumns()},
-            {"EditRows", w->EditRows()},
-            {"EditColumnSpacing", w->EditColumnSpacing()},
-            {"EditRowSpacing", w->EditRowSpacing()},
-            {"EditLabelWidth", w->EditLabelWidth()},
-            {"EditLabelHeight", w->EditLabelHeight()},
-            {"EditLeftMargin", w->EditLeftMargin()},
-            {"EditTopMargin", w->EditTopMargin()},
-            {"EditPrinterLeft", w->EditPrinterLeft()},
-            {"EditPrinterTop", w->EditPrinterTop()},
-            {"StaticText1", w->StaticText1()},
-            {"StaticText2", w->StaticText2()},
-            {"StaticText3", w->StaticText3()},
-            {"StaticText4", w->StaticText4()},
-            {"StaticText5", w->StaticText5()},
-            {"StaticText6", w->StaticText6()},
-            {"BevelButton1", w->BevelButton1()},
-            {"BevelButton2", w->BevelButton2()},
-            {"BevelButton3", w->BevelButton3()},
-            {"BevelButton4", w->BevelButton4()},
-            {"PopupPaperSize", w->PopupPaperSize()},
-            {"StaticTextUnits", w->StaticTextUnits()},
-            {"PopupOrientation", w->PopupOrientation()},
-            {"StaticBy", w->StaticBy()},
-            {"StaticText8", w->StaticText8()},
-            {"StaticText9", w->StaticText9()},
-            {"StaticText10", w->StaticText10()},
-            {"PopupUnits", w->PopupUnits()},
-            {"StaticText11", w->StaticText11()},
-            {"StaticText12", w->StaticText12()},
-            {"StaticText13", w->StaticText13()},
-            {"StaticText14", w->StaticText14()},
-            {"BevelButton5", w->BevelButton5()},
-            {"BevelButton6", w->BevelButton6()},
-            {"StaticText15", w->StaticText15()},
-            {"StaticText16", w->StaticText16()},
-            {"Canvas1", w->Canvas1()},
-            {"ListBox1", w->ListBox1()},
-            {"StaticText17", w->StaticText17()},
-            {"PrintButton", w->PrintButton()},
-            {"StaticText18", w->StaticText18()},
-            {"EditViewScale", w->EditViewScale()},
-            {"PushButton1", w->PushButton1()},
-            {"PrintLabelsButton", w->PrintLabelsButton()},
-            {"NumLabelsToPrintTextField", w->NumLabelsToPrintTextField()},
-            {"IncrementSerialCheckbox", w->IncrementSerialCheckbox()},
-            {"CheckBoxPrintMarkers", w->CheckBoxPrintMarkers()},
-            {"Label1", w->Label1()},
-            {"Slider1", w->Slider1()},
-        };
-        QCOMPARE(controls.size(), 54);
-        for (const auto &[name, control] : controls) {
-            QVERIFY2(control, qPrintable(name));
-            QCOMPARE(control->objectName(), name);
-            QCOMPARE(w->findChild<QWidget *>(name), control);
-        }
-    }
-
     void formDefaults() {
         MainWindow *w = newWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -307,7 +240,6 @@ private slots:
         QCOMPARE(w->selectedRow(), -1);
 
         // Properties of a new window after its Open event.
-        QCOMPARE(w->fieldSeparator(), QString("\t"));
         QCOMPARE(w->outputFileName(), QString("untitled.pdf"));
         QVERIFY(!w->isDirty());
         QVERIFY(w->file().isEmpty());
@@ -317,8 +249,8 @@ private slots:
     }
 
     void openEventTakesOffsetsFromApp() {
-        m_app->printerLeft = 0.3175;
-        m_app->printerTop = 1.0 / 3.0;
+        m_app->preferences().printerLeft = 0.3175;
+        m_app->preferences().printerTop = 1.0 / 3.0;
         MainWindow *w = newWindow();
         QCOMPARE(w->EditPrinterLeft()->text(), QString("0.3175"));
         QCOMPARE(w->EditPrinterTop()->text(), NumberText::Str(1.0 / 3.0));
@@ -870,41 +802,6 @@ private slots:
 
     // ---- Application object ----
 
-    void versionAndFileTypes() {
-        QCOMPARE(app(), m_app.get());
-        QCOMPARE(m_app->majorVersion, 1);
-        QCOMPARE(m_app->minorVersion, 5);
-        QCOMPARE(m_app->bugVersion, 0);
-        QCOMPARE(m_app->nonReleaseVersion, 0);
-        QCOMPARE(m_app->stageCode, 3);
-        QCOMPARE(m_app->shortVersion, QString("1.5.0"));
-        QCOMPARE(m_app->versionText, QString("1.5.0"));
-        QCOMPARE(m_app->longVersion, QString("Quillet 1.5.0"));
-        QVERIFY(!m_app->prefsInvertScrollWheelPolarity);
-
-        const QList<FileTypeRecord> &types = FileTypes::All();
-        QCOMPARE(types.size(), 3);
-        QCOMPARE(types[0].name, QString("text"));
-        QCOMPARE(types[0].macType, QString("TEXT"));
-        QCOMPARE(types[0].macCreator, QString("R*ch"));
-        QVERIFY(types[0].extensions.isEmpty());
-        QCOMPARE(types[1].name, QString("pdf"));
-        QCOMPARE(types[1].extensions, QStringList{"pdf"});
-        QCOMPARE(types[1].macType, QString("pdf"));
-        QCOMPARE(types[2].name, QString("setf"));
-        QCOMPARE(types[2].extensions, QStringList{"set"});
-        QCOMPARE(types[2].macType, QString("Setf"));
-        QCOMPARE(types[2].macCreator, QString("Qdrt"));
-        for (const FileTypeRecord &t : types) {
-            QVERIFY(t.imported);
-            QVERIFY(t.mimeType.isEmpty());
-            QVERIFY(t.conformsTo.isEmpty());
-        }
-        QCOMPARE(FileTypes::Setf().name, QString("setf"));
-        FileTypes::DeclareAll();
-        QCOMPARE(FileTypes::All().size(), 3);
-    }
-
     void launchWithoutFilesOpensOneWindow() {
         // The Open event reads the preferences before the first window copies the offsets.
         QVERIFY(PreferencesFile::write(QDir(m_platform->preferences).filePath(PreferencesFile::FileName), {0.3, 0.4}));
@@ -964,7 +861,7 @@ private slots:
         QCOMPARE(aClosedAtClose, 1);
         QCOMPARE(bClosedAtClose, 1);
         QVERIFY(m_app->windows().isEmpty());
-        QCOMPARE(m_app->printerLeft, 0.5);
+        QCOMPARE(m_app->preferences().printerLeft, 0.5);
     }
 
     void quitStopsAtAWindowThatStaysOpen() {

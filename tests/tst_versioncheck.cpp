@@ -310,7 +310,6 @@ private slots:
         QCOMPARE(query.queryItems().size(), 1);
         QCOMPARE(query.queryItemValue(QStringLiteral("p")), p);
         QCOMPARE(p.size(), 17);
-        QCOMPARE(check->downloadUrl, kDownload);
         delete check;
     }
 
@@ -698,6 +697,38 @@ private slots:
         QCOMPARE(got.status, 0);
         QCOMPARE(got.url, refused);
         QTRY_VERIFY(request.isNull());
+    }
+
+    // An option the library refuses fails the exchange before anything is sent, naming the
+    // option: the exchange never runs without one of its rules.
+    void aRefusedOptionFailsTheExchange_data() {
+        QTest::addColumn<QByteArray>("option");
+        QTest::newRow("the first") << QByteArray("NOSIGNAL");
+        QTest::newRow("the protocols") << QByteArray("PROTOCOLS_STR");
+        QTest::newRow("the last") << QByteArray("TIMEOUT_MS");
+    }
+    void aRefusedOptionFailsTheExchange() {
+        QFETCH(QByteArray, option);
+        LocalHttpServer server(LocalHttpServer::page(200, "1.6.0 released"));
+        CurlGet::Options options;
+        options.refusedOption = option;
+        bool done = false;
+        HttpReply got;
+        QObject owner;
+        new CurlGet(
+            server.url(QStringLiteral("/version")), options,
+            [&](const HttpReply &reply) {
+                got = reply;
+                done = true;
+            },
+            &owner);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QCOMPARE(got.status, 0);
+        QVERIFY(got.body.isEmpty());
+        QVERIFY2(
+            got.error.startsWith(QStringLiteral("libcurl refused the option %1 (").arg(QString::fromLatin1(option))),
+            qPrintable(got.error));
+        QVERIFY(!server.requested());
     }
 
     // A name lookup that never ends (a DNS server that takes questions and never answers):

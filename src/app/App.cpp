@@ -10,57 +10,6 @@
 #include "platform/NumberText.h"
 #include "templates/SharedTemplatesWindow.h"
 
-// ---- Declared file types ----
-
-namespace FileTypes {
-namespace {
-QList<FileTypeRecord> &allTypes() {
-    static QList<FileTypeRecord> list;  // starts empty
-    return list;
-}
-
-FileTypeRecord makeType(const QString &name, const QStringList &extensions, const QString &macType,
-                        const QString &macCreator) {
-    FileTypeRecord t;
-    t.name = name;
-    t.extensions = extensions;
-    t.macType = macType;
-    t.macCreator = macCreator;
-    t.mimeType = QString();
-    t.imported = true;
-    t.conformsTo = QString();
-    return t;
-}
-}  // namespace
-
-const FileTypeRecord &Text() {
-    static const FileTypeRecord t = makeType("text", {}, "TEXT", "R*ch");
-    return t;
-}
-
-const FileTypeRecord &Pdf() {
-    static const FileTypeRecord t = makeType("pdf", {"pdf"}, "pdf", QString());
-    return t;
-}
-
-const FileTypeRecord &Setf() {
-    static const FileTypeRecord t = makeType("setf", {"set"}, "Setf", "Qdrt");
-    return t;
-}
-
-const QList<FileTypeRecord> &All() { return allTypes(); }
-
-void DeclareAll() {
-    if (!allTypes().isEmpty())
-        return;
-    // The desktop learns of the types from the installed desktop entry and MIME type; in the
-    // program the list is all there is to register.
-    allTypes().append(Text());
-    allTypes().append(Pdf());
-    allTypes().append(Setf());
-}
-}  // namespace FileTypes
-
 // ---- The application object ----
 
 namespace {
@@ -88,11 +37,7 @@ void App::SetVersionData() {
     majorVersion = QUILLET_VERSION_MAJOR;
     minorVersion = QUILLET_VERSION_MINOR;
     bugVersion = QUILLET_VERSION_PATCH;
-    nonReleaseVersion = 0;
-    stageCode = 3;  // a final release
     shortVersion = QStringLiteral(QUILLET_VERSION_TEXT);
-    versionText = shortVersion;
-    longVersion = QStringLiteral("Quillet ") + shortVersion;
 }
 
 void App::InstallMenuBar() {
@@ -157,8 +102,7 @@ QString App::mystring(double value) { return NumberText::mystring(value); }
 MainWindow *App::NewDocument() {
     // The window reads the printer offsets from the preferences and hands its own back at
     // every close request.
-    Preferences *preferences = this;
-    auto *window = new MainWindow(preferences);
+    auto *window = new MainWindow(&m_preferences);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_windows.append(window);
     m_frontToBack.prepend(window);

@@ -17,47 +17,24 @@ class MainWindow;
 class SharedTemplatesWindow;
 class VersionCheck;
 
-// A declared file type of the program.
-struct FileTypeRecord {
-    QString name;
-    QStringList extensions;
-    QString macType;
-    QString macCreator;
-    QString mimeType;
-    QString conformsTo;
-    bool imported = false;
-};
-
-namespace FileTypes {
-const FileTypeRecord &Text();
-const FileTypeRecord &Pdf();
-const FileTypeRecord &Setf();
-// Every declared type, in declaration order (empty until DeclareAll has run).
-const QList<FileTypeRecord> &All();
-// Declares Text, Pdf and Setf, in this order (once; later calls do nothing).
-void DeclareAll();
-}  // namespace FileTypes
-
-// The preferences (printerLeft, printerTop, prefsInvertScrollWheelPolarity) are the
-// application object's own members, as a Preferences it hands to every design window.
-class App : public QObject, public Preferences {
+class App : public QObject {
     Q_OBJECT
 public:
     explicit App(QObject *parent = nullptr);
     ~App() override;
 
-    // ---- Application-wide state (besides the preferences) ----
+    // ---- Application-wide state ----
+    // The preferences (printer offsets, wheel direction), read from the preferences file at
+    // start-up and written at quit; every design window is handed them.
+    Preferences &preferences() { return m_preferences; }
+    const Preferences &preferences() const { return m_preferences; }
     qint64 lastUpdateCheckVersion = 0;
 
     // ---- Version data ----
     int majorVersion = 0;
     int minorVersion = 0;
     int bugVersion = 0;
-    int nonReleaseVersion = 0;
-    int stageCode = 0;     // 3: final release
     QString shortVersion;  // "1.5.0"
-    QString versionText;   // "1.5.0"
-    QString longVersion;   // "Quillet 1.5.0"
     void SetVersionData();
 
     // ---- Start-up ----
@@ -131,6 +108,7 @@ signals:
 private:
     void windowClosed(MainWindow *window);
 
+    Preferences m_preferences;
     QList<QPointer<MainWindow>> m_windows;
     QList<QPointer<MainWindow>> m_frontToBack;  // the same windows, the front one first
     SharedTemplatesWindow *m_templatesWindow = nullptr;

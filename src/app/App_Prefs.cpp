@@ -30,8 +30,8 @@ void App::ReadPrefs() {
     PreferencesFile::Offsets offsets;
     switch (PreferencesFile::read(path, offsets)) {
     case PreferencesFile::ReadStatus::Read:
-        printerLeft = offsets.printerLeft;
-        printerTop = offsets.printerTop;
+        m_preferences.printerLeft = offsets.printerLeft;
+        m_preferences.printerTop = offsets.printerTop;
         break;
     case PreferencesFile::ReadStatus::Missing:
         // The file is created at quit, so the hint shows until one run has ended normally.
@@ -45,5 +45,5 @@ void App::WritePrefs() {
     const QString path = prefsPath();
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return;
-    PreferencesFile::write(path, {printerLeft, printerTop});
+    PreferencesFile::write(path, {m_preferences.printerLeft, m_preferences.printerTop});
 }

@@ -84,6 +84,12 @@ bool endsAtTheClose(CURL *easy, long status) {
     return length < 0 && !chunked;
 }
 
+// libcurl's name of `option` ("PROTOCOLS_STR"), or its number when the library has none.
+QByteArray optionName(CURLoption option) {
+    const struct curl_easyoption *known = curl_easy_option_by_id(option);
+    return known && known->name ? QByteArray(known->name) : QByteArray::number(int(option));
+}
+
 bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -155,27 +161,41 @@ void CurlGet::run(QUrl url, const Options &options) {
         CURL *const easy = step->easy;
         if (!easy)
             break;
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        // Ending the exchange never waits for a name lookup: one still running is left to end
-        // on its own thread.
-        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, takeBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &step->answer);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, countHead);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &step->answer);
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBody));
-        // Redirects are followed here, one request at a time, so that every step is held to
-        // the rules of the step before it.
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        if (!caFile.isEmpty()) {
-            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
-            curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
-        }
-        curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(left));
+        // Each option must take: an exchange that runs without one of them (the protocol list,
+        // the deadline, the size limit) would break a rule the exchange promises.
+        const auto set = [&](CURLoption option, auto value) {
+            const CURLcode code = !options.refusedOption.isEmpty() && optionName(option) == options.refusedOption
+                                      ? CURLE_UNKNOWN_OPTION
+                                      : curl_easy_setopt(easy, option, value);
+            if (code != CURLE_OK)
+                reply.error =
+                    QStringLiteral("libcurl refused the option %1 (%2)")
+                        .arg(QString::fromLatin1(optionName(option)), QString::fromUtf8(curl_easy_strerror(code)));
+            return code == CURLE_OK;
+        };
+        const bool ready =
+            set(CURLOPT_NOSIGNAL, 1L) &&
+            // Ending the exchange never waits for a name lookup: one still running is left to
+            // end on its own thread.
+            set(CURLOPT_QUICK_EXIT, 1L) && set(CURLOPT_WRITEFUNCTION, takeBody) &&
+            set(CURLOPT_WRITEDATA, static_cast<void *>(&step->answer)) && set(CURLOPT_HEADERFUNCTION, countHead) &&
+            set(CURLOPT_HEADERDATA, static_cast<void *>(&step->answer)) &&
+            set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBody)) &&
+            // Redirects are followed here, one request at a time, so that every step is held
+            // to the rules of the step before it.
+            set(CURLOPT_FOLLOWLOCATION, 0L) &&
+            (caFile.isEmpty() ||
+             (set(CURLOPT_CAINFO, caFile.constData()) && set(CURLOPT_CAPATH, static_cast<const char *>(nullptr)))) &&
+            set(CURLOPT_URL, address.constData()) && set(CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https") &&
+            set(CURLOPT_TIMEOUT_MS, long(left));
+        if (!ready)
+            break;
 
-        curl_multi_add_handle(multi, easy);
+        if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK) {
+            reply.error =
+                QStringLiteral("libcurl refused the request (%1)").arg(QString::fromUtf8(curl_multi_strerror(added)));
+            break;
+        }
         CURLcode result = CURLE_ABORTED_BY_CALLBACK;
         int running = 1;
         while (!m_stop.load()) {

@@ -19,7 +19,10 @@
 // chunked body without its last chunk) fails, and so does one that gives two different
 // lengths (libcurl would take the last). Over TLS an answer must carry its length or come in
 // chunks, since libcurl does not tell a stream that stopped from one that ended. A failed
-// exchange reports status 0 and nothing else, and prints nothing.
+// exchange reports status 0 and nothing else, and prints nothing. Every option the exchange
+// sets must take: one the library refuses (a protocol list an older libcurl does not know, say)
+// fails the exchange before it sends anything, with the refused option named in `reply.error`,
+// rather than letting it run without that rule.
 //
 // The answer is handed to the function given at construction, queued to the thread that owns
 // the object (never from inside a call into it), so it cannot be lost however fast the
@@ -28,6 +31,7 @@
 
 #include "desktop/DesktopServices.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -53,6 +57,9 @@ public:
         // answer handed over (or, the object deleted first, given up).
         std::function<void()> started;
         std::function<void()> workerEnded;
+        // For tests: the option, by libcurl's name for it ("PROTOCOLS_STR"), that is taken as
+        // refused by the library when it is set.
+        QByteArray refusedOption;
     };
     using Done = std::function<void(const HttpReply &reply)>;
 

@@ -29,20 +29,16 @@ QString VersionCheck::OperatingSystemLetter() {
 }
 
 void VersionCheck::CheckForLatestVersion(qint64 number, const QString &page) {
-    OS = OperatingSystemLetter();
-    osVersion = atLeastDigits(desktop().osMajorVersion(), 2) + atLeastDigits(desktop().osMinorVersion(), 2);
-    downloadUrl = page;
-    version = QString::number(m_running.major) + QString::number(m_running.minor) + QString::number(m_running.bug);
+    m_downloadUrl = page;
+    // The parts of the query, each cut to its width.
+    const QString os = OperatingSystemLetter().left(1);
+    const QString osVersion =
+        (atLeastDigits(desktop().osMajorVersion(), 2) + atLeastDigits(desktop().osMinorVersion(), 2)).left(4);
+    QString version =
+        QString::number(m_running.major) + QString::number(m_running.minor) + QString::number(m_running.bug);
     if (double(m_running.skipped) > NumberText::Val(version))
         version = QString::number(m_running.skipped);
-    programNumber = atLeastDigits(number, 4);
-    reserved = QStringLiteral("00000");
-
-    programNumber.truncate(4);
-    version.truncate(3);
-    OS.truncate(1);
-    osVersion.truncate(4);
-    reserved.truncate(5);
+    const QString query = atLeastDigits(number, 4).left(4) + version.left(3) + os + osVersion + QStringLiteral("00000");
 
     const QUrl url = WebAddresses::OnSite(WebAddresses::UpdateServer(), QStringLiteral("/version/versionb.html"));
     if (WebAddresses::Unreachable(url)) {
@@ -50,21 +46,20 @@ void VersionCheck::CheckForLatestVersion(qint64 number, const QString &page) {
         return;
     }
     QUrl request = url;
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("p"), programNumber + version + OS + osVersion + reserved);
-    request.setQuery(query);
+    QUrlQuery items;
+    items.addQueryItem(QStringLiteral("p"), query);
+    request.setQuery(items);
     m_requestUrl = request;
 
     QPointer<VersionCheck> self(this);
     desktop().httpGet(request, [self](const HttpReply &reply) {
         if (!self)
             return;
-        self->PageReceived(reply.url, reply.status, reply.headers, reply.body);
+        self->PageReceived(reply.status, reply.body);
     });
 }
 
-void VersionCheck::PageReceived(const QUrl &, qint64 status, const QList<QPair<QByteArray, QByteArray>> &,
-                                const QByteArray &body) {
+void VersionCheck::PageReceived(qint64 status, const QByteArray &body) {
     const QString offered = OfferedVersion(status, body);
     if (!offered.isEmpty()) {
         const QString message = QStringLiteral("A new version of this program, ") + offered +
@@ -74,7 +69,7 @@ void VersionCheck::PageReceived(const QUrl &, qint64 status, const QList<QPair<Q
         const auto answer = desktop().prompt(nullptr, message, QString(), QStringLiteral("Yes"),
                                              QStringLiteral("Not Now"), QStringLiteral("Skip This Version"));
         if (answer == DesktopServices::ActionButton) {
-            const QUrl page(downloadUrl);
+            const QUrl page(m_downloadUrl);
             if (page.isValid() && !page.isEmpty())
                 desktop().openUrl(page);
         } else if (answer == DesktopServices::AlternateButton) {

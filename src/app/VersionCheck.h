@@ -9,9 +9,7 @@
 // The answer's first word is "LATEST" or the newer version ("1.6.0 released").
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
-#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -29,26 +27,15 @@ public:
 
     explicit VersionCheck(const RunningVersion &running, QObject *parent = nullptr);
 
-    // The fields of the query, each cut to its width, and the page offered for download.
-    QString programNumber;
-    QString version;
-    QString OS;
-    QString osVersion;
-    QString reserved;
-    QString downloadUrl;
-
-    // Fills the fields from the running version and the desktop and sends the request
-    // through DesktopServices::httpGet; returns at once. The object deletes itself once the
-    // answer has been handled or the request has failed; nothing is sent (and the object
-    // deletes itself) when the update server's address is not usable.
+    // Builds the query from the running version and the desktop and sends the request
+    // through DesktopServices::httpGet; returns at once. An answer that offers a newer version
+    // offers `downloadUrl` to open. The object deletes itself once the answer has been handled
+    // or the request has failed; nothing is sent (and the object deletes itself) when the
+    // update server's address is not usable.
     void CheckForLatestVersion(qint64 programNumber, const QString &downloadUrl);
 
     // The address asked by CheckForLatestVersion (invalid when nothing was sent).
     QUrl requestUrl() const { return m_requestUrl; }
-
-    // The answer: offers the version it names, if any (see OfferedVersion).
-    void PageReceived(const QUrl &url, qint64 status, const QList<QPair<QByteArray, QByteArray>> &headers,
-                      const QByteArray &body);
 
     // The version an answer offers, or an empty string: only a successful answer (2xx) whose
     // first word is a version number (digits and points, "1.6.0") offers one; "LATEST", an
@@ -73,7 +60,10 @@ signals:
     void finished();
 
 private:
+    // The answer: offers the version it names, if any (see OfferedVersion).
+    void PageReceived(qint64 status, const QByteArray &body);
     void finish();
     RunningVersion m_running;
+    QString m_downloadUrl;  // the page offered for download
     QUrl m_requestUrl;
 };

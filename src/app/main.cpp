@@ -27,8 +27,6 @@ int main(int argc, char **argv) {
     setPlatform(&platformServices);
     setDesktop(&platformServices);
 
-    FileTypes::DeclareAll();
-
     App quillet;
     quillet.SetVersionData();
     QApplication::setApplicationVersion(quillet.shortVersion);

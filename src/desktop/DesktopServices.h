@@ -22,6 +22,8 @@ struct HttpReply {
     int status = 0;  // HTTP status; 0 when the request failed before any answer
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Why a request failed (status 0) when the client could not even send it; empty otherwise.
+    QString error;
 };
 
 class DesktopServices {

@@ -88,8 +88,12 @@ QVector<SetDocumentOverflow> setDocumentOverflows(const SetDocument &doc) {
     return found;
 }
 
-bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error) {
-    if (!setDocumentOverflows(doc).isEmpty()) {
+bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error,
+                      QVector<SetDocumentOverflow> *overflows) {
+    const QVector<SetDocumentOverflow> tooLong = setDocumentOverflows(doc);
+    if (overflows)
+        *overflows = tooLong;
+    if (!tooLong.isEmpty()) {
         if (error)
             *error = QStringLiteral("a text of the design is longer than the %1 bytes the file keeps for it")
                          .arg(CountedString::MaxBytes);

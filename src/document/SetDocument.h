@@ -119,9 +119,11 @@ struct SetDocumentOverflow {
 QVector<SetDocumentOverflow> setDocumentOverflows(const SetDocument &doc);
 
 // Writes `doc` to `device`. Returns false, with a reason in `error`, when a write failed, and
-// also, writing nothing, when a text of `doc` would not be kept whole (setDocumentOverflows):
-// a design is never stored with a record, a text or a field cut short.
-bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error = nullptr);
+// also, writing nothing, when a text of `doc` would not be kept whole (setDocumentOverflows,
+// listed in `overflows` for a caller that names them): a design is never stored with a
+// record, a text or a field cut short.
+bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error = nullptr,
+                      QVector<SetDocumentOverflow> *overflows = nullptr);
 
 // Reads `device` into `doc`, field by field; fields that could not be read keep the values
 // `doc` had. Rows are appended to doc.rows as they are read (doc.rows is cleared first when

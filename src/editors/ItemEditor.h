@@ -89,7 +89,6 @@ public:
     ItemRows *box() const;  // null once the rows are gone or let go
     int row() const;        // index of the bound item now; -1 when it is gone
     bool newRow() const { return m_newRow; }
-    bool okToUpdate() const { return m_okToUpdate; }
     QColor lineColor() const { return m_lineColor; }
 
     // The texts this editor would write now (without writing them). Each editor builds its

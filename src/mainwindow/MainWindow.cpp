@@ -160,7 +160,7 @@ void MainWindow::CreateControls() {
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->verticalHeader()->setDefaultSectionSize(qMax(16, list->fontMetrics().height() + 4));
 
-    ui->Canvas1->setOwner(this);
+    ui->Canvas1->onPaint = [this](QPainter &p) { Canvas1_Paint(p); };
     ui->Canvas1->setAttribute(Qt::WA_OpaquePaintEvent, false);
     ui->TabPanel1->setCurrentIndex(0);
 
@@ -204,9 +204,7 @@ void MainWindow::connectHandlers() {
     // input method, also when a shortcut does it) changes the design all the same.
     // Each of these fields is stored in the design as typed, in a counted string: it holds no
     // more than that keeps, however the text arrives, so that what it shows is what is saved.
-    for (QLineEdit *field : {ui->EditXScale, ui->EditYScale, ui->EditColumns, ui->EditRows, ui->EditColumnSpacing,
-                             ui->EditRowSpacing, ui->EditLabelWidth, ui->EditLabelHeight, ui->EditLeftMargin,
-                             ui->EditTopMargin, ui->EditPrinterLeft, ui->EditPrinterTop}) {
+    for (QLineEdit *field : sheetFields()) {
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this] { dirty = true; });
         field->setValidator(new FieldLimit(
@@ -227,8 +225,8 @@ void MainWindow::connectHandlers() {
     connect(ui->BevelButton6, &QPushButton::clicked, this, [this] { BevelButton6_Action(); });
     connect(ui->ListBox1, &QTableView::doubleClicked, this, [this] { ListBox1_DoubleClick(); });
     connect(ui->PrintButton, &QPushButton::clicked, this, [this] { PrintButton_Action(); });
-    connect(ui->EditViewScale, &QLineEdit::textChanged, this, [this] { EditViewScale_TextChange(); });
     ui->EditViewScale->installEventFilter(this);
+    connect(ui->Canvas1, &PreviewCanvas::released, this, [this](const QPoint &at) { Canvas1_MouseUp(at.x(), at.y()); });
     connect(ui->PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(ui->PrintLabelsButton, &QPushButton::clicked, this, [this] { PrintLabelsButton_Action(); });
     connect(ui->Slider1, &QSlider::valueChanged, this, [this] { Slider1_ValueChanged(); });
@@ -275,7 +273,6 @@ void MainWindow::Event_Open() {
     ui->EditPrinterLeft->setText(NumberText::Str(m_preferences ? m_preferences->printerLeft : 0.0));
     ui->EditPrinterTop->setText(NumberText::Str(m_preferences ? m_preferences->printerTop : 0.0));
     outputFile = QStringLiteral("untitled.pdf");
-    tab = QString(ItemRecords::FieldSeparator);
 }
 
 // ---- Events ----
@@ -295,14 +292,20 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
                                      qMax(0, size.height() - canvas.y() - m_canvasSlack.height()));
         }
     } else if (event->type() == QEvent::KeyPress && isTypedKey(static_cast<QKeyEvent *>(event))) {
-        bool handled = false;
-        const bool consume = keyDownFor(watched, static_cast<QKeyEvent *>(event)->text(), &handled);
-        if (handled)
-            return consume;
+        // Every key typed into a sheet field counts as a change; the key still reaches the field.
+        for (const QLineEdit *field : sheetFields())
+            if (watched == field)
+                dirty = true;
     } else if (event->type() == QEvent::KeyRelease && watched == ui->EditViewScale) {
         EditViewScale_KeyUp(static_cast<QKeyEvent *>(event)->text());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QList<QLineEdit *> MainWindow::sheetFields() const {
+    return {ui->EditXScale,        ui->EditYScale,     ui->EditColumns,     ui->EditRows,
+            ui->EditColumnSpacing, ui->EditRowSpacing, ui->EditLabelWidth,  ui->EditLabelHeight,
+            ui->EditLeftMargin,    ui->EditTopMargin,  ui->EditPrinterLeft, ui->EditPrinterTop};
 }
 
 bool MainWindow::isTypedKey(const QKeyEvent *event) {
@@ -326,36 +329,6 @@ bool MainWindow::isTypedKey(const QKeyEvent *event) {
     // Ctrl, Alt or Meta make a shortcut (Save, Quit, Select All, a menu's access key). Where a
     // layout types a character with them (AltGr reported as Ctrl+Alt), the field's change says so.
     return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-bool MainWindow::keyDownFor(QObject *field, const QString &key, bool *handled) {
-    *handled = true;
-    if (field == ui->EditXScale)
-        return EditXScale_KeyDown(key);
-    if (field == ui->EditYScale)
-        return EditYScale_KeyDown(key);
-    if (field == ui->EditColumns)
-        return EditColumns_KeyDown(key);
-    if (field == ui->EditRows)
-        return EditRows_KeyDown(key);
-    if (field == ui->EditColumnSpacing)
-        return EditColumnSpacing_KeyDown(key);
-    if (field == ui->EditRowSpacing)
-        return EditRowSpacing_KeyDown(key);
-    if (field == ui->EditLabelWidth)
-        return EditLabelWidth_KeyDown(key);
-    if (field == ui->EditLabelHeight)
-        return EditLabelHeight_KeyDown(key);
-    if (field == ui->EditLeftMargin)
-        return EditLeftMargin_KeyDown(key);
-    if (field == ui->EditTopMargin)
-        return EditTopMargin_KeyDown(key);
-    if (field == ui->EditPrinterLeft)
-        return EditPrinterLeft_KeyDown(key);
-    if (field == ui->EditPrinterTop)
-        return EditPrinterTop_KeyDown(key);
-    *handled = false;
-    return false;
 }
 
 void MainWindow::changeEvent(QEvent *event) {

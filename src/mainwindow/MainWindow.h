@@ -9,13 +9,14 @@
 //   MainWindow_Geometry.cpp  sheet geometry, units, paper size, popup and key handlers
 //   MainWindow_Menus.cpp     the window's five menu commands and their enabling
 //   MainWindow_List.cpp      item list, add-item buttons, Cut, editor dispatch
-//   MainWindow_Canvas.cpp    preview canvas, view scale, DrawLabel, item bounds
+//   MainWindow_Canvas.cpp    preview canvas, view scale, double-click hit test
 //   MainWindow_Document.cpp  set document save/load, close request
 //   MainWindow_Print.cpp     page setup, printing, serial advance
 //   MainWindow_Templates.cpp the "Templates..." button and applying a chosen template
 
 #include <QMainWindow>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -64,12 +65,8 @@ public:
     QString pageSetupSettings() const { return printSettings; }
     // The output file name the set document keeps ("untitled.pdf" from the Open event).
     QString outputFileName() const { return outputFile; }
-    // The field separator of item records, one TAB, set by the Open event.
-    QString fieldSeparator() const { return tab; }
-    // Item bounds of the latest preview painting (the hit test's), and of DrawLabel calls
-    // outside the preview.
+    // Item bounds of the latest preview painting (the hit test's).
     const ItemBounds &previewItemBounds() const { return previewBounds; }
-    const ItemBounds &drawnItemBounds() const { return drawBounds; }
     // The sheet geometry properties as one value (QWidget::geometry stays the window's), as
     // the last ReadGUIValues left them.
     SheetGeometry sheetGeometry() const;
@@ -183,9 +180,6 @@ public:
     // Opens the stored design `file` (an absolute path) in this new window: binds the window
     // to it (thisFile), loads it, rebuilds the list and names the window after it.
     void openDocument(const QString &file);
-    // Draws label `labelIndex` with the geometry properties, recording drawnItemBounds().
-    void DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width, double height,
-                   qint64 labelIndex);
     // Opens the editor of row `row`; nothing for a row outside the list or of an unknown kind.
     void DisplayEditWindow(qint64 row);
     // Opens the editor of `kind` on row `row` (a just-added row when `newRow`) and binds it to
@@ -196,8 +190,8 @@ public:
     // changes only when a row advanced. When a row has no room for its new start value within
     // what the design file keeps of a record, no row advances and the user is told which.
     void SetSerialToNewNumber(qint64 labelsPrinted);
-    // Closes through the close request. `appQuitting` tells Event_CancelClose that the
-    // program is quitting. Returns true when the window closed.
+    // Closes through the close request, which then knows that the program is quitting.
+    // Returns true when the window closed.
     bool closeForQuit();
     // A template chosen in the templates window: its grid, label size, margins and paper size
     // go into the sheet fields. `standard`: its lengths are inches (the standard table), shown
@@ -224,9 +218,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The canvas hands its paint and mouse events to the Canvas1 handlers.
-    friend class PreviewCanvas;
-
     // ---- Properties (the design's state besides its controls) ----
     QString printSettings;                     // page-setup settings string; empty until page setup is done
     bool dirty = false;                        // unsaved changes
@@ -236,11 +227,9 @@ private:
     double columnSpacing = 0, rowSpacing = 0;  // pitches, origin to origin, sheet units
     double leftMargin = 0, topMargin = 0;
     double unitPixels = 0;  // points per sheet unit
-    QString tab;            // the field separator, one TAB, set by the Open event
     double labelWidth = 0, labelHeight = 0;
     double printerTop = 0, printerLeft = 0;
     ItemBounds previewBounds;  // item bounds of the latest preview painting (the hit test's)
-    ItemBounds drawBounds;     // item bounds of DrawLabel calls outside the preview (printing)
     qint64 lastClickTicks = 0, lastClickX = 0, lastClickY = 0;
 
     // ---- Building the window ----
@@ -251,19 +240,6 @@ private:
     // ---- Control event handlers ----
     void EditCustomWidth_TextChange();
     void EditCustomHeight_TextChange();
-    // Key handlers: `key` is the text of the key; true would keep the key from the field.
-    bool EditXScale_KeyDown(const QString &key);
-    bool EditYScale_KeyDown(const QString &key);
-    bool EditColumns_KeyDown(const QString &key);
-    bool EditRows_KeyDown(const QString &key);
-    bool EditColumnSpacing_KeyDown(const QString &key);
-    bool EditRowSpacing_KeyDown(const QString &key);
-    bool EditLabelWidth_KeyDown(const QString &key);
-    bool EditLabelHeight_KeyDown(const QString &key);
-    bool EditLeftMargin_KeyDown(const QString &key);
-    bool EditTopMargin_KeyDown(const QString &key);
-    bool EditPrinterLeft_KeyDown(const QString &key);
-    bool EditPrinterTop_KeyDown(const QString &key);
     void BevelButton1_Action();
     void BevelButton2_Action();
     void BevelButton3_Action();
@@ -273,11 +249,10 @@ private:
     void PopupUnits_Change();
     void BevelButton5_Action();
     void BevelButton6_Action();
-    // The canvas's events; `p` paints on the canvas. MouseDown returns true to claim the
-    // press (only then does MouseUp follow).
+    // The canvas's events: `p` paints on the canvas; MouseUp is the release of a left click
+    // on it, at canvas pixels (x, y).
     void Canvas1_Paint(QPainter &p);
     void Canvas1_MouseUp(int x, int y);
-    bool Canvas1_MouseDown(int x, int y);
     // Cell painting of the item list; true when the cell's part was painted here.
     bool ListBox1_CellBackgroundPaint(QPainter &g, int row, int column, const QRect &cell);
     bool ListBox1_CellTextPaint(QPainter &g, int row, int column, int x, int y);
@@ -285,7 +260,6 @@ private:
     void ListBox1_DoubleClick();
     void ListBox1_EnableMenuItems();
     void PrintButton_Action();
-    void EditViewScale_TextChange();
     void EditViewScale_KeyUp(const QString &key);
     void PushButton1_Action();
     void PrintLabelsButton_Action();
@@ -313,7 +287,6 @@ private:
     void GetPaperSize();
     void SetPaperSize();
     void PaintTheCanvas(Graphics &g);
-    void SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2);
 
     // Saving (MainWindow_Document.cpp).
     SetDocument documentFromWindow() const;
@@ -333,10 +306,12 @@ private:
     void anchorResizables();
     // GetPaperSize's reading of the paper popup and the custom fields, without orientation.
     void paperSizeFromFields(qint64 &width, qint64 &height) const;
+    // The twelve sheet fields stored in the design as typed, in the order of the form. Every
+    // key typed into one of them changes the design.
+    QList<QLineEdit *> sheetFields() const;
     // Whether a key press in a sheet field is typing: not a modifier or lock key pressed alone,
     // not a shortcut.
     static bool isTypedKey(const QKeyEvent *event);
-    bool keyDownFor(QObject *field, const QString &key, bool *handled);
     // Runs the enabling pass for this window's menu items.
     void refreshMenuItems();
 

@@ -12,7 +12,7 @@
 #include "desktop/DesktopServices.h"
 #include "render/Preview.h"
 
-// The label preview: painting, view scale, double-click hit test, DrawLabel and item bounds.
+// The label preview: painting, view scale and the double-click hit test.
 
 void MainWindow::PaintTheCanvas(Graphics &g) {
     // The label as the fields describe it now. The geometry properties stay as the last
@@ -34,8 +34,6 @@ void MainWindow::Canvas1_Paint(QPainter &p) {
     PaintTheCanvas(g);
 }
 
-bool MainWindow::Canvas1_MouseDown(int, int) { return true; }
-
 // A second click soon after and near the first opens the editor of the item under it, the
 // lowest row first (the item drawn first, underneath the others).
 void MainWindow::Canvas1_MouseUp(int x, int y) {
@@ -55,8 +53,6 @@ void MainWindow::Canvas1_MouseUp(int x, int y) {
     lastClickY = y;
 }
 
-void MainWindow::EditViewScale_TextChange() {}
-
 // The slider follows the typed scale without writing back into the field, which may hold a
 // fraction ("150.5") or a value beyond the slider's range.
 void MainWindow::EditViewScale_KeyUp(const QString &) {
@@ -68,29 +64,4 @@ void MainWindow::EditViewScale_KeyUp(const QString &) {
 void MainWindow::Slider1_ValueChanged() {
     EditViewScale()->setText(QString::number(Slider1()->value()));
     Canvas1()->update();
-}
-
-// Draws this design's label with the geometry properties as the last ReadGUIValues left them.
-// Neither the preview nor printing comes here: both draw through the renderer themselves
-// (render/Preview, render/PrintRun). The bounds it records go to drawBounds, apart from the
-// preview's, so the hit test always sees the latest preview painting.
-void MainWindow::DrawLabel(Graphics &g, double x, double y, double xScale, double yScale, double width, double height,
-                           qint64 labelIndex) {
-    LabelPlacement place;
-    place.x = x;
-    place.y = y;
-    place.xScale = xScale;
-    place.yScale = yScale;
-    place.width = width;
-    place.height = height;
-    place.labelIndex = labelIndex;
-    place.unitPixels = unitPixels;
-    ::DrawLabel(*m_itemRows, g, place, &drawBounds, &m_renderCache);
-}
-
-void MainWindow::SetItemBounds(qint64 row, qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
-    // Rows are what DrawLabel records; an index far past them would only allocate.
-    if (row < 0 || (row >= m_itemRows->count() && row >= drawBounds.size()))
-        return;
-    drawBounds.SetItemBounds(int(row), x1, y1, x2, y2);
 }

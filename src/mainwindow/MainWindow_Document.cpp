@@ -97,12 +97,19 @@ bool MainWindow::SaveSettings(QString &file) {
         return false;
     file = setDocumentPath(file);
 
+    // Made whole in memory, then written beside the old file and renamed over it only when
+    // every byte is stored: a failed save never destroys the design that is already stored.
     // A text the file cannot hold whole is never cut to fit: the save is refused, naming it,
     // before anything is written.
-    const QVector<SetDocumentOverflow> overflows = setDocumentOverflows(documentFromWindow());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    QVector<SetDocumentOverflow> overflows;
+    const bool made = writeSetDocument(buffer, documentFromWindow(), &error, &overflows);
     if (!overflows.isEmpty()) {
         QStringList what;
-        for (const SetDocumentOverflow &o : overflows) {
+        for (const SetDocumentOverflow &o : std::as_const(overflows)) {
             if (o.field != SetDocument::RowsField)
                 what << QStringLiteral("the field \"%1\"").arg(fieldCaption(o.field));
             else
@@ -120,14 +127,7 @@ bool MainWindow::SaveSettings(QString &file) {
                                             one ? QStringLiteral("it") : QStringLiteral("them")));
         return false;
     }
-
-    // Made whole in memory, then written beside the old file and renamed over it only when
-    // every byte is stored: a failed save never destroys the design that is already stored.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QString error;
-    if (!writeSetDocument(buffer, documentFromWindow(), &error) || !SafeSave::write(file, bytes, &error)) {
+    if (!made || !SafeSave::write(file, bytes, &error)) {
         desktop().messageBox(this, QStringLiteral("The design was not saved, because \"%1\" could not be written (%2).")
                                        .arg(QFileInfo(file).fileName(), error));
         return false;
