@@ -21,6 +21,7 @@
 #include "render/LabelRenderer.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "render/Preview.h"
+#include "render/PreviewPainter.h"
 #include "platform/HeapTuning.h"
 #include "support/InstalledFonts.h"
 

@@ -17,6 +17,7 @@
 #include "platform/NumberText.h"
 #include "render/LabelRenderer.h"
 #include "render/Preview.h"
+#include "render/PreviewPainter.h"
 #include "render/PrintRun.h"
 
 #include <QBuffer>

@@ -13,6 +13,7 @@
 #include "platform/PictureBytes.h"
 #include "render/LabelRenderer.h"
 #include "render/Preview.h"
+#include "render/PreviewPainter.h"
 
 #include <cmath>
 #include <functional>

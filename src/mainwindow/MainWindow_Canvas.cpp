@@ -11,6 +11,7 @@
 #include "platform/Graphics.h"
 #include "desktop/DesktopServices.h"
 #include "render/Preview.h"
+#include "render/PreviewPainter.h"
 
 // The label preview: painting, view scale and the double-click hit test.
 

@@ -3,7 +3,6 @@
 #include "document/ItemRows.h"
 #include "platform/NumberText.h"
 #include "render/LabelRenderer.h"
-#include "render/PreviewPainter.h"
 
 #include <QHash>
 #include <QPaintDevice>
@@ -101,11 +100,6 @@ void PreviewCache::pictureDrawn(const Drawing &drawing, bool whole) {
             row.inked = false;
     m_drawing = drawing;
     ++(whole ? m_pictureDraws : m_partDraws);
-}
-
-PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, const LabelView &view,
-                          ItemBounds &bounds, RenderCache *cache, PreviewCache *previewCache) {
-    return PreviewPainter(canvas, canvasSize, rows, view, bounds, cache, previewCache).paint();
 }
 
 bool IsDoubleClick(qint64 now, qint64 x, qint64 y, qint64 lastTicks, qint64 lastX, qint64 lastY, qint64 intervalTicks) {

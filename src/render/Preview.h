@@ -148,19 +148,6 @@ private:
     int m_pictureDraws = 0, m_partDraws = 0, m_rowMeasures = 0;
 };
 
-// Paints the label `view` describes into `canvas`, whose visible area is `canvasSize` pixels,
-// at `view.scale` canvas pixels per point. The label is drawn, with smoothing, into an
-// off-screen picture at the resolution the canvas shows it (the view scale times the device
-// pixel ratio, at most ten pixels per point, fewer for a label too large for the budget),
-// framed with a one-pixel black outline, and shown with its top-left corner at the canvas's
-// (0, 0); the label's edges are then framed again one device pixel wide, so the outline stays
-// visible at every scale. Only the part of the label the canvas can show is drawn. Item bounds
-// go to `bounds`, at ten pixels per point. Nothing is drawn when the label's width, height or
-// unitPixels is 0, or its ten-to-a-point picture would be smaller than one pixel. With a
-// `previewCache` the picture and the bounds are kept for the next paint.
-PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, const LabelView &view,
-                          ItemBounds &bounds, RenderCache *cache, PreviewCache *previewCache = nullptr);
-
 // Whether a click at (x, y) and tick `now` is the second click of a double click after the
 // remembered click (all limits inclusive; the distance is up to 5 pixels on each axis).
 bool IsDoubleClick(qint64 now, qint64 x, qint64 y, qint64 lastTicks, qint64 lastX, qint64 lastY, qint64 intervalTicks);

@@ -352,3 +352,8 @@ void PreviewPainter::copy() {
         m_canvas.fillRect(QRectF(0, labelBottom - t, right, t), Qt::black);
     m_canvas.restore();
 }
+
+PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, const LabelView &view,
+                          ItemBounds &bounds, RenderCache *cache, PreviewCache *previewCache) {
+    return PreviewPainter(canvas, canvasSize, rows, view, bounds, cache, previewCache).paint();
+}

@@ -1,7 +1,8 @@
 #pragma once
 // One paint of the preview, step by step: the rows matched with those kept, the changed ones
 // measured, the region of the picture to draw again found, that region drawn, and the picture
-// copied onto the canvas. PaintPreview makes one for each paint.
+// copied onto the canvas. PaintPreview, below, makes one for each paint: what the design
+// window and the benchmarks call.
 
 #include <QImage>
 #include <QPainter>
@@ -82,3 +83,16 @@ private:
     std::optional<QPainter> m_inkPainter;
     std::optional<Graphics> m_inkGraphics;
 };
+
+// Paints the label `view` describes into `canvas`, whose visible area is `canvasSize` pixels,
+// at `view.scale` canvas pixels per point. The label is drawn, with smoothing, into an
+// off-screen picture at the resolution the canvas shows it (the view scale times the device
+// pixel ratio, at most ten pixels per point, fewer for a label too large for the budget),
+// framed with a one-pixel black outline, and shown with its top-left corner at the canvas's
+// (0, 0); the label's edges are then framed again one device pixel wide, so the outline stays
+// visible at every scale. Only the part of the label the canvas can show is drawn. Item bounds
+// go to `bounds`, at ten pixels per point. Nothing is drawn when the label's width, height or
+// unitPixels is 0, or its ten-to-a-point picture would be smaller than one pixel. With a
+// `previewCache` the picture and the bounds are kept for the next paint.
+PreviewPaint PaintPreview(QPainter &canvas, QSize canvasSize, const ItemRows &rows, const LabelView &view,
+                          ItemBounds &bounds, RenderCache *cache, PreviewCache *previewCache = nullptr);
