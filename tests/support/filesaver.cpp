@@ -25,8 +25,8 @@
 
 namespace {
 
-bool becomeUser(const QByteArray &spec) {
-    const QList<QByteArray> parts = spec.split(':');
+bool becomeUser(const QByteArray &who) {
+    const QList<QByteArray> parts = who.split(':');
     if (parts.size() < 2)
         return false;
     std::vector<gid_t> groups;
