@@ -369,16 +369,22 @@ void TestFiles::safeSaveAsAnotherUser_data() {
     QTest::addColumn<bool>("ownFile");  // the saver owns the old file
     QTest::addColumn<bool>("inGroup");  // the saver belongs to the old file's group
     QTest::addColumn<int>("mode");
-    QTest::newRow("own file, a group of the saver's") << true << true << 0640;
-    QTest::newRow("own file, setgid, a group of the saver's") << true << true << 02664;
-    QTest::newRow("another's file, a group of the saver's") << false << true << 0664;
-    QTest::newRow("own file, a group the saver is not in") << true << false << 0640;
+    QTest::addColumn<int>("savedMode");
+    QTest::newRow("own file, a group of the saver's") << true << true << 0640 << 0640;
+    QTest::newRow("own file, setgid, a group of the saver's") << true << true << 02664 << 02664;
+    QTest::newRow("another's file, a group of the saver's") << false << true << 0664 << 0664;
+    QTest::newRow("own file, a group the saver is not in") << true << false << 0640 << 0640;
+    // A special bit goes with the owner or group it belonged to: set-user to the saver, or
+    // set-group to the saver's group, would give the file rights nobody gave it.
+    QTest::newRow("another's setuid file") << false << true << 04755 << 0755;
+    QTest::newRow("own setgid file, a group the saver is not in") << true << false << 02664 << 0664;
 }
 
 void TestFiles::safeSaveAsAnotherUser() {
     QFETCH(bool, ownFile);
     QFETCH(bool, inGroup);
     QFETCH(int, mode);
+    QFETCH(int, savedMode);
     if (::geteuid() != 0)
         QSKIP("becoming another user takes root");
     const uid_t saver = 4711;
@@ -404,7 +410,7 @@ void TestFiles::safeSaveAsAnotherUser() {
     QCOMPARE(st.st_size, off_t(10));
     QCOMPARE(st.st_uid, saver);
     QCOMPARE(st.st_gid, inGroup ? shared : saversGroup);
-    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(mode, 8));
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(savedMode, 8));
     QCOMPARE(entries(dir.path()), QStringList{"kept.set"});
 }
 

@@ -101,14 +101,18 @@ bool writeAll(int fd, const QByteArray &bytes, int &code) {
 
 // The old file's owner and group, where this user may give them, then its exact mode. The
 // owner and group go first: changing them clears the set-user and set-group bits. What this
-// user may not set is left as the new file has it (the saver's own owner and group); where a
-// file system has no modes, the private mode the file was made with: never wider than the old.
+// user may not set is left as the new file has it (the saver's own owner or group), and the
+// special bit that belonged to the identity not kept is not given to the new one: another's
+// set-user file saved by an ordinary user must not become set-user to the saver. Where a file
+// system has no modes, the file keeps the private mode it was made with: never wider.
 void takeOwnershipAndMode(int fd, const struct stat &old) {
-    bool owned = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-    if (!owned && memberOf(old.st_gid))
-        owned = ::fchown(fd, uid_t(-1), old.st_gid) == 0;
-    const bool moded = ::fchmod(fd, old.st_mode & 07777) == 0;
-    Q_UNUSED(owned);
+    mode_t mode = old.st_mode & 07777;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        mode &= ~mode_t(S_ISUID);
+        if (!memberOf(old.st_gid) || ::fchown(fd, uid_t(-1), old.st_gid) != 0)
+            mode &= ~mode_t(S_ISGID);
+    }
+    const bool moded = ::fchmod(fd, mode) == 0;
     Q_UNUSED(moded);
 }
 
