@@ -1,6 +1,8 @@
 // A file chosen as a picture, over any bytes: reading it in whatever format the bytes say ends,
 // within the decoded-picture limit, in a picture or in a reason for none, whatever suffix the
-// file's name has; a picture read goes into a payload and comes back out of it at its own size.
+// file's name has; a picture read goes into a payload and comes back out of it at its own size,
+// or reduced to any size asked for. The same bytes as a design's payload (which may hold
+// anything) decode, reduced, to no more than was asked for.
 //
 // Input: one byte that picks the name's suffix offered as a hint, then the file's bytes.
 
@@ -22,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const char *suffix = suffixes[data[0] % (sizeof suffixes / sizeof *suffixes)];
     const QByteArray bytes = Fuzz::bytes(data + 1, size - 1);
+
+    QSize original;
+    const QImage payload = PictureBytes::decodeReduced(bytes, QSize(64, 48), &original);
+    FUZZ_CHECK(payload.width() <= 64 && payload.height() <= 48,
+               QStringLiteral("%1 x %2").arg(payload.width()).arg(payload.height()));
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -45,5 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(!stored.isEmpty(), QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height()));
     const QImage back = PictureBytes::decode(PictureBytes::fromCell(PictureBytes::toCell(stored)));
     FUZZ_CHECK(back.size() == picture.size(), QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height()));
+    const QSize asked(picture.width() / 2 + 1, picture.height() / 3 + 1);
+    const QImage reduced = PictureBytes::decodeReduced(stored, asked, &original);
+    FUZZ_CHECK(original == picture.size() && reduced.size() == PictureBytes::reducedSize(original, asked),
+               QStringLiteral("%1 x %2").arg(reduced.width()).arg(reduced.height()));
     return 0;
 }
