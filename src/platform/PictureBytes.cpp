@@ -88,7 +88,7 @@ bool openPng(const QByteArray &bytes, QBuffer &buffer, QImageReader &reader, QSi
     reader.setDecideFormatFromContent(false);
     prepare(reader);
     *size = reader.size();
-    if (!size->isValid())
+    if (size->isEmpty())
         return false;
     const qint64 mostPixels = MaxDecodedBytes / bytesPerPixel(reader.imageFormat());
     return double(size->width()) * double(size->height()) <= double(mostPixels);
@@ -119,25 +119,29 @@ QImage decodeReduced(const QByteArray &bytes, QSize atMost, QSize *original) {
         *original = QSize();
     if (!openPng(bytes, buffer, reader, &size))
         return QImage();
-    if (original)
-        *original = size;
     const QSize reduced = reducedSize(size, atMost);
     ++decodes;
-    if (reduced == size)
-        return reader.read();
+    QImage image;
     // Qt reduces eight-bit colour without transparency as it decodes, averaging whole rows and
     // columns of the picture into each pixel: what smooth scaling of the whole gives, to a level
     // of a colour component. It would reduce colour with transparency the same way, mixing the
     // colour of invisible pixels into visible ones, so that is reduced from the whole instead,
-    // as are the other kinds of picture, which Qt decodes whole in any case.
-    if (reader.imageFormat() == QImage::Format_RGB32) {
+    // as are the other kinds of picture, which Qt decodes whole in any case, and a picture its
+    // orientation tag turns (the reduction would apply before the turn).
+    if (reduced != size && reader.imageFormat() == QImage::Format_RGB32 &&
+        reader.transformation() == QImageIOHandler::TransformationNone)
         reader.setScaledSize(reduced);
-        return reader.read();
-    }
-    const QImage whole = reader.read();
-    if (whole.isNull())
+    image = reader.read();
+    if (image.isNull())
         return QImage();
-    return whole.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // What the reader hands back need not be what the header said (a damaged or foreign
+    // payload, a turned picture): the size asked for holds all the same.
+    if (original)
+        *original = reduced == size ? image.size() : size;
+    const QSize most = reducedSize(image.size(), atMost);
+    if (most != image.size())
+        image = image.scaled(most, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 Picture readAnyFormat(QIODevice *device, const QByteArray &suffix) {
