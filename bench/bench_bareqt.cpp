@@ -7,6 +7,8 @@
 
 #include "platform/HeapTuning.h"
 
+#include "ProcessUsage.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
@@ -15,8 +17,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -32,18 +32,6 @@ QImage picture() {
     p.drawEllipse(40, 40, 176, 176);
     p.end();
     return image;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long maxRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 }  // namespace

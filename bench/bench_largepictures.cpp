@@ -23,6 +23,8 @@
 #include "support/InstalledFonts.h"
 #include "support/ScriptedPlatform.h"
 
+#include "ProcessUsage.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,8 +37,6 @@
 #include <QTextStream>
 #include <QtEndian>
 
-#include <sys/resource.h>
-
 #include <array>
 #include <cstdio>
 
@@ -44,18 +44,6 @@ namespace {
 
 constexpr int kColumns = 4;
 constexpr double kLabelWidth = 4.25, kLabelHeight = 3.5;
-
-long maxRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The CRC of a PNG chunk (ISO 3309, over its type and data).
 quint32 pngCrc(const QByteArray &bytes) {

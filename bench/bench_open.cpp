@@ -13,6 +13,8 @@
 #include "mainwindow/MainWindow.h"
 #include "support/ScriptedPlatform.h"
 
+#include "ProcessUsage.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,19 +25,11 @@
 #include <QTextStream>
 #include <QtEndian>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 namespace {
 
 constexpr qint64 MB = 1024 * 1024;
-
-long maxRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // The set document's pieces, written straight to the file.
 class Writer {

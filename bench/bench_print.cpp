@@ -15,6 +15,8 @@
 #include "platform/HeapTuning.h"
 #include "support/InstalledFonts.h"
 
+#include "ProcessUsage.h"
+
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
@@ -26,8 +28,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -90,18 +90,6 @@ void resetPeakMemory() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
-}
-
-long maxRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 int runOnce(bool photos, qint64 labels, const QString &pdf) {

@@ -343,6 +343,16 @@ BENCHMARK(BM_PreviewKeystroke)->ArgsProduct({{20, 200, 2000}, {0, 1, 2}})->Unit(
 // the editor writes the row's cells, the item list updates and the preview repaints, all in
 // the real windows (offscreen). Keys alternate between typing a letter and erasing it.
 // Range as BM_PreviewRepaint.
+// One key typed into `field` as the user types it, and what it sets off (the list's and the
+// preview's repaints) run to the end.
+void typeKey(QWidget *field, int key, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &press);
+    QApplication::sendEvent(field, &release);
+    QApplication::processEvents();
+}
+
 void BM_EditorKeystroke(benchmark::State &state) {
     const BenchLabel &label = kLabels[state.range(1)];
     ScriptedPlatform platform;
@@ -372,11 +382,7 @@ void BM_EditorKeystroke(benchmark::State &state) {
     for (auto _ : state) {
         const int key = erase ? Qt::Key_Backspace : Qt::Key_X;
         const QString text = erase ? QString() : QStringLiteral("x");
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(field, &press);
-        QApplication::sendEvent(field, &release);
-        QApplication::processEvents();  // the list's and the preview's repaints
+        typeKey(field, key, text);
         erase = !erase;
     }
     if (!window->Canvas1()->isVisible())
@@ -453,11 +459,7 @@ void BM_PictureEditorKeystrokes(benchmark::State &state) {
             const bool erase = k % 2 == 1;
             const int key = erase ? Qt::Key_Backspace : Qt::Key_5;
             const QString text = erase ? QString() : QStringLiteral("5");
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-            QApplication::sendEvent(field, &press);
-            QApplication::sendEvent(field, &release);
-            QApplication::processEvents();  // the list's and the preview's repaints
+            typeKey(field, key, text);
         }
         decodes += PictureBytes::decodeCount() - decodedBefore;
     }

@@ -685,11 +685,14 @@ void TestPreview::looksAsTheTenTimesPicture() {
         qPrintable(QStringLiteral("%1 edges added, the first at %2, %3").arg(added).arg(where.x()).arg(where.y())));
 }
 
-void TestPreview::keptPictureFollowsTheDesign_data() {
+// The two ways a kept picture is drawn: finer and averaged down (below 200 %), or as shown.
+static void addScaleRows() {
     QTest::addColumn<QString>("scale");
     QTest::newRow("100, drawn finer and averaged") << "100";
     QTest::newRow("250, drawn as shown") << "250";
 }
+
+void TestPreview::keptPictureFollowsTheDesign_data() { addScaleRows(); }
 
 // Between paints the preview keeps its picture and measures. Whatever changes, a paint from
 // what was kept shows what a paint from scratch shows, with the same item bounds; a
@@ -948,11 +951,7 @@ void TestPreview::textKeepsItsPlaceInAPartDrawnAgain() {
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1String("; "))));
 }
 
-void TestPreview::keptInkOutlivesAWholeDrawing_data() {
-    QTest::addColumn<QString>("scale");
-    QTest::newRow("100, drawn finer and averaged") << "100";
-    QTest::newRow("250, drawn as shown") << "250";
-}
+void TestPreview::keptInkOutlivesAWholeDrawing_data() { addScaleRows(); }
 
 // What a row touches is kept over a whole drawing of the same label at the same scale, here
 // when the canvas grows to show more of the label: a change after it leaves nothing behind,

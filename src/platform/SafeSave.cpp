@@ -112,8 +112,7 @@ void takeOwnershipAndMode(int fd, const struct stat &old) {
         if (!memberOf(old.st_gid) || ::fchown(fd, uid_t(-1), old.st_gid) != 0)
             mode &= ~mode_t(S_ISGID);
     }
-    const bool moded = ::fchmod(fd, mode) == 0;
-    Q_UNUSED(moded);
+    ::fchmod(fd, mode);
 }
 
 }  // namespace
