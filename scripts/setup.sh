@@ -5,6 +5,7 @@ packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev ccache
           xvfb xauth poppler-utils cups printer-driver-cups-pdf desktop-file-utils
           fonts-dejavu-core fonts-urw-base35 libbenchmark-dev
           libcurl4-openssl-dev openssl  # the update check's HTTP client; test certificates
+          libacl1-dev libattr1-dev  # a saved file keeps the old one's ACL and extended attributes
           clang-format-14  # CI checks the house style, with this version
           clang libclang-rt-14-dev llvm-14)  # the sanitizer pass and the fuzz targets
 missing=()

@@ -21,12 +21,15 @@
 #include <cstring>
 #include <thread>
 
+#include <acl/libacl.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 class TestFiles : public QObject {
@@ -43,11 +46,16 @@ private slots:
     void safeSaveKeepsOwnerGroupAndMode();
     void safeSaveAsAnotherUser_data();
     void safeSaveAsAnotherUser();
+    void safeSaveKeepsAccessListAndAttributes_data();
+    void safeSaveKeepsAccessListAndAttributes();
+    void safeSaveKilledWhileWritingLeavesNothing();
     void safeSaveReplacesOnlyFiles_data();
     void safeSaveReplacesOnlyFiles();
     void safeSaveUnderASizeLimitFromTheProgramsStart();
+    void theProgramTakesSizeLimitsAsErrorsFromItsStart();
     void safeSaveNeverFollowsALinkPlantedMeanwhile_data();
     void safeSaveNeverFollowsALinkPlantedMeanwhile();
+    void safeSaveStaysInTheFolderItOpened();
 };
 
 namespace {
@@ -69,6 +77,52 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A file's access ACL in the short text form ("u::rw-,u:4711:r--,g::---,m::r--,o::---"), its
+// entries in the system's order; empty when it cannot be read.
+QString accessList(const QString &path) {
+    acl_t acl = acl_get_file(encoded(path).constData(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return QString();
+    char *text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
+    const QString list = QString::fromLatin1(text);
+    acl_free(text);
+    acl_free(acl);
+    return list;
+}
+
+bool setAccessList(const QString &path, const char *text) {
+    acl_t acl = acl_from_text(text);
+    const bool set = acl && acl_set_file(encoded(path).constData(), ACL_TYPE_ACCESS, acl) == 0;
+    acl_free(acl);
+    return set;
+}
+
+// An extended attribute's value; "<none>" when the file has no such attribute.
+QByteArray attribute(const QString &path, const char *name) {
+    char value[256];
+    const ssize_t size = ::lgetxattr(encoded(path).constData(), name, value, sizeof value);
+    return size < 0 ? QByteArray("<none>") : QByteArray(value, int(size));
+}
+
+bool setAttribute(const QString &path, const char *name, const QByteArray &value) {
+    return ::lsetxattr(encoded(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+// Runs tests/support/filesaver as the ordinary user `who` ("UID:GID:GROUP,..."), saving `size`
+// bytes to `file`. False when the system would not let the test become that user; the test
+// should then skip with `*why`.
+bool saveAs(const QString &who, const QString &file, int size, QProcess &saving, QString *why) {
+    saving.start(QStringLiteral(FILESAVER), {"--as", who, file, QString::number(size)});
+    if (!saving.waitForFinished(-1))
+        return false;
+    if (saving.exitCode() == 3) {
+        *why = "this system would not let the test become another user: " +
+               QString::fromLocal8Bit(saving.readAllStandardError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -314,7 +368,8 @@ void TestFiles::safeSaveThroughLinks() {
 // special bits included. Qt's own saving mixed the saver's rights into the mode and gave the
 // file the saver's group: a read-only design saved by root came back writable, and a group
 // lost read access to a design its member saved. Owners and groups other than one's own take
-// root to set up.
+// root to set up. A file nobody may write is saved by root alone, as the system lets root write
+// it; an ordinary user is told "you may not change it".
 void TestFiles::safeSaveKeepsOwnerGroupAndMode_data() {
     QTest::addColumn<int>("mode");     // -1: no old file (a new one, under umask 027)
     QTest::addColumn<bool>("others");  // owned by another user and group than the saver's
@@ -342,76 +397,195 @@ void TestFiles::safeSaveKeepsOwnerGroupAndMode() {
     const QString file = dir.filePath("kept.set");
     const uid_t owner = others ? 4321 : ::geteuid();
     const gid_t group = others ? 5432 : ::getegid();
+    const QByteArray old("the design as it was stored");
     if (mode >= 0) {
-        writeFile(file, "the design as it was stored");
+        writeFile(file, old);
         QCOMPARE(::chown(encoded(file).constData(), owner, group), 0);
         QCOMPARE(::chmod(encoded(file).constData(), mode_t(mode)), 0);
     }
+    const bool mayWrite = mode < 0 || ::geteuid() == 0 || (mode & 0200);
 
     const mode_t oldMask = ::umask(027);
     QString error;
     const bool saved = SafeSave::write(file, "new design", &error);
     ::umask(oldMask);
-    QVERIFY2(saved, qPrintable(error));
+    QCOMPARE(saved, mayWrite);
+    QCOMPARE(error, mayWrite ? QString() : QStringLiteral("you may not change it"));
     const struct stat st = statOf(file);
     QVERIFY(S_ISREG(st.st_mode));
-    QCOMPARE(st.st_size, off_t(10));
+    QCOMPARE(fileBytes(file), mayWrite ? QByteArray("new design") : old);
     QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(mode >= 0 ? mode : 0640, 8));
     QCOMPARE(st.st_uid, owner);
     QCOMPARE(st.st_gid, group);
     QCOMPARE(entries(dir.path()), QStringList{"kept.set"});
 }
 
-// Saved by an ordinary user, who may not give a file away: the group stays where the saver
-// belongs to it (so the group keeps its access), otherwise the file takes the saver's group;
-// the mode stays either way. The save runs in a process of its own that becomes the user.
+// Saved by an ordinary user, who may not give a file away. A file the saver may not write is
+// refused and left as it was, whatever the folder allows: in a shared folder every member may
+// make and remove names, and a save that only asked the folder took over the others' designs
+// (the owner could then no longer change her own). Where the save goes ahead the group stays
+// where the saver belongs to it (so the group keeps its access); a group that cannot be kept (the
+// saver's own, or a set-group folder's, takes its place) gets no more than the others had, so
+// nobody reads through the save what they could not read before. The mode stays otherwise. The
+// save runs in a process of its own that becomes the user.
 void TestFiles::safeSaveAsAnotherUser_data() {
-    QTest::addColumn<bool>("ownFile");  // the saver owns the old file
-    QTest::addColumn<bool>("inGroup");  // the saver belongs to the old file's group
+    QTest::addColumn<bool>("ownFile");    // the saver owns the old file (else user 4321 does)
+    QTest::addColumn<int>("group");       // the old file's group
+    QTest::addColumn<QString>("groups");  // the saver's supplementary groups
+    QTest::addColumn<int>("folderMode");  // the folder's mode; its group is always "shared"
     QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("savedMode");
-    QTest::newRow("own file, a group of the saver's") << true << true << 0640 << 0640;
-    QTest::newRow("own file, setgid, a group of the saver's") << true << true << 02664 << 02664;
-    QTest::newRow("another's file, a group of the saver's") << false << true << 0664 << 0664;
-    QTest::newRow("own file, a group the saver is not in") << true << false << 0640 << 0640;
+    QTest::addColumn<int>("savedMode");  // -1: refused
+    QTest::addColumn<int>("savedGroup");
+    const int saversOwn = 4712, shared = 4713, foreign = 5432;
+    const QString member = "4712,4713", outsider = "4712";
+    QTest::newRow("own file, a group of the saver's") << true << shared << member << 0777 << 0640 << 0640 << shared;
+    QTest::newRow("own file, setgid, a group of the saver's")
+        << true << shared << member << 0777 << 02664 << 02664 << shared;
+    QTest::newRow("another's group-writable file, a group of the saver's")
+        << false << shared << member << 0777 << 0664 << 0664 << shared;
+    QTest::newRow("own file, a group the saver is not in")
+        << true << foreign << member << 0777 << 0640 << 0600 << saversOwn;
+    QTest::newRow("own file, a group the saver is not in, others may read")
+        << true << foreign << member << 0777 << 0644 << 0644 << saversOwn;
+    QTest::newRow("own file, a group the saver is not in, set-group folder")
+        << true << foreign << member << 02777 << 0640 << 0600 << shared;
     // A special bit goes with the owner or group it belonged to: set-user to the saver, or
     // set-group to the saver's group, would give the file rights nobody gave it.
-    QTest::newRow("another's setuid file") << false << true << 04755 << 0755;
-    QTest::newRow("own setgid file, a group the saver is not in") << true << false << 02664 << 0664;
+    QTest::newRow("another's group-writable setuid file")
+        << false << shared << member << 0777 << 04775 << 0775 << shared;
+    QTest::newRow("own setgid file, a group the saver is not in")
+        << true << foreign << member << 0777 << 02664 << 0644 << saversOwn;
+    QTest::newRow("own read-only file") << true << shared << member << 0777 << 0444 << -1 << shared;
+    for (const int mode : {0644, 0640, 0600, 0444})
+        QTest::addRow("another's %o file in a shared folder", mode)
+            << false << shared << member << 02775 << mode << -1 << shared;
+    QTest::newRow("another's 600 file in a folder open to all, saved by an outsider")
+        << false << foreign << outsider << 0777 << 0600 << -1 << foreign;
 }
 
 void TestFiles::safeSaveAsAnotherUser() {
     QFETCH(bool, ownFile);
-    QFETCH(bool, inGroup);
+    QFETCH(int, group);
+    QFETCH(QString, groups);
+    QFETCH(int, folderMode);
     QFETCH(int, mode);
     QFETCH(int, savedMode);
+    QFETCH(int, savedGroup);
     if (::geteuid() != 0)
         QSKIP("becoming another user takes root");
     const uid_t saver = 4711;
-    const gid_t saversGroup = 4712;
-    const gid_t shared = 4713;
+    const uid_t owner = ownFile ? saver : 4321;
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(encoded(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("shared");
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(::chown(encoded(folder).constData(), 0, 4713), 0);
+    QCOMPARE(::chmod(encoded(folder).constData(), mode_t(folderMode)), 0);
+    const QString file = folder + "/kept.set";
+    const QByteArray old("the design as it was stored");
+    writeFile(file, old);
+    QCOMPARE(::chown(encoded(file).constData(), owner, gid_t(group)), 0);
+    QCOMPARE(::chmod(encoded(file).constData(), mode_t(mode)), 0);
+
+    QProcess saving;
+    QString why;
+    if (!saveAs(QStringLiteral("%1:4712:%2").arg(saver).arg(groups), file, 10, saving, &why))
+        QSKIP(qPrintable(why));
+    QCOMPARE(saving.exitStatus(), QProcess::NormalExit);
+    const bool refused = savedMode < 0;
+    QCOMPARE(saving.exitCode(), refused ? 1 : 0);
+    QCOMPARE(saving.readAllStandardOutput().trimmed(), refused ? QByteArray("you may not change it") : QByteArray());
+    const struct stat st = statOf(file);
+    QCOMPARE(fileBytes(file), refused ? old : QByteArray(10, 'x'));
+    QCOMPARE(st.st_uid, refused ? owner : saver);
+    QCOMPARE(st.st_gid, gid_t(savedGroup));
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(refused ? mode : savedMode, 8));
+    QCOMPARE(entries(folder), QStringList{"kept.set"});
+}
+
+// What a file carries beyond its mode stays with it: an ACL entry (a colleague allowed to read
+// one design) and an extended attribute. On a file with an ACL the mode's group bits are the
+// ACL's mask: copying them as the group's own bits onto a file without the ACL gave the whole
+// group what only the colleague had. Attributes an ordinary user may not set (the system's
+// security ones) are left out and the save goes ahead; a group that cannot be kept gets no more
+// than the others in the ACL too.
+void TestFiles::safeSaveKeepsAccessListAndAttributes_data() {
+    QTest::addColumn<QString>("saver");  // "self": this process; else a user (UID:GID:GROUPS)
+    QTest::addColumn<int>("group");      // the file's group; -1: the saver's own
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("savedList");
+    QTest::newRow("a colleague may read") << "self" << -1 << "u::rw-,u:4711:r--,g::---,m::r--,o::---"
+                                          << "u::rw-,u:4711:r--,g::---,m::r--,o::---";
+    QTest::newRow("a colleague may write") << "self" << -1 << "u::rw-,u:4711:rw-,g::r--,m::rw-,o::---"
+                                           << "u::rw-,u:4711:rw-,g::r--,m::rw-,o::---";
+    QTest::newRow("saved by an ordinary user")
+        << "4711:4712:4712,4713" << 4713 << "u::rw-,u:4321:r--,g::r--,m::r--,o::---"
+        << "u::rw-,u:4321:r--,g::r--,m::r--,o::---";
+    QTest::newRow("saved by an ordinary user, a group the saver is not in")
+        << "4711:4712:4712" << 5432 << "u::rw-,u:4321:r--,g::r--,m::r--,o::---"
+        << "u::rw-,u:4321:r--,g::---,m::r--,o::---";
+}
+
+void TestFiles::safeSaveKeepsAccessListAndAttributes() {
+    QFETCH(QString, saver);
+    QFETCH(int, group);
+    QFETCH(QString, list);
+    QFETCH(QString, savedList);
+    const bool self = saver == "self";
+    if (!self && ::geteuid() != 0)
+        QSKIP("becoming another user takes root");
     QTemporaryDir dir;
     QCOMPARE(::chmod(encoded(dir.path()).constData(), 0777), 0);
     const QString file = dir.filePath("kept.set");
     writeFile(file, "the design as it was stored");
-    QCOMPARE(::chown(encoded(file).constData(), ownFile ? saver : 4321, inGroup ? shared : 5432), 0);
-    QCOMPARE(::chmod(encoded(file).constData(), mode_t(mode)), 0);
+    if (!self)
+        QCOMPARE(::chown(encoded(file).constData(), uid_t(saver.section(':', 0, 0).toUInt()), gid_t(group)), 0);
+    if (!setAccessList(file, qPrintable(list)))
+        QSKIP(qPrintable("this file system keeps no ACLs: " + QString::fromLocal8Bit(std::strerror(errno))));
+    QCOMPARE(accessList(file), list);
+    if (!setAttribute(file, "user.quillet.note", "kept"))
+        QSKIP(qPrintable("this file system keeps no user attributes: " + QString::fromLocal8Bit(std::strerror(errno))));
+    // Only root may set this one, and only root may give it to the new file.
+    const bool systemAttribute = ::geteuid() == 0 && setAttribute(file, "security.quillet", "the system's");
 
-    QProcess saving;
-    saving.start(QStringLiteral(FILESAVER),
-                 {"--as", QStringLiteral("%1:%2:%2,%3").arg(saver).arg(saversGroup).arg(shared), file, "10"});
-    QVERIFY(saving.waitForFinished(-1));
-    if (saving.exitCode() == 3)
-        QSKIP(qPrintable("this system would not let the test become another user: " +
-                         QString::fromLocal8Bit(saving.readAllStandardError())));
-    QCOMPARE(saving.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(saving.exitCode() == 0, saving.readAllStandardOutput().constData());
-    const struct stat st = statOf(file);
-    QCOMPARE(st.st_size, off_t(10));
-    QCOMPARE(st.st_uid, saver);
-    QCOMPARE(st.st_gid, inGroup ? shared : saversGroup);
-    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(savedMode, 8));
+    if (self) {
+        QString error;
+        QVERIFY2(SafeSave::write(file, QByteArray(10, 'x'), &error), qPrintable(error));
+    } else {
+        QProcess saving;
+        QString why;
+        if (!saveAs(saver, file, 10, saving, &why))
+            QSKIP(qPrintable(why));
+        QCOMPARE(saving.readAllStandardOutput(), QByteArray());
+        QCOMPARE(saving.exitCode(), 0);
+    }
+    QCOMPARE(fileBytes(file), QByteArray(10, 'x'));
+    QCOMPARE(accessList(file), savedList);
+    QCOMPARE(attribute(file, "user.quillet.note"), QByteArray("kept"));
+    if (systemAttribute)
+        QCOMPARE(attribute(file, "security.quillet"), self ? QByteArray("the system's") : QByteArray("<none>"));
     QCOMPARE(entries(dir.path()), QStringList{"kept.set"});
+}
+
+// A program killed in the middle of a save leaves the old file and nothing else: the new bytes
+// were in a file without a name. Named temporary files were left behind by every kill, hidden,
+// as large as the design, and nothing ever removed them.
+void TestFiles::safeSaveKilledWhileWritingLeavesNothing() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kept.set");
+    writeFile(file, "the design as it was stored");
+    QProcess saving;
+    saving.start(QStringLiteral(FILESAVER), {"--stop-when-written", file, "1000000"});
+    QVERIFY(saving.waitForStarted(-1));
+    while (!saving.canReadLine() && saving.state() == QProcess::Running)
+        saving.waitForReadyRead(-1);
+    QCOMPARE(saving.readLine().trimmed(), QByteArray("written"));
+    QCOMPARE(entries(dir.path()), QStringList{"kept.set"});
+    saving.kill();
+    QVERIFY(saving.waitForFinished(-1));
+    QCOMPARE(saving.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(entries(dir.path()), QStringList{"kept.set"});
+    QCOMPARE(fileBytes(file), QByteArray("the design as it was stored"));
 }
 
 // Only a regular file is replaced. A named pipe, a device node (directly or by a link: a
@@ -522,14 +696,16 @@ void TestFiles::safeSaveNeverFollowsALinkPlantedMeanwhile() {
     writeFile(name, "the design as it was stored");
     if (leadsToAFile)
         writeFile(theirs, "someone else's file");
-    SafeSave::setAfterResolvingForTest([&](const QString &resolved) {
+    SafeSave::setStepHookForTest([&](SafeSave::Step step, const QString &resolved) {
+        if (step != SafeSave::Step::Resolved)
+            return;
         QCOMPARE(resolved, name);
         QVERIFY(QFile::remove(name));
         QVERIFY(QFile::link(theirs, name));
     });
     QString error;
     const bool saved = SafeSave::write(name, "new design", &error);
-    SafeSave::setAfterResolvingForTest(nullptr);
+    SafeSave::setStepHookForTest(nullptr);
     QVERIFY2(saved, qPrintable(error));
     QVERIFY(!QFileInfo(name).isSymLink());
     QFile written(name);
@@ -542,6 +718,70 @@ void TestFiles::safeSaveNeverFollowsALinkPlantedMeanwhile() {
         QVERIFY(untouched.open(QIODevice::ReadOnly));
         QCOMPARE(untouched.readAll(), QByteArray("someone else's file"));
     }
+}
+
+// Once the folder is open the save stays in it: someone who moves the folder away and puts a link
+// to another folder in its place meanwhile gets nothing into that other folder. Every step, the
+// rename included, goes by the folder's handle, not by its path.
+void TestFiles::safeSaveStaysInTheFolderItOpened() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("designs");
+    const QString moved = dir.filePath("designs.moved");
+    const QString elsewhere = dir.filePath("elsewhere");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QDir().mkdir(elsewhere));
+    writeFile(folder + "/labels.set", "the design as it was stored");
+    writeFile(elsewhere + "/labels.set", "someone else's file");
+    SafeSave::setStepHookForTest([&](SafeSave::Step step, const QString &) {
+        if (step != SafeSave::Step::FolderOpened)
+            return;
+        QVERIFY(QDir().rename(folder, moved));
+        QVERIFY(QFile::link(elsewhere, folder));
+    });
+    QString error;
+    const bool saved = SafeSave::write(folder + "/labels.set", "new design", &error);
+    SafeSave::setStepHookForTest(nullptr);
+    QVERIFY2(saved, qPrintable(error));
+    QCOMPARE(fileBytes(moved + "/labels.set"), QByteArray("new design"));
+    QCOMPARE(entries(moved), QStringList{"labels.set"});
+    QCOMPARE(fileBytes(elsewhere + "/labels.set"), QByteArray("someone else's file"));
+    QCOMPARE(entries(elsewhere), QStringList{"labels.set"});
+}
+
+// The program itself, as started, takes a file size limit as a save's error: main() ignores the
+// signal before anything else. (The saves above run in filesaver, which makes the same call; this
+// checks that the program makes it.) The program is started on no screen, with folders of the
+// test's own, and read once Qt's platform is loaded, which main() does after that call.
+void TestFiles::theProgramTakesSizeLimitsAsErrorsFromItsStart() {
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUILLET_PROGRAM), {});
+    QVERIFY(program.waitForStarted(-1));
+    const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
+    auto platformLoaded = [&] {
+        QFile maps(proc + "maps");
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqoffscreen");
+    };
+    // Waits on the program, not on a clock: a loaded machine only makes this slower.
+    while (!platformLoaded() && program.state() == QProcess::Running)
+        program.waitForFinished(50);
+    QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+    QFile status(proc + "status");
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    quint64 ignored = 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+    program.kill();
+    program.waitForFinished(-1);
+    QVERIFY2(ignored & (quint64(1) << (SIGXFSZ - 1)), qPrintable(QString::number(ignored, 16)));
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -2,12 +2,14 @@
 // in its own process: save under a file size limit with the signal as the program leaves it,
 // or save as another user.
 //
-//   filesaver [--as UID:GID[:GROUP,...]] PATH SIZE
+//   filesaver [--as UID:GID[:GROUP,...]] [--stop-when-written] PATH SIZE
 //
 // With --as, first becomes that user with that group and those supplementary groups (the
 // caller must be root). Then makes the process-wide choices the program makes at its start and
 // saves SIZE bytes to PATH. Prints the reason when the save fails. Exits 0 when saved, 1 when
 // the save failed, 2 on wrong arguments, 3 when it could not become the user asked for.
+// With --stop-when-written, prints "written" once every byte is in the temporary file and then
+// waits there to be killed, as a program killed in the middle of a save is.
 
 #include "platform/SafeSave.h"
 
@@ -54,8 +56,19 @@ int main(int argc, char **argv) {
         }
         at += 2;
     }
+    if (argc > at && QByteArray(argv[at]) == "--stop-when-written") {
+        SafeSave::setStepHookForTest([](SafeSave::Step step, const QString &) {
+            if (step != SafeSave::Step::Written)
+                return;
+            std::printf("written\n");
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+        ++at;
+    }
     if (argc != at + 2) {
-        std::fprintf(stderr, "usage: filesaver [--as UID:GID[:GROUP,...]] PATH SIZE\n");
+        std::fprintf(stderr, "usage: filesaver [--as UID:GID[:GROUP,...]] [--stop-when-written] PATH SIZE\n");
         return 2;
     }
     SafeSave::takeSizeLimitsAsErrors();
