@@ -5,6 +5,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -305,8 +306,8 @@ private slots:
         w->EditViewScale()->setText("200");
         const QImage img = paintCanvas();
         // The box is 540..900 x 270..450 in the picture, 108..180 x 54..90 on the canvas.
-        QCOMPARE(w->previewItemBounds().x1[0], qint64(540));
-        QCOMPARE(w->previewItemBounds().y2[0], qint64(450));
+        QCOMPARE(w->Canvas1()->itemBounds().x1[0], qint64(540));
+        QCOMPARE(w->Canvas1()->itemBounds().y2[0], qint64(450));
         QCOMPARE(QColor(img.pixel(144, 72)), QColor(Qt::red));
         QCOMPARE(QColor(img.pixel(60, 72)), QColor(Qt::white));        // the label's inside
         QCOMPARE(QColor(img.pixel(540, 100)), QColor(200, 200, 200));  // past 2.675 in x 200 %
@@ -316,7 +317,7 @@ private slots:
         rows().setCell(0, 0, rec({"RECTANGLE", "0.2", "0.2", "0.1", "0.1", "1", "1", "0", "0", "1"}));
         const QImage none = paintCanvas();
         QCOMPARE(QColor(none.pixel(144, 72)), QColor(200, 200, 200));
-        QCOMPARE(w->previewItemBounds().x1[0], qint64(540));
+        QCOMPARE(w->Canvas1()->itemBounds().x1[0], qint64(540));
     }
 
     // The preview draws the sheet fields as they stand, and painting leaves the geometry
@@ -347,7 +348,7 @@ private slots:
         const QImage moved = paintCanvas();
         QCOMPARE(QColor(moved.pixel(144, 72)), QColor(Qt::white));
         QCOMPARE(QColor(moved.pixel(288, 72)), QColor(Qt::red));
-        QCOMPARE(w->previewItemBounds().x1[0], qint64(1260));
+        QCOMPARE(w->Canvas1()->itemBounds().x1[0], qint64(1260));
         click(288, 72, 100);
         click(288, 72);
         QCOMPARE(requests.size(), 1);
@@ -442,6 +443,27 @@ private slots:
         MainWindow *other = application->NewDocument();
         QVERIFY(other);
         QVERIFY(preview(other) != listed);
+    }
+
+    // The preview follows the sheet's unit as it follows the label's fields: the label drawn in
+    // centimetres, and a double click finds the item where it is now shown.
+    void previewFollowsTheUnit() {
+        rows().addRow(kRedBox);
+        w->EditViewScale()->setText("200");
+        QCOMPARE(QColor(paintCanvas().pixel(144, 72)), QColor(Qt::red));
+        w->PopupUnits()->setCurrentIndex(1);
+        // The box is now 0.75 .. 1.25 x 0.375 .. 0.625 cm, about 43 .. 71 x 21 .. 35 on the canvas.
+        const QImage img = paintCanvas();
+        QCOMPARE(QColor(img.pixel(57, 28)), QColor(Qt::red));
+        QCOMPARE(QColor(img.pixel(144, 72)), QColor(200, 200, 200));  // past 1 cm x 200 %
+        QSignalSpy activated(w->Canvas1(), &PreviewCanvas::itemActivated);
+        click(144, 72, 100);
+        click(144, 72);
+        QCOMPARE(activated.size(), 0);
+        click(57, 28, 100);
+        click(57, 28);
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(0).toInt(), 0);
     }
 
     // Printing draws every label of a sheet at other places and another scale; the preview's

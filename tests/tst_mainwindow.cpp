@@ -244,8 +244,8 @@ private slots:
         QVERIFY(!w->isDirty());
         QVERIFY(w->file().isEmpty());
         QVERIFY(w->pageSetupSettings().isEmpty());
-        QCOMPARE(w->previewItemBounds().x1, QVector<qint64>({0, 0}));
-        QCOMPARE(w->previewItemBounds().y2, QVector<qint64>({0, 0}));
+        QCOMPARE(w->Canvas1()->itemBounds().x1, QVector<qint64>({0, 0}));
+        QCOMPARE(w->Canvas1()->itemBounds().y2, QVector<qint64>({0, 0}));
     }
 
     void openEventTakesOffsetsFromApp() {

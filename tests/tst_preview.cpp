@@ -415,8 +415,8 @@ private slots:
     void stackedMarksLeaveNothingBehind_data();
     void stackedMarksLeaveNothingBehind();
     void textKeepsItsPlaceInAPartDrawnAgain();
-    void keptInkOutlivesAWholeDrawing_data();
-    void keptInkOutlivesAWholeDrawing();
+    void keptInkAfterAWholeDrawing_data();
+    void keptInkAfterAWholeDrawing();
     void fontsChangedDrawLabelAgain();
     void highDensityScreen();
     void doubleClick_data();
@@ -951,38 +951,53 @@ void TestPreview::textKeepsItsPlaceInAPartDrawnAgain() {
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1String("; "))));
 }
 
-void TestPreview::keptInkOutlivesAWholeDrawing_data() { addScaleRows(); }
+void TestPreview::keptInkAfterAWholeDrawing_data() {
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("canvasGrows");
+    QTest::newRow("100 %, the canvas grown") << 1.0 << 1.0 << true;
+    QTest::newRow("250 %, the canvas grown") << 2.5 << 2.5 << true;
+    QTest::newRow("100 % to 250 %") << 1.0 << 2.5 << false;
+    QTest::newRow("50 % to 400 %") << 0.5 << 4.0 << false;
+    QTest::newRow("250 % to 100 %") << 2.5 << 1.0 << false;
+}
 
 // What a row touches is kept over a whole drawing of the same label at the same scale, here
-// when the canvas grows to show more of the label: a change after it leaves nothing behind,
-// also where the row reached past the smaller canvas.
-void TestPreview::keptInkOutlivesAWholeDrawing() {
-    QFETCH(QString, scale);
-    const double s = ViewScale::Factor(scale);
-    const QSize small(int(1.0 * 72 * s), int(72 * s) + 4), large(int(2.675 * 72 * s) + 4, int(72 * s) + 4);
-    const auto paint = [&](const ItemRows &rows, QSize canvasSize, RenderCache &cache, PreviewCache *kept) {
+// when the canvas grows to show more of the label; over a drawing at another view scale it was
+// found at another resolution and is forgotten. Either way a change after it leaves nothing
+// behind, also where the row reached past the smaller canvas.
+void TestPreview::keptInkAfterAWholeDrawing() {
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(bool, canvasGrows);
+    const double larger = std::max(from, to);
+    const QSize large(int(2.675 * 72 * larger) + 4, int(72 * larger) + 4);
+    const QSize first = canvasGrows ? QSize(int(1.0 * 72 * from), int(72 * from) + 4) : large;
+    const auto paint = [&](const ItemRows &rows, double scale, QSize canvasSize, RenderCache &cache,
+                           PreviewCache *kept) {
         QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(kBackdrop);
         QPainter painter(&canvas);
         ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, s}, bounds, &cache, kept);
+        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, scale}, bounds, &cache, kept);
         return canvas;
     };
     ItemRows rows;
     everyKind(rows);
     PreviewCache kept;
     RenderCache keptCache;
-    paint(rows, small, keptCache, &kept);
-    // A first change finds what every row touches; the text of row 6 reaches past the canvas.
+    paint(rows, from, first, keptCache, &kept);
+    // A first change finds what every row touches; the text of row 6 reaches past a small
+    // canvas.
     rows.setCell(7, ItemRows::PayloadCell, QStringLiteral("Centred"));
-    paint(rows, small, keptCache, &kept);
-    paint(rows, large, keptCache, &kept);
+    paint(rows, from, first, keptCache, &kept);
+    paint(rows, to, large, keptCache, &kept);
     QCOMPARE(kept.pictureDraws(), 2);
     rows.setCell(6, ItemRows::PayloadCell, QStringLiteral("Quillet"));
-    const QImage fromKept = paint(rows, large, keptCache, &kept);
+    const QImage fromKept = paint(rows, to, large, keptCache, &kept);
     QCOMPARE(kept.partDraws(), 2);
     RenderCache freshCache;
-    const QImage fresh = paint(rows, large, freshCache, nullptr);
+    const QImage fresh = paint(rows, to, large, freshCache, nullptr);
     const QString differ = keptDiffers(fromKept, fresh);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }

@@ -160,7 +160,6 @@ void MainWindow::CreateControls() {
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->verticalHeader()->setDefaultSectionSize(qMax(16, list->fontMetrics().height() + 4));
 
-    ui->Canvas1->onPaint = [this](QPainter &p) { Canvas1_Paint(p); };
     ui->Canvas1->setAttribute(Qt::WA_OpaquePaintEvent, false);
     ui->TabPanel1->setCurrentIndex(0);
 
@@ -226,7 +225,7 @@ void MainWindow::connectHandlers() {
     connect(ui->ListBox1, &QTableView::doubleClicked, this, [this] { ListBox1_DoubleClick(); });
     connect(ui->PrintButton, &QPushButton::clicked, this, [this] { PrintButton_Action(); });
     ui->EditViewScale->installEventFilter(this);
-    connect(ui->Canvas1, &PreviewCanvas::released, this, [this](const QPoint &at) { Canvas1_MouseUp(at.x(), at.y()); });
+    connectPreview();
     connect(ui->PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(ui->PrintLabelsButton, &QPushButton::clicked, this, [this] { PrintLabelsButton_Action(); });
     connect(ui->Slider1, &QSlider::valueChanged, this, [this] { Slider1_ValueChanged(); });
@@ -258,13 +257,6 @@ void MainWindow::connectHandlers() {
     connect(m_itemRows, &QAbstractItemModel::rowsRemoved, this, [this] { refreshMenuItems(); });
     connect(m_itemRows, &QAbstractItemModel::rowsInserted, this, [this] { refreshMenuItems(); });
     connect(m_itemRows, &QAbstractItemModel::modelReset, this, [this] { refreshMenuItems(); });
-
-    // The preview follows the rows, whoever changed them (an editor's write, its Cancel of a
-    // just-added row, a load, a Cut).
-    connect(m_itemRows, &QAbstractItemModel::dataChanged, this, [this] { Canvas1()->update(); });
-    connect(m_itemRows, &QAbstractItemModel::rowsInserted, this, [this] { Canvas1()->update(); });
-    connect(m_itemRows, &QAbstractItemModel::rowsRemoved, this, [this] { Canvas1()->update(); });
-    connect(m_itemRows, &QAbstractItemModel::modelReset, this, [this] { Canvas1()->update(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { refreshMenuItems(); });
 }
 

@@ -9,7 +9,7 @@
 //   MainWindow_Geometry.cpp  sheet geometry, units, paper size, popup and key handlers
 //   MainWindow_Menus.cpp     the window's five menu commands and their enabling
 //   MainWindow_List.cpp      item list, add-item buttons, Cut, editor dispatch
-//   MainWindow_Canvas.cpp    preview canvas, view scale, double-click hit test
+//   MainWindow_Canvas.cpp    what the preview canvas is handed, view scale field and slider
 //   MainWindow_Document.cpp  set document save/load, close request
 //   MainWindow_Print.cpp     page setup, printing, serial advance
 //   MainWindow_Templates.cpp the "Templates..." button and applying a chosen template
@@ -39,7 +39,6 @@ class QPushButton;
 class QSlider;
 class QTabWidget;
 class QTableView;
-class Graphics;
 class ItemEditor;
 class ItemRows;
 
@@ -65,8 +64,6 @@ public:
     QString pageSetupSettings() const { return printSettings; }
     // The output file name the set document keeps ("untitled.pdf" from the Open event).
     QString outputFileName() const { return outputFile; }
-    // Item bounds of the latest preview painting (the hit test's).
-    const ItemBounds &previewItemBounds() const { return previewBounds; }
     // The sheet geometry properties as one value (QWidget::geometry stays the window's), as
     // the last ReadGUIValues left them.
     SheetGeometry sheetGeometry() const;
@@ -229,8 +226,6 @@ private:
     double unitPixels = 0;  // points per sheet unit
     double labelWidth = 0, labelHeight = 0;
     double printerTop = 0, printerLeft = 0;
-    ItemBounds previewBounds;  // item bounds of the latest preview painting (the hit test's)
-    qint64 lastClickTicks = 0, lastClickX = 0, lastClickY = 0;
 
     // ---- Building the window ----
     void Layout();
@@ -249,10 +244,6 @@ private:
     void PopupUnits_Change();
     void BevelButton5_Action();
     void BevelButton6_Action();
-    // The canvas's events: `p` paints on the canvas; MouseUp is the release of a left click
-    // on it, at canvas pixels (x, y).
-    void Canvas1_Paint(QPainter &p);
-    void Canvas1_MouseUp(int x, int y);
     // Cell painting of the item list; true when the cell's part was painted here.
     bool ListBox1_CellBackgroundPaint(QPainter &g, int row, int column, const QRect &cell);
     bool ListBox1_CellTextPaint(QPainter &g, int row, int column, int x, int y);
@@ -286,7 +277,6 @@ private:
     QString PrintJobName() const;
     void GetPaperSize();
     void SetPaperSize();
-    void PaintTheCanvas(Graphics &g);
 
     // Saving (MainWindow_Document.cpp).
     SetDocument documentFromWindow() const;
@@ -317,8 +307,12 @@ private:
 
     // Item list and preview (MainWindow_List.cpp, MainWindow_Canvas.cpp).
     void addItemRow(ItemRecords::Kind kind);
-    RenderCache m_renderCache;            // decoded pictures and split records of this design
-    double m_previewPixelsPerPoint = 10;  // what previewBounds were recorded at
+    // Hands the preview canvas the rows and the renderer's cache, keeps it showing the label the
+    // fields describe at the typed view scale, and opens the editor of an item it activates.
+    void connectPreview();
+    // The label the fields describe now and the typed view scale, to the preview canvas.
+    void showLabelInPreview();
+    RenderCache m_renderCache;  // decoded pictures and split records of this design
 
     Ui::MainWindow *ui = nullptr;
     Preferences *m_preferences = nullptr;

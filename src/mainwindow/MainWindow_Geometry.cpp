@@ -7,8 +7,8 @@
 #include "document/PaperSizes.h"
 #include "platform/NumberText.h"
 
-// The sheet geometry: the page-settings fields are the truth. The preview derives the geometry
-// from them each time it paints (geometryFromFields), leaving the properties alone;
+// The sheet geometry: the page-settings fields are the truth. The preview is handed the label
+// they describe whenever its fields change (geometryFromFields), leaving the properties alone;
 // ReadGUIValues copies the same into the geometry properties before a print.
 
 SheetGeometry MainWindow::geometryFromFields() const {

@@ -89,10 +89,7 @@ ItemEditor *MainWindow::openItemEditor(ItemRecords::Kind kind, int row, bool new
     ItemEditor *editor = CreateItemEditor(kind, m_itemRows, row, newRow, settings);
     if (!editor)
         return nullptr;
-    connect(editor, &ItemEditor::itemChanged, this, [this] {
-        dirty = true;
-        Canvas1()->update();
-    });
+    connect(editor, &ItemEditor::itemChanged, this, [this] { dirty = true; });
     // A closed window may live on until the event loop deletes it: from its close on, the
     // editor writes nothing.
     connect(this, &MainWindow::windowClosed, editor, &ItemEditor::release);

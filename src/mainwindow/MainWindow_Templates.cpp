@@ -7,7 +7,6 @@
 
 #include "document/PaperSizes.h"
 #include "document/SheetGeometry.h"
-#include "mainwindow/PreviewCanvas.h"
 #include "platform/NumberText.h"
 #include "templatefiles/TemplateClass.h"
 
@@ -46,8 +45,7 @@ void MainWindow::applyTemplate(const TemplateClass &t, bool standard) {
         EditCustomHeight()->setText(length(t.paperHeight));
         PopupPaperSize()->setCurrentIndex(PaperSizes::CustomRow);
     }
-    // The new sheet is a change of the design: a close must ask before it is lost, and the
-    // preview shows the new label size at once.
+    // The new sheet is a change of the design: a close must ask before it is lost. The preview
+    // shows the new label size at once, as it follows the label's fields.
     dirty = true;
-    Canvas1()->update();
 }

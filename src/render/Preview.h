@@ -1,8 +1,10 @@
 #pragma once
-// The design window's preview of one label: the view scale, the painting through an
-// off-screen picture, the double-click detection and the hit test over the item bounds of
-// the latest painting. Everything here works without a window, so tests and benchmarks drive
-// it directly.
+// What the preview of one label is made of, besides its painting: the view scale, the label
+// as shown (LabelView), what a canvas keeps between paints (PreviewCache), the double-click
+// detection and the hit test over the item bounds of the latest paint. The painting itself,
+// through an off-screen picture, is PreviewPainter.h's (PaintPreview). The widget that shows
+// the preview holds these values and paints through PaintPreview; everything here works
+// without a window, so tests and benchmarks drive it directly.
 
 #include <QImage>
 #include <QRect>

@@ -1,8 +1,8 @@
 #pragma once
 // One paint of the preview, step by step: the rows matched with those kept, the changed ones
 // measured, the region of the picture to draw again found, that region drawn, and the picture
-// copied onto the canvas. PaintPreview, below, makes one for each paint: what the design
-// window and the benchmarks call.
+// copied onto the canvas. PaintPreview, below, makes one for each paint: what the preview
+// canvas, the tests and the benchmarks call.
 
 #include <QImage>
 #include <QPainter>
