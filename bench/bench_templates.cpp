@@ -87,7 +87,7 @@ int runSave(qint64 count) {
     TemplateList back;
     back.ReadTemplates(folder);
     std::printf("%.3f %d %lld %lld\n", seconds, int(status), QFileInfo(custom).size(),
-                back.maxCustomTemplate - back.maxStandardTemplate);
+                back.maxCustomTemplate() - back.maxStandardTemplate());
     return 0;
 }
 

@@ -23,7 +23,8 @@ inline QString describe(const TemplateClass &t) {
 }
 
 // The records first..last of `list` written as "custom.txt" and read back come back as they
-// were, but for the paper size, which that file does not hold.
+// were, but for the paper size, which that file does not hold. A file beyond the limits is
+// refused whole (a save never writes one).
 inline void checkCustomRoundTrip(const TemplateList &list, qint64 first, qint64 last) {
     QByteArray file;
     for (qint64 i = first; i <= last; ++i) {
@@ -32,8 +33,13 @@ inline void checkCustomRoundTrip(const TemplateList &list, qint64 first, qint64 
         file += line;
     }
     TemplateList back;
-    back.addCustomLines(file);
-    FUZZ_CHECK(back.upperBound() == last - first + 1,
+    const TemplateList::ReadStatus status = back.readCustomBytes(file);
+    if (file.size() > TemplateFiles::MaxFileSize || last - first + 1 > TemplateFiles::MaxCustomTemplates) {
+        FUZZ_CHECK(status == TemplateList::ReadStatus::Unreadable && back.upperBound() == 0,
+                   QStringLiteral("%1 templates, %2 bytes read back").arg(last - first + 1).arg(file.size()));
+        return;
+    }
+    FUZZ_CHECK(status == TemplateList::ReadStatus::Read && back.upperBound() == last - first + 1,
                QStringLiteral("%1 templates written, %2 read back").arg(last - first + 1).arg(back.upperBound()));
     for (qint64 i = first; i <= last; ++i) {
         TemplateClass expected = *list.at(i);
@@ -44,12 +50,11 @@ inline void checkCustomRoundTrip(const TemplateList &list, qint64 first, qint64 
 }
 
 inline void checkBounds(const TemplateList &list) {
-    FUZZ_CHECK(!list.templates.isEmpty() && !list.templates.first(), QStringLiteral("index 0 holds a record"));
-    FUZZ_CHECK(0 <= list.maxStandardTemplate && list.maxStandardTemplate <= list.maxCustomTemplate &&
-                   list.maxCustomTemplate == list.upperBound(),
+    FUZZ_CHECK(0 <= list.maxStandardTemplate() && list.maxStandardTemplate() <= list.maxCustomTemplate() &&
+                   list.maxCustomTemplate() == list.upperBound(),
                QStringLiteral("bounds %1 %2 of %3")
-                   .arg(list.maxStandardTemplate)
-                   .arg(list.maxCustomTemplate)
+                   .arg(list.maxStandardTemplate())
+                   .arg(list.maxCustomTemplate())
                    .arg(list.upperBound()));
     for (qint64 i = 1; i <= list.upperBound(); ++i)
         FUZZ_CHECK(list.at(i), QStringLiteral("no record at %1").arg(i));

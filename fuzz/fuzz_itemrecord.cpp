@@ -41,6 +41,21 @@ bool sameText(const TextItem &a, const TextItem &b) {
            a.italic == b.italic && a.underlined == b.underlined;
 }
 
+// The colour an editor opened on the record shows: its item as the editor reads it. Black for a
+// record without a colour.
+QColor EditorColour(const QString &record) {
+    switch (KindOf(record)) {
+    case Kind::Line: return ReadLine(record).colour;
+    case Kind::Circle:
+    case Kind::Rectangle: return ReadBox(record).colour;
+    case Kind::Text: return ReadText(record).colour;
+    case Kind::Serial: return ReadSerial(record).colour;
+    case Kind::Picture:
+    case Kind::Unknown: break;
+    }
+    return QColor(0, 0, 0);
+}
+
 // An editor opened on the record writes it back in its own form; opened again on that form, it
 // shows the same values and writes the same record.
 void checkEditorRoundTrip(const QString &record) {
@@ -128,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     EditorDisplayText(record, payload);
     const QColor swatch = ColourFromCell(ColourCellOfRecord(record));
     if (HasColour(KindOf(record)) && KindOf(upper) == KindOf(record))
-        FUZZ_CHECK(swatch == ColourOfRecord(record),
-                   QStringLiteral("swatch %1, editor %2").arg(swatch.name(), ColourOfRecord(record).name()));
+        FUZZ_CHECK(swatch == EditorColour(record),
+                   QStringLiteral("swatch %1, editor %2").arg(swatch.name(), EditorColour(record).name()));
     const QColor fromCell = ColourFromCell(payload);
     FUZZ_CHECK(fromCell.isValid(), payload);
 

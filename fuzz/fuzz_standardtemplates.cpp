@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     TemplateList list;
     list.addStandardLines(input);
-    list.maxStandardTemplate = list.upperBound();
     Fuzz::checkBounds(list);
+    FUZZ_CHECK(list.maxStandardTemplate() == list.upperBound(),
+               QStringLiteral("%1 of %2 standard").arg(list.maxStandardTemplate()).arg(list.upperBound()));
     FUZZ_CHECK(list.upperBound() <= lines,
                QStringLiteral("%1 templates from %2 lines").arg(list.upperBound()).arg(lines));
 

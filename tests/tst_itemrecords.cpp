@@ -403,7 +403,6 @@ void TestItemRecords::colourCellRoundTripsEveryComponent() {
         LineItem line;
         line.colour = colour;
         const QString record = LineRecord(line);
-        QCOMPARE(ColourOfRecord(record), colour);
         QCOMPARE(ColourFromCell(ColourCellOfRecord(record)), colour);
         QCOMPARE(ReadLine(record).colour, colour);
     }

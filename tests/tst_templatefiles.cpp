@@ -97,7 +97,7 @@ void apply(TemplateList &list, const QStringList &changes) {
         auto find = [&list](const QString &spec) {
             const QStringList parts = spec.split('#');
             int n = parts.size() > 1 ? parts[1].toInt() : 1;
-            for (qint64 i = list.maxStandardTemplate + 1; i <= list.maxCustomTemplate; ++i)
+            for (qint64 i = list.maxStandardTemplate() + 1; i <= list.maxCustomTemplate(); ++i)
                 if (list.at(i)->name == parts[0] && --n == 0)
                     return i;
             return qint64(-1);
@@ -239,8 +239,8 @@ private slots:
 
         TemplateList list;
         QVERIFY(list.ReadTemplates(folder));
-        QCOMPARE(list.maxStandardTemplate, qint64(1));
-        QCOMPARE(list.maxCustomTemplate, qint64(4));
+        QCOMPARE(list.maxStandardTemplate(), qint64(1));
+        QCOMPARE(list.maxCustomTemplate(), qint64(4));
         TemplateClass sheet;
         sheet.name = "5163 Shipping Labels";
         sheet.columns = 2;
@@ -327,15 +327,15 @@ private slots:
         QVERIFY(list.ReadTemplates(folder));
         const QString copy = QDir(folder).filePath("templates.txt");
         QCOMPARE(readBytes(copy), installed);
-        QCOMPARE(list.maxStandardTemplate, qint64(2));
-        QCOMPARE(list.maxCustomTemplate, qint64(2));
+        QCOMPARE(list.maxStandardTemplate(), qint64(2));
+        QCOMPARE(list.maxCustomTemplate(), qint64(2));
         QVERIFY(!QFile::exists(QDir(folder).filePath("custom.txt")));
 
         // Never written again: an emptied copy stays empty and gives no standard templates.
         writeBytes(copy, QByteArray());
         writeBytes(QDir(sp.executable).filePath("../Resources/template.txt"), "changed\t\tx\n");
         QVERIFY(list.ReadTemplates(folder));
-        QCOMPARE(list.maxStandardTemplate, qint64(0));
+        QCOMPARE(list.maxStandardTemplate(), qint64(0));
         QCOMPARE(list.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(copy), QByteArray());
 
@@ -350,7 +350,7 @@ private slots:
         resetTemplateResourceForTesting();
         TemplateList list;
         QVERIFY(list.ReadTemplates(TemplateFiles::templatesFolder()));
-        QCOMPARE(list.maxStandardTemplate, qint64(0));
+        QCOMPARE(list.maxStandardTemplate(), qint64(0));
         const QString copy = QDir(TemplateFiles::templatesFolder()).filePath("templates.txt");
         QVERIFY(QFile::exists(copy));
         QCOMPARE(readBytes(copy), QByteArray());
@@ -394,16 +394,16 @@ private slots:
         writeBytes(QDir(folder).filePath("custom.txt"), "C1\t1\t1\t1\t1\t0\t0\t1\t1\t\nC2\t2\t2\t2\t2\t0\t0\t2\t2\t\n");
         TemplateList list;
         QVERIFY(list.ReadTemplates(folder));
-        QCOMPARE(list.maxStandardTemplate, qint64(3));
-        QCOMPARE(list.maxCustomTemplate, qint64(5));
+        QCOMPARE(list.maxStandardTemplate(), qint64(3));
+        QCOMPARE(list.maxCustomTemplate(), qint64(5));
         QCOMPARE(list.at(4)->paperWidth, -1.0);
         QVERIFY(!list.at(0));
         QVERIFY(!list.at(6));
 
         // A standard row: both bounds drop; the table itself is untouched.
         QVERIFY(list.Delete(2));
-        QCOMPARE(list.maxStandardTemplate, qint64(2));
-        QCOMPARE(list.maxCustomTemplate, qint64(4));
+        QCOMPARE(list.maxStandardTemplate(), qint64(2));
+        QCOMPARE(list.maxCustomTemplate(), qint64(4));
         QCOMPARE(names(list), (QStringList{"S1 a", "S3 c", "C1", "C2"}));
         QCOMPARE(list.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(QDir(folder).filePath("templates.txt")), QByteArray("S1\t\ta\nS2\t\tb\nS3\t\tc\n"));
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(list.SaveTemplates(folder), Saved);
         QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")), QByteArray("C2\t2\t2\t2\t2\t0\t0\t2\t2\t\n"));
         QVERIFY(list.Delete(3));
-        QCOMPARE(list.maxCustomTemplate, list.maxStandardTemplate);
+        QCOMPARE(list.maxCustomTemplate(), list.maxStandardTemplate());
         QCOMPARE(list.SaveTemplates(folder), Saved);
         QVERIFY(QFile::exists(QDir(folder).filePath("custom.txt")));
         QCOMPARE(readBytes(QDir(folder).filePath("custom.txt")), QByteArray());
@@ -423,8 +423,8 @@ private slots:
 
         // The deleted standard row is back at the next reading.
         QVERIFY(list.ReadTemplates(folder));
-        QCOMPARE(list.maxStandardTemplate, qint64(3));
-        QCOMPARE(list.maxCustomTemplate, qint64(3));
+        QCOMPARE(list.maxStandardTemplate(), qint64(3));
+        QCOMPARE(list.maxCustomTemplate(), qint64(3));
     }
 
     void saveRangeAndRoundTrip() {
@@ -561,8 +561,8 @@ private slots:
             expected += customNamed(name);
         QCOMPARE(readBytes(custom), expected);
         QCOMPARE(names(one), QStringList{"S1 a"} + result);
-        QCOMPARE(one.maxStandardTemplate, qint64(1));
-        QCOMPARE(one.maxCustomTemplate, one.upperBound());
+        QCOMPARE(one.maxStandardTemplate(), qint64(1));
+        QCOMPARE(one.maxCustomTemplate(), one.upperBound());
 
         // Once merged, a further save of either copy changes nothing more.
         QCOMPARE(one.SaveTemplates(folder), Saved);
@@ -611,8 +611,7 @@ private slots:
                 writeBytes(custom, base.join());
                 QVERIFY(a.ReadTemplates(folder));
             } else {
-                a.addCustomLines(base.join());
-                a.rememberCustomFile();
+                a.readCustomBytes(base.join());
             }
             QCOMPARE(a.upperBound(), qint64(n));
 
@@ -824,8 +823,8 @@ private slots:
         QVERIFY(FifoTrap::returnsOnItsOwn(path, [&] { read = list.ReadTemplates(folder); }));
         QVERIFY(read);
         QCOMPARE(list.upperBound(), qint64(1));
-        QCOMPARE(list.maxStandardTemplate, qint64(name == "custom.txt" ? 1 : 0));
-        QCOMPARE(list.customFileUnreadable, name == "custom.txt");
+        QCOMPARE(list.maxStandardTemplate(), qint64(name == "custom.txt" ? 1 : 0));
+        QCOMPARE(list.customFileUnreadable(), name == "custom.txt");
         list.appendCustom(TemplateRef::create());
         QCOMPARE(list.SaveTemplates(folder), name == "custom.txt" ? TemplateList::SaveStatus::Unreadable : Saved);
 
@@ -884,7 +883,7 @@ private slots:
         writeBytes(custom, bytes);
         TemplateList read;
         QVERIFY(read.ReadTemplates(folder));
-        QCOMPARE(read.customFileUnreadable, refusal != 0);
+        QCOMPARE(read.customFileUnreadable(), refusal != 0);
         QCOMPARE(read.upperBound(), refusal ? 0 : count);
 
         // Writing such a list over a file of one template.

@@ -139,8 +139,8 @@ private slots:
         QCOMPARE(w->size(), QSize(500, 400));
         QCOMPARE(w->boundWindow(), d);
         QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet", "Mine", "Yours"}));
-        QCOMPARE(w->templates().maxStandardTemplate, qint64(3));
-        QCOMPARE(w->templates().maxCustomTemplate, qint64(5));
+        QCOMPARE(w->templates().maxStandardTemplate(), qint64(3));
+        QCOMPARE(w->templates().maxCustomTemplate(), qint64(5));
         QVERIFY(w->PushButton1()->isEnabled() && w->PushButton2()->isEnabled() && w->PushButton3()->isEnabled());
         QCOMPARE(w->Timer1()->interval(), 200);
         QVERIFY(w->Timer1()->isActive());
@@ -300,14 +300,14 @@ private slots:
         TemplatesListWindow *w = pressTemplates(d);
         select(w, 0);
         w->PushButton2()->click();  // a standard row leaves this list only
-        QCOMPARE(w->templates().maxStandardTemplate, qint64(2));
+        QCOMPARE(w->templates().maxStandardTemplate(), qint64(2));
         QFile::remove(customFile());
         w->close();
         QCOMPARE(bytes(customFile()), QByteArray("Mine\t2\t5\t4\t2\t0.15625\t0.5\t2\t4.1875\t\n"
                                                  "Yours\t1\t1\t3\t3\t0\t0\t3\t3\t\n"));
         TemplatesListWindow *again = pressTemplates(d);
         QVERIFY(again);
-        QCOMPARE(again->templates().maxStandardTemplate, qint64(3));
+        QCOMPARE(again->templates().maxStandardTemplate(), qint64(3));
     }
 
     // A "custom.txt" larger than any list of templates (here a million line ends, each of which
@@ -318,7 +318,7 @@ private slots:
         MainWindow *d = design();
         TemplatesListWindow *w = pressTemplates(d);
         QCOMPARE(rows(w), (QStringList{"A Sheet", "B Sheet", "C Sheet"}));
-        QVERIFY(w->templates().customFileUnreadable);
+        QVERIFY(w->templates().customFileUnreadable());
         w->close();
         QVERIFY(bytes(customFile()) == oversized);
     }
@@ -338,7 +338,7 @@ private slots:
         w->PushButton2()->click();
         QVERIFY(QFile::exists(customFile()));
         QCOMPARE(bytes(customFile()), QByteArray());
-        QCOMPARE(w->templates().maxCustomTemplate, w->templates().maxStandardTemplate);
+        QCOMPARE(w->templates().maxCustomTemplate(), w->templates().maxStandardTemplate());
     }
 
     // Edit opens only on the user's own rows. Edit and Delete clicked before the timer has
@@ -396,7 +396,7 @@ private slots:
         e->PushButton1_Action();
         flushDeletes();
         QCOMPARE(editors().size(), 0);
-        QCOMPARE(w->templates().maxCustomTemplate, qint64(6));
+        QCOMPARE(w->templates().maxCustomTemplate(), qint64(6));
         const TemplateRef t = w->templates().at(6);
         QCOMPARE(t->columns, storedColumns);
         QCOMPARE(t->rows, qint64(2));

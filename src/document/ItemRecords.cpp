@@ -135,13 +135,6 @@ int ComponentFromFraction(double fraction) {
 
 QString ComponentField(int component) { return Str(qBound(0, component, 255) / 255.0); }
 
-QColor ColourOfRecord(const QString &record) {
-    const ItemRecord r(record);
-    if (!HasColour(r.kind()))
-        return QColor(0, 0, 0);
-    return ColourFromFields(r.fields(TextField::Blue), TextField::Red);
-}
-
 QString ColourCell(const QColor &colour) {
     return ColourCell(colour.red() / 255.0, colour.green() / 255.0, colour.blue() / 255.0);
 }

@@ -95,8 +95,6 @@ bool IntegerFlagOn(const QString &field);
 int ComponentFromFraction(double fraction);
 // A colour field's text for a component: Str(component / 255).
 QString ComponentField(int component);
-// The colour held in fields 7-9 of a record (black for PICTURE and unknown kinds).
-QColor ColourOfRecord(const QString &record);
 
 // The colour cell of a colour (editors), of three fractions, and of a stored row (the list
 // rebuild: the record's own fractions for kinds with a colour, white for PICTURE, black for

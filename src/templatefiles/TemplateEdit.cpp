@@ -1,7 +1,5 @@
 #include "templatefiles/TemplateEdit.h"
 
-#include <QDir>
-
 TemplateEdit::TemplateEdit(const TemplateList &list, qint64 index) : m_isNew(index < 1) {
     if (m_isNew)
         return;
@@ -43,13 +41,7 @@ bool TemplateEdit::storeIntoLater(TemplateList &list) {
 
 TemplateList::SaveStatus TemplateEdit::storeIntoFile(const QString &folder, QString *failure) const {
     TemplateList fresh;
-    if (!folder.isEmpty()) {
-        fresh.customFileUnreadable = fresh.AddTemplates(QDir(folder).filePath(TemplateFiles::CustomFileName)) ==
-                                     TemplateList::ReadStatus::Unreadable;
-        fresh.maxStandardTemplate = 0;
-        fresh.maxCustomTemplate = fresh.upperBound();
-        fresh.rememberCustomFile();
-    }
+    fresh.readCustomFile(folder);
     TemplateEdit edit = *this;
     if (!edit.storeIntoLater(fresh))
         return TemplateList::SaveStatus::Saved;

@@ -209,11 +209,11 @@ using namespace TemplateFiles;
 TemplateList::TemplateList() { reset(); }
 
 void TemplateList::reset() {
-    templates.clear();
-    templates.append(TemplateRef());
-    maxStandardTemplate = 0;
-    maxCustomTemplate = 0;
-    customFileUnreadable = false;
+    m_templates.clear();
+    m_templates.append(TemplateRef());
+    m_maxStandardTemplate = 0;
+    m_maxCustomTemplate = 0;
+    m_customFileUnreadable = false;
     m_customFile.clear();
     m_droppedByOther.clear();
 }
@@ -221,14 +221,14 @@ void TemplateList::reset() {
 TemplateRef TemplateList::at(qint64 index) const {
     if (index < 1 || index > upperBound())
         return TemplateRef();
-    return templates.at(index);
+    return m_templates.at(index);
 }
 
 qint64 TemplateList::indexOf(const TemplateRef &record) const {
     if (!record)
         return -1;
     for (qint64 i = 1; i <= upperBound(); ++i)
-        if (templates.at(i) == record)
+        if (m_templates.at(i) == record)
             return i;
     return -1;
 }
@@ -245,10 +245,7 @@ bool TemplateList::ReadTemplates(const QString &folder) {
     if (!info.exists() && !info.isSymLink())
         copied = writeWhole(standard, templateResource());
     AddAveryTemplates(standard);
-    maxStandardTemplate = upperBound();
-    customFileUnreadable = AddTemplates(dir.filePath(CustomFileName)) == ReadStatus::Unreadable;
-    maxCustomTemplate = upperBound();
-    rememberCustomFile();
+    readCustomFile(folder);
     return copied;
 }
 
@@ -267,30 +264,54 @@ void TemplateList::addStandardLines(const QByteArray &text) {
         // Product codes are compared without regard to case, like every other name here.
         if (key.compare(lastKey, Qt::CaseInsensitive) == 0)
             continue;
-        templates.append(TemplateRef::create(fromStandardLine(line)));
+        // The last of the standard block, before the custom block if there is one.
+        m_templates.insert(++m_maxStandardTemplate, TemplateRef::create(fromStandardLine(line)));
+        ++m_maxCustomTemplate;
         lastKey = key;
     }
-    maxCustomTemplate = upperBound();
+}
+
+TemplateList::ReadStatus TemplateList::readCustomFile(const QString &folder) {
+    QByteArray bytes;
+    const ReadStatus status =
+        folder.isEmpty() ? ReadStatus::Missing : readWhole(QDir(folder).filePath(CustomFileName), bytes);
+    return takeCustomFile(status, bytes);
+}
+
+TemplateList::ReadStatus TemplateList::readCustomBytes(const QByteArray &bytes) {
+    return takeCustomFile(ReadStatus::Read, bytes);
+}
+
+TemplateList::ReadStatus TemplateList::takeCustomFile(ReadStatus status, const QByteArray &bytes) {
+    m_templates.resize(m_maxStandardTemplate + 1);
+    m_maxCustomTemplate = m_maxStandardTemplate;
+    if (status == ReadStatus::Read)
+        status = appendCustomLines(bytes);
+    m_customFileUnreadable = status == ReadStatus::Unreadable;
+    // What a merge took out concerned the file as read before.
+    m_droppedByOther.clear();
+    rememberCustomFile();
+    return status;
 }
 
 TemplateList::ReadStatus TemplateList::AddTemplates(const QString &file) {
     QByteArray bytes;
     const ReadStatus status = readWhole(file, bytes);
-    if (status != ReadStatus::Read)
-        return status;
+    return status == ReadStatus::Read ? appendCustomLines(bytes) : status;
+}
+
+TemplateList::ReadStatus TemplateList::appendCustomLines(const QByteArray &bytes) {
+    // The file's reading refuses a larger file before this; the same bytes from elsewhere are
+    // refused alike.
+    if (bytes.size() > MaxFileSize)
+        return ReadStatus::Unreadable;
     const QList<QByteArray> lines = splitLines(bytes);
     if (lines.size() > MaxCustomTemplates)
         return ReadStatus::Unreadable;
     for (const QByteArray &raw : lines)
-        templates.append(TemplateRef::create(fromCustomLine(decodeLine(raw))));
-    maxCustomTemplate = upperBound();
-    return status;
-}
-
-void TemplateList::addCustomLines(const QByteArray &text) {
-    for (const QByteArray &raw : splitLines(text))
-        templates.append(TemplateRef::create(fromCustomLine(decodeLine(raw))));
-    maxCustomTemplate = upperBound();
+        m_templates.append(TemplateRef::create(fromCustomLine(decodeLine(raw))));
+    m_maxCustomTemplate = upperBound();
+    return ReadStatus::Read;
 }
 
 bool TemplateList::SaveTemplatesFile(const QString &file, qint64 first, qint64 last) const {
@@ -298,14 +319,14 @@ bool TemplateList::SaveTemplatesFile(const QString &file, qint64 first, qint64 l
         return false;
     QByteArray bytes;
     for (qint64 i = qMax<qint64>(first, 1); i <= qMin(last, upperBound()); ++i)
-        if (const TemplateRef t = templates.at(i))
+        if (const TemplateRef t = m_templates.at(i))
             bytes += customLine(*t);
     return writeWhole(file, bytes);
 }
 
 QList<QByteArray> TemplateList::customLines() const {
     QList<QByteArray> lines;
-    for (qint64 i = maxStandardTemplate + 1; i <= maxCustomTemplate; ++i)
+    for (qint64 i = m_maxStandardTemplate + 1; i <= m_maxCustomTemplate; ++i)
         if (const TemplateRef t = at(i))
             lines.append(customLine(*t));
     return lines;
@@ -316,7 +337,7 @@ TemplateList::SaveStatus TemplateList::SaveTemplates(const QString &folder, bool
         *merged = false;
     if (folder.isEmpty())
         return SaveStatus::NoFolder;
-    if (customFileUnreadable)
+    if (m_customFileUnreadable)
         return SaveStatus::Unreadable;
     const QDir dir(folder);
     if (!QDir().mkpath(folder))
@@ -336,14 +357,15 @@ TemplateList::SaveStatus TemplateList::SaveTemplates(const QString &folder, bool
     // has written since this list last read or wrote it. A file that has gone is no such news;
     // one that cannot be read now is left alone, as at reading.
     TemplateList disk;
-    const ReadStatus status = disk.AddTemplates(file);
+    const ReadStatus status = disk.readCustomFile(folder);
     if (status == ReadStatus::Unreadable)
         return SaveStatus::Unreadable;
     if (status == ReadStatus::Read) {
+        // The list that read the file holds each template's line already.
         QList<QByteArray> theirs;
-        theirs.reserve(disk.upperBound());
-        for (qint64 i = 1; i <= disk.upperBound(); ++i)
-            theirs.append(customLine(*disk.at(i)));
+        theirs.reserve(disk.m_customFile.size());
+        for (const FileLine &f : std::as_const(disk.m_customFile))
+            theirs.append(f.line);
         bool same = theirs.size() == m_customFile.size();
         for (qsizetype i = 0; same && i < theirs.size(); ++i)
             same = theirs.at(i) == m_customFile.at(i).line;
@@ -355,7 +377,7 @@ TemplateList::SaveStatus TemplateList::SaveTemplates(const QString &folder, bool
     }
 
     // Never write what the next reading would refuse.
-    if (maxCustomTemplate - maxStandardTemplate > MaxCustomTemplates)
+    if (m_maxCustomTemplate - m_maxStandardTemplate > MaxCustomTemplates)
         return SaveStatus::TooMany;
     QByteArray bytes;
     for (const QByteArray &line : customLines()) {
@@ -460,14 +482,14 @@ bool TemplateList::hasOwnChanges() const {
     if (lines.size() != m_customFile.size())
         return true;
     for (qsizetype i = 0; i < lines.size(); ++i)
-        if (at(maxStandardTemplate + 1 + i) != m_customFile.at(i).record || lines.at(i) != m_customFile.at(i).line)
+        if (at(m_maxStandardTemplate + 1 + i) != m_customFile.at(i).record || lines.at(i) != m_customFile.at(i).line)
             return true;
     return false;
 }
 
 void TemplateList::rememberCustomFile() {
     m_customFile.clear();
-    for (qint64 i = maxStandardTemplate + 1; i <= maxCustomTemplate; ++i)
+    for (qint64 i = m_maxStandardTemplate + 1; i <= m_maxCustomTemplate; ++i)
         if (const TemplateRef t = at(i))
             m_customFile.append({t, customLine(*t)});
 }
@@ -563,7 +585,7 @@ void TemplateList::mergeCustomLines(const QList<QByteArray> &theirs) {
 
     QVector<TemplateRef> ours;
     QSet<const TemplateClass *> inList, inBase;
-    for (qint64 i = maxStandardTemplate + 1; i <= maxCustomTemplate; ++i)
+    for (qint64 i = m_maxStandardTemplate + 1; i <= m_maxCustomTemplate; ++i)
         if (const TemplateRef t = at(i)) {
             ours.append(t);
             inList.insert(t.data());
@@ -624,10 +646,10 @@ void TemplateList::mergeCustomLines(const QList<QByteArray> &theirs) {
         if (!inBase.contains(t.data()))
             result.append(t);
 
-    templates.resize(maxStandardTemplate + 1);
+    m_templates.resize(m_maxStandardTemplate + 1);
     for (const TemplateRef &t : result)
-        templates.append(t);
-    maxCustomTemplate = upperBound();
+        m_templates.append(t);
+    m_maxCustomTemplate = upperBound();
     m_customFile = now;
 }
 
@@ -684,16 +706,16 @@ bool TemplateList::storeEditByLine(const QByteArray &fileLine, const QByteArray 
 bool TemplateList::Delete(qint64 index) {
     if (index < 1 || index > upperBound())
         return false;
-    templates.remove(index);
-    if (maxStandardTemplate >= index)
-        --maxStandardTemplate;
-    if (maxCustomTemplate >= index)
-        --maxCustomTemplate;
+    m_templates.remove(index);
+    if (m_maxStandardTemplate >= index)
+        --m_maxStandardTemplate;
+    if (m_maxCustomTemplate >= index)
+        --m_maxCustomTemplate;
     return true;
 }
 
 qint64 TemplateList::appendCustom(const TemplateRef &record) {
-    templates.append(record);
-    maxCustomTemplate = upperBound();
-    return maxCustomTemplate;
+    m_templates.append(record);
+    m_maxCustomTemplate = upperBound();
+    return m_maxCustomTemplate;
 }

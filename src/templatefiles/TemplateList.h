@@ -1,7 +1,7 @@
 #pragma once
 // The template list of the templates window and the two template files.
 //
-// Index 0 of `templates` holds no record. Indexes 1..maxStandardTemplate are the standard block
+// Index 0 of the list holds no record. Indexes 1..maxStandardTemplate are the standard block
 // (the sheets of "templates.txt", in file order), maxStandardTemplate+1..maxCustomTemplate the
 // user's own templates ("custom.txt", then those added since), and maxCustomTemplate is always
 // the last index.
@@ -88,23 +88,24 @@ class TemplateList {
 public:
     TemplateList();
 
-    QVector<TemplateRef> templates;  // index 0 is always null
-    qint64 maxStandardTemplate = 0;
-    qint64 maxCustomTemplate = 0;
-    // Set by ReadTemplates when "custom.txt" exists but could not be read: SaveTemplates then
-    // leaves it alone, so a passing read failure never empties the user's templates.
-    bool customFileUnreadable = false;
-
-    // How long a save waits for another copy of the program to finish saving.
-    int lockWaitMs() const { return m_lockWaitMs; }
-    void setLockWaitMs(int ms) { m_lockWaitMs = ms; }
-
-    qint64 upperBound() const { return templates.size() - 1; }
+    // ---- The list, read-only: only the operations below change it ----
+    qint64 upperBound() const { return m_templates.size() - 1; }
+    // The last index of the standard block, and of the custom block (always upperBound()).
+    qint64 maxStandardTemplate() const { return m_maxStandardTemplate; }
+    qint64 maxCustomTemplate() const { return m_maxCustomTemplate; }
     // The record at `index`; null outside 1..upperBound.
     TemplateRef at(qint64 index) const;
     // The index of this very record, or -1 when it is not in the list.
     qint64 indexOf(const TemplateRef &record) const;
-    bool isStandard(qint64 index) const { return index >= 1 && index <= maxStandardTemplate; }
+    bool isStandard(qint64 index) const { return index >= 1 && index <= m_maxStandardTemplate; }
+    // True when "custom.txt" existed but could not be read when the list last read it:
+    // SaveTemplates then leaves it alone, so a passing read failure never empties the user's
+    // templates.
+    bool customFileUnreadable() const { return m_customFileUnreadable; }
+
+    // How long a save waits for another copy of the program to finish saving.
+    int lockWaitMs() const { return m_lockWaitMs; }
+    void setLockWaitMs(int ms) { m_lockWaitMs = ms; }
 
     // Back to index 0 only, both bounds 0.
     void reset();
@@ -115,12 +116,24 @@ public:
     // empty `folder` (no documents folder) reads nothing and returns true.
     bool ReadTemplates(const QString &folder);
 
-    // Appends the templates of a standard table; a run of lines with one key counts once.
+    // Appends the templates of a standard table to the standard block; a run of lines with one
+    // key counts once. The text form reads the bytes of such a table, as the file form does.
     void AddAveryTemplates(const QString &file);
+    void addStandardLines(const QByteArray &text);
 
     enum class ReadStatus { Read, Missing, Unreadable };
-    // Appends the templates of a custom file, with paper sizes -1. A file beyond the limits
-    // (MaxFileSize, MaxCustomTemplates) is unreadable and adds nothing.
+    // Reads "custom.txt" in `folder` as the custom block: its templates, with paper sizes -1,
+    // take the block's place, and the list takes them for the file as it last read it, which
+    // its next save merges onto (mergeCustomLines). A file that exists but cannot be read, or
+    // lies beyond the limits (MaxFileSize, MaxCustomTemplates), leaves the block empty and
+    // customFileUnreadable() set. An empty `folder` (no documents folder) reads nothing.
+    // Whatever reads the user's templates reads them so: ReadTemplates, a save (the file as it
+    // is now) and an editor's "OK" stored into the file itself.
+    ReadStatus readCustomFile(const QString &folder);
+    // The same on the bytes of such a file, as readCustomFile takes them once it has read them.
+    ReadStatus readCustomBytes(const QByteArray &bytes);
+    // Appends the templates of a custom file to the custom block, as templates added to the
+    // list. A file beyond the limits is unreadable and adds nothing.
     ReadStatus AddTemplates(const QString &file);
 
     // Writes the records first..last (both included) in the custom format, replacing the file.
@@ -161,10 +174,6 @@ public:
     // a failed save then loses something the user did.
     bool hasOwnChanges() const;
 
-    // Takes the custom block as it stands for what "custom.txt" holds: called after the file
-    // has been read into the list (ReadTemplates does so itself) and after it is written.
-    void rememberCustomFile();
-
     // Applies this list's own changes since it last read or wrote "custom.txt" to the file's
     // lines as they are now (`theirs`, written meanwhile by another copy of the program), and
     // makes the result the custom block, with `theirs` as the file last read. Each template of
@@ -200,14 +209,25 @@ public:
     // Appends a record as the last of the custom block and returns its index.
     qint64 appendCustom(const TemplateRef &record);
 
-    // Adds records from lines of text (the readers' bodies, also used on bytes in memory).
-    void addStandardLines(const QByteArray &text);
-    void addCustomLines(const QByteArray &text);
-
     // The lines of "custom.txt" as this list would write them: its custom block.
     QList<QByteArray> customLines() const;
 
 private:
+    // The custom block anew: `bytes` (the file's, when `status` is Read) as what the file held
+    // when read. readCustomFile's body.
+    ReadStatus takeCustomFile(ReadStatus status, const QByteArray &bytes);
+    // Appends the templates of a custom file's bytes; Unreadable, adding nothing, beyond the
+    // limits. The one reader of the custom format's lines.
+    ReadStatus appendCustomLines(const QByteArray &bytes);
+    // Takes the custom block as it stands for what "custom.txt" holds: after the file has been
+    // read into the list and after it is written.
+    void rememberCustomFile();
+
+    QVector<TemplateRef> m_templates;  // index 0 is always null
+    qint64 m_maxStandardTemplate = 0;
+    qint64 m_maxCustomTemplate = 0;
+    bool m_customFileUnreadable = false;
+
     // Takes `lock` (on `path`) for a save: at once when it is free, after waiting up to
     // lockWaitMs() while another copy holds it, never when it can never be taken. Saved when
     // taken; otherwise Busy or LockUnusable, with m_lockFault and m_lockWaitedMs set.

@@ -20,8 +20,7 @@ TemplatesListWindow *SharedTemplatesWindow::window() {
                 [this, editor](const TemplateEdit &edit) { storeLeftOver(edit, editor); });
     });
     connect(w, &TemplatesListWindow::closed, this, &SharedTemplatesWindow::windowClosed);
-    w->show();
-    w->Event_Open();
+    w->open();
     return w;
 }
 

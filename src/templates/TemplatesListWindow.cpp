@@ -51,6 +51,11 @@ int TemplatesListWindow::selectedRow() const {
 
 void TemplatesListWindow::init(QWidget *window) { theMainWindow = window; }
 
+void TemplatesListWindow::open() {
+    show();
+    Event_Open();
+}
+
 void TemplatesListWindow::Event_Open() {
     ReadTemplates();
     UpdateList();
@@ -101,7 +106,7 @@ void TemplatesListWindow::UpdateList() {
 void TemplatesListWindow::Timer1_Action() {
     const int row = selectedRow();
     PushButton2()->setEnabled(row >= 0);
-    PushButton3()->setEnabled(row >= 0 && row >= m_templates.maxStandardTemplate);
+    PushButton3()->setEnabled(row >= 0 && row >= m_templates.maxStandardTemplate());
 }
 
 void TemplatesListWindow::openEditor(qint64 index) {
@@ -131,7 +136,7 @@ void TemplatesListWindow::PushButton1_Action() { openEditor(-1); }
 
 void TemplatesListWindow::PushButton3_Action() {
     const int row = selectedRow();
-    if (row < 0 || row < m_templates.maxStandardTemplate)
+    if (row < 0 || row < m_templates.maxStandardTemplate())
         return;
     openEditor(row + 1);
 }

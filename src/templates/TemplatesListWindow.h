@@ -46,8 +46,13 @@ public:
     QPushButton *PushButton3() const;  // "Edit"
     QTimer *Timer1() const;
 
-    // ---- Operations others call: the SharedTemplatesWindow (an editor's OK after its window
-    // closed, quitting), tests and benchmarks (the lock wait) ----
+    // ---- Operations others call: the SharedTemplatesWindow (opening, binding, an editor's OK
+    // after its window closed, quitting), tests and benchmarks (the lock wait) ----
+    // Shows the window and fills its list from the template files, as it opens.
+    void open();
+    // Binds `window` as the one a chosen template goes to. The SharedTemplatesWindow that
+    // binds it also moves the templateChosen connection to it.
+    void init(QWidget *window);
     // How long a save waits for another copy of the program to finish saving.
     void setLockWaitMs(int ms) { m_templates.setLockWaitMs(ms); }
     // Stores a template editor's "OK" into the list, shows the list and saves it. `openedHere`:
@@ -71,9 +76,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // It opens the window (Event_Open) and binds it to a design window (init).
-    friend class SharedTemplatesWindow;
-
     // The design window a chosen template goes to. Held weakly: a closed design window
     // receives nothing.
     QPointer<QWidget> theMainWindow;
@@ -98,9 +100,6 @@ private:
     // Saves "custom.txt" (TemplateList::SaveTemplates); a failure that leaves something of
     // the user's unsaved is told in a message, and the list keeps it. True when saved.
     bool SaveTemplates();
-    // Binds `window` as the one a chosen template goes to. The SharedTemplatesWindow that
-    // binds it also moves the templateChosen connection to it.
-    void init(QWidget *window);
     void AddAveryTemplates(const QString &file);
     // Opens a template editor on the template at `index`, or on a new one (-1).
     void openEditor(qint64 index);
