@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev ccache
           xvfb xauth poppler-utils cups printer-driver-cups-pdf desktop-file-utils
+          cups-ipp-utils  # ipptool: the printing test follows its jobs by their ids
           fonts-dejavu-core fonts-urw-base35 libbenchmark-dev
           libcurl4-openssl-dev openssl  # the update check's HTTP client; test certificates
           libacl1-dev libattr1-dev  # a saved file keeps the old one's ACL and extended attributes

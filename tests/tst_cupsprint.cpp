@@ -1,5 +1,3 @@
-#include <QEventLoop>
-#include <QFileSystemWatcher>
 #include <QTimer>
 #include <QtTest>
 
@@ -14,6 +12,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +22,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -67,49 +68,220 @@ class TestCupsPrint : public QObject {
         return out;
     }
 
-    // Whether the queue still holds a job not finished (waiting or printing), whoever sent it.
-    static bool queueBusy() {
-        QProcess lpstat;
-        lpstat.setStandardErrorFile(QProcess::nullDevice());
-        lpstat.start("lpstat", {"-W", "not-completed", "-o", Queue});
-        return lpstat.waitForFinished(-1) && lpstat.exitStatus() == QProcess::NormalExit && lpstat.exitCode() == 0 &&
-               !lpstat.readAllStandardOutput().trimmed().isEmpty();
+    // The queue is shared with whatever else prints here: a job waits behind every job sent
+    // before it, of this test or of anyone. Five minutes is far beyond what the queue needs for
+    // the jobs of one run of this test, and well inside CTest's guard: a queue that does not
+    // get to the test's job fails the test with what the queue holds, instead of holding it up.
+    static constexpr int JobDeadlineMs = 5 * 60 * 1000;
+
+    // The scheduler's requests the test makes with ipptool, in files of their own: the ids of
+    // the queue's jobs, and one job's state and name (Get-Jobs leaves the name out of a job the
+    // scheduler has put away, Get-Job-Attributes reads it back).
+    static QString ippRequest(const QString &name) {
+        static const QTemporaryDir dir;
+        static const bool written = [] {
+            const QByteArray head =
+                "  GROUP operation-attributes-tag\n"
+                "  ATTR charset attributes-charset utf-8\n"
+                "  ATTR naturalLanguage attributes-natural-language en\n"
+                "  ATTR uri printer-uri $uri\n"
+                "  ATTR name requesting-user-name $user\n";
+            const QHash<QString, QByteArray> requests{
+                {"jobs", "{\n  OPERATION Get-Jobs\n" + head +
+                             "  ATTR keyword which-jobs all\n"
+                             "  ATTR keyword requested-attributes job-id\n"
+                             "  STATUS successful-ok\n  DISPLAY job-id\n}\n"},
+                {"job", "{\n  OPERATION Get-Job-Attributes\n" + head +
+                            "  ATTR integer job-id $job\n"
+                            "  ATTR keyword requested-attributes job-id,job-state,job-state-reasons,job-name\n"
+                            "  STATUS successful-ok\n"
+                            "  DISPLAY job-state\n  DISPLAY job-state-reasons\n  DISPLAY job-name\n}\n"}};
+            for (auto it = requests.begin(); it != requests.end(); ++it) {
+                QFile file(dir.filePath(it.key() + ".test"));
+                if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
+                    return false;
+            }
+            return true;
+        }();
+        return written ? dir.filePath(name + ".test") : QString();
     }
 
-    // The finished PDF whose name carries `token`, waiting for cups-pdf as long as the queue
-    // has work: the job is among the queue's unfinished ones until cups-pdf has written it, and
-    // jobs of other programs may come first, so no clock tells how long that is. Looks again
-    // whenever the folder or a file in it changes, and every second while the queue is busy.
-    // Empty once the queue has nothing left to print and the file is not there, or not whole.
-    static QString waitForOutput(const QString &folder, const QString &token, int pages) {
-        QFileSystemWatcher watcher;
-        QDir().mkpath(folder);
-        watcher.addPath(folder);
-        QEventLoop loop;
-        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
-        QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, &QEventLoop::quit);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
-        poll.start(1000);
-        for (;;) {
-            // Asked before the look: when the queue is idle now, every job of ours ended before
-            // this look, so what the look does not find never comes.
-            const bool busy = queueBusy();
-            const QFileInfoList files = QDir(folder).entryInfoList({"*" + token + "*.pdf"}, QDir::Files);
-            for (const QFileInfo &f : files) {
-                // Watched before it is read, so a write that completes it after this look
-                // still wakes the loop.
-                if (!watcher.files().contains(f.absoluteFilePath()))
-                    watcher.addPath(f.absoluteFilePath());
-                int count = 0;
-                PdfProbe::words(f.absoluteFilePath(), &count);
-                if (count == pages)
-                    return f.absoluteFilePath();
-            }
-            if (!busy)
-                return QString();
-            loop.exec();
+    // The queue's address on the scheduler lpstat asks (a local socket's path goes into the
+    // host part, escaped).
+    static QString queueUri() {
+        QProcess lpstat;
+        lpstat.start("lpstat", {"-H"});
+        QString server = "localhost";
+        if (lpstat.waitForFinished(-1) && lpstat.exitStatus() == QProcess::NormalExit && lpstat.exitCode() == 0)
+            server = QString::fromLocal8Bit(lpstat.readAllStandardOutput()).trimmed();
+        if (server.startsWith('/'))
+            server = QString::fromLatin1(QUrl::toPercentEncoding(server));
+        return "ipp://" + server + "/printers/" + Queue;
+    }
+
+    // The rows of a request's answer (ipptool's CSV, its head left out), each split into its
+    // fields; false with `error` saying why when the request failed.
+    static bool askScheduler(const QString &request, const QStringList &variables, QList<QStringList> *rows,
+                             QString *error) {
+        static const QString uri = queueUri();
+        const QString file = ippRequest(request);
+        if (QStandardPaths::findExecutable("ipptool").isEmpty() || file.isEmpty()) {
+            *error = "ipptool (cups-ipp-utils) is needed to follow the test's jobs";
+            return false;
         }
+        QStringList arguments{"-c", "-T", "30"};
+        for (const QString &variable : variables)
+            arguments << "-d" << variable;
+        QProcess ipptool;
+        ipptool.start("ipptool", arguments << uri << file);
+        const bool ok =
+            ipptool.waitForFinished(-1) && ipptool.exitStatus() == QProcess::NormalExit && ipptool.exitCode() == 0;
+        const QString output = QString::fromUtf8(ipptool.readAllStandardOutput());
+        if (!ok) {
+            *error = QString("ipptool %1 asked for %2: %3 %4")
+                         .arg(request, variables.join(' '), output.trimmed(),
+                              QString::fromUtf8(ipptool.readAllStandardError()).trimmed());
+            return false;
+        }
+        QStringList lines = output.split('\n', Qt::SkipEmptyParts);
+        if (!lines.isEmpty())
+            lines.removeFirst();
+        for (const QString &line : std::as_const(lines)) {
+            // Fields are split at commas outside quotes; a backslash keeps the next character.
+            QStringList fields{QString()};
+            bool quoted = false;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (line[i] == '\\' && i + 1 < line.size())
+                    fields.last() += line[++i];
+                else if (line[i] == '"')
+                    quoted = !quoted;
+                else if (line[i] == ',' && !quoted)
+                    fields << QString();
+                else
+                    fields.last() += line[i];
+            }
+            rows->append(fields);
+        }
+        return true;
+    }
+
+    // A job as the scheduler reports it.
+    struct Job {
+        int id = 0;
+        QString state;  // IPP's word: pending, pending-held, processing, ..., completed
+        QString reasons;
+        QString name;
+        QString error;  // why the scheduler could not be asked; the rest is then empty
+        QString text() const {
+            return error.isEmpty() ? QString("job %1 \"%2\": %3 (%4)").arg(id).arg(name, state, reasons) : error;
+        }
+    };
+
+    static Job job(int id) {
+        Job job;
+        job.id = id;
+        QList<QStringList> rows;
+        if (askScheduler("job", {QString("job=%1").arg(id)}, &rows, &job.error) && rows.size() == 1 &&
+            rows[0].size() == 3) {
+            job.state = rows[0][0];
+            job.reasons = rows[0][1];
+            job.name = rows[0][2];
+        } else if (job.error.isEmpty()) {
+            job.error = QString("the scheduler gave no state of job %1").arg(id);
+        }
+        return job;
+    }
+
+    // The newest job the queue holds or has held, 0 for none; -1 when the scheduler cannot be
+    // asked, with `error` saying why. A job sent after this call has a higher id.
+    static int newestJob(QString *error = nullptr) {
+        QList<QStringList> rows;
+        QString failure;
+        if (!askScheduler("jobs", {}, &rows, &failure)) {
+            if (error)
+                *error = failure;
+            return -1;
+        }
+        int newest = 0;
+        for (const QStringList &row : std::as_const(rows))
+            newest = qMax(newest, row.value(0).toInt());
+        return newest;
+    }
+
+    // What the queue holds, for a failure's message: its state and the jobs it has not
+    // finished, whoever sent them.
+    static QString queueState() {
+        QString state;
+        for (const QStringList &arguments : {QStringList{"-p", Queue}, QStringList{"-o", Queue}}) {
+            QProcess lpstat;
+            lpstat.setProcessChannelMode(QProcess::MergedChannels);
+            lpstat.start("lpstat", arguments);
+            lpstat.waitForFinished(-1);
+            state += "\nlpstat " + arguments.join(' ') + ":\n" + QString::fromLocal8Bit(lpstat.readAll()).trimmed();
+        }
+        return state;
+    }
+
+    // A job this test sent: the token its name and its PDF's name carry, and the job as the
+    // scheduler reported it when it was found (its id 0 and `error` set when it was not).
+    struct SentJob {
+        QString token;
+        Job job;
+    };
+
+    // The job this test sent as `token`, which came no earlier than job `firstId` (the newest
+    // job before it was sent, plus one): the first job from there on whose name carries it.
+    static SentJob sentJob(const QString &token, int firstId) {
+        SentJob sent{token, Job()};
+        const int newest = newestJob(&sent.job.error);
+        for (int id = qMax(firstId, 1); id <= newest; ++id) {
+            const Job candidate = job(id);
+            if (candidate.name.contains(token)) {
+                sent.job = candidate;
+                return sent;
+            }
+        }
+        if (newest >= 0)
+            sent.job.error =
+                QString("no job named after %1 among the jobs %2 to %3").arg(token).arg(firstId).arg(newest);
+        return sent;
+    }
+
+    // The finished PDF of `sent`, or why there is none. The job is followed by its id until it
+    // has ended: cups-pdf has written the file then. A job canceled or aborted, and one not
+    // ended within JobDeadlineMs, fail at once, with what the queue holds.
+    struct Output {
+        QString pdf;
+        QString failure;
+    };
+    static Output waitForOutput(const QString &folder, const SentJob &sent, int pages) {
+        if (sent.job.id <= 0)
+            return {QString(), sent.job.error + queueState()};
+        const QDeadlineTimer deadline(JobDeadlineMs);
+        Job now = job(sent.job.id);
+        while (now.error.isEmpty() && now.state != "completed") {
+            if (now.state == "canceled" || now.state == "aborted")
+                return {QString(), "the job ended unprinted: " + now.text() + queueState()};
+            if (deadline.hasExpired())
+                return {QString(), QString("the job has not ended after %1 s: ").arg(JobDeadlineMs / 1000) +
+                                       now.text() + queueState()};
+            QTest::qWait(200);
+            now = job(sent.job.id);
+        }
+        if (!now.error.isEmpty())
+            return {QString(), now.error + queueState()};
+        QStringList found;
+        for (const QFileInfo &f : QDir(folder).entryInfoList({"*" + sent.token + "*.pdf"}, QDir::Files)) {
+            int count = 0;
+            PdfProbe::words(f.absoluteFilePath(), &count);
+            if (count == pages)
+                return {f.absoluteFilePath(), QString()};
+            found << QString("%1 (%2 pages)").arg(f.fileName()).arg(count);
+        }
+        return {QString(), QString("%1 ended, but %2 holds no PDF of %3 pages named after it%4")
+                               .arg(now.text(), folder)
+                               .arg(pages)
+                               .arg(found.isEmpty() ? QString() : ": only " + found.join(", "))};
     }
 
     // Dark runs of a scan line: [start, end) pixel pairs where grey is below `threshold`.
@@ -171,7 +343,7 @@ class TestCupsPrint : public QObject {
     // whose size the queue and Qt disagree on.
     inline static const QStringList PaperKeys = {"Letter", "Legal", "Ledger", "Tabloid", "AnsiA", "11x14",
                                                  "A4",     "A5",    "ISOB5",  "Env10",   "RA4",   "JISB5"};
-    QHash<QString, QString> m_paperJobs;  // data tag of papersThroughQueue: token of its job
+    QHash<QString, SentJob> m_paperJobs;  // data tag of papersThroughQueue: its job
 
     // The boxes of the paper test, in points from the page's top-left corner: 36 x 18, the
     // first 36 in from the left and 24 down, the last 60 in from the right and 48 up from the
@@ -187,6 +359,7 @@ class TestCupsPrint : public QObject {
         ItemRows items;
         items.addRow("RECTANGLE\t0.25\t0.125\t0.5\t0.25\t1\t0\t0\t0\t1");
         const QString stamp = QString("%1x%2").arg(getpid()).arg(QDateTime::currentMSecsSinceEpoch());
+        int firstId = newestJob() + 1;
         for (const QString &key : PaperKeys) {
             const QPageSize paper = queuePaper(key);
             if (!paper.isValid())
@@ -218,8 +391,11 @@ class TestCupsPrint : public QObject {
                 const QString tag = key + (landscape ? " landscape" : " portrait");
                 const QString token = QString("QuilletPaper%1%2x%3").arg(key, landscape ? "L" : "P", stamp);
                 printer.setDocName(token);
-                if (PrintSheets(items, printer, layout, installedFonts()).ok)
-                    m_paperJobs.insert(tag, token);
+                if (PrintSheets(items, printer, layout, installedFonts()).ok) {
+                    const SentJob sent = sentJob(token, firstId);
+                    firstId = qMax(firstId, sent.job.id + 1);
+                    m_paperJobs.insert(tag, sent);
+                }
             }
         }
     }
@@ -369,11 +545,11 @@ private slots:
         const QPageSize paper = queuePaper(key);
         if (!paper.isValid())
             QSKIP(qPrintable("the queue offers no paper " + key));
-        const QString token = m_paperJobs.value(QTest::currentDataTag());
-        QVERIFY2(!token.isEmpty(), "the job was not sent");
+        QVERIFY2(m_paperJobs.contains(QTest::currentDataTag()), "the job was not sent");
         const QSizeF page = orientedSize(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        const QString pdf = waitForOutput(outputFolder(), token, 1);
-        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + token + " appeared"));
+        const Output output = waitForOutput(outputFolder(), m_paperJobs.value(QTest::currentDataTag()), 1);
+        QVERIFY2(output.failure.isEmpty(), qPrintable(output.failure));
+        const QString pdf = output.pdf;
         const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });
 
         // The sheet: the paper as the queue defines it (to the point the queue rounds it to).
@@ -445,13 +621,15 @@ private slots:
         QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
         printer.setDocName(token);
         printer.setPageSize(QPageSize(QPageSize::Letter));
+        const int firstId = newestJob() + 1;
         const PrintOutcome outcome = PrintSheets(items, printer, layout, installedFonts());
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.labels, qint64(60));
 
         const QString folder = outputFolder();
-        const QString pdf = waitForOutput(folder, token, 2);
-        QVERIFY2(!pdf.isEmpty(), qPrintable("no two-page PDF named after " + token + " appeared in " + folder));
+        const Output output = waitForOutput(folder, sentJob(token, firstId), 2);
+        QVERIFY2(output.failure.isEmpty(), qPrintable(output.failure));
+        const QString pdf = output.pdf;
         const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });
 
         const int dpi = 288;  // four pixels a point
@@ -541,9 +719,11 @@ private slots:
         printer.setDocName(token);
         printer.setFullPage(true);
         QVERIFY(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF())));
+        const int firstId = newestJob() + 1;
         QVERIFY(PrintSheets(items, printer, layout, installedFonts()).ok);
-        const QString pdf = waitForOutput(outputFolder(), token, 1);
-        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + token + " appeared"));
+        const Output output = waitForOutput(outputFolder(), sentJob(token, firstId), 1);
+        QVERIFY2(output.failure.isEmpty(), qPrintable(output.failure));
+        const QString pdf = output.pdf;
         const auto removePdf = qScopeGuard([&] { QFile::remove(pdf); });
         const QImage img = PdfProbe::renderPage(pdf, 1, 144);
         QVERIFY(!img.isNull());
@@ -602,10 +782,11 @@ private slots:
                 printer.setPrinterName(Queue);
                 return true;
             };
+            const int firstId = newestJob() + 1;
             w.PrintButton()->click();
-            const QString pdf = waitForOutput(outputFolder(), design, 1);
-            QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF named after " + design + " appeared"));
-            pdfs << pdf;
+            const Output output = waitForOutput(outputFolder(), sentJob(design, firstId), 1);
+            QVERIFY2(output.failure.isEmpty(), qPrintable(output.failure));
+            pdfs << output.pdf;
         }
         QCOMPARE(pdfs.size(), 2);
         QVERIFY(pdfs[0] != pdfs[1]);

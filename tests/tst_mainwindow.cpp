@@ -847,8 +847,8 @@ private slots:
         // asked stay: the new window b is in front and asked first, a behind it last.
         a->EditPrinterLeft()->setText("0.5");
         b->EditPrinterLeft()->setText("0.75");
-        QSignalSpy aClosed(a, &MainWindow::windowClosed);
-        QSignalSpy bClosed(b, &MainWindow::windowClosed);
+        QSignalSpy aClosed(a, &MainWindow::closeGranted);
+        QSignalSpy bClosed(b, &MainWindow::closeGranted);
         // The windows had their close requests before the application closes: what the
         // window spies held at that moment is noted, and checked once the quit is over.
         int aClosedAtClose = -1, bClosedAtClose = -1;
@@ -869,7 +869,7 @@ private slots:
         MainWindow *changed = newWindow();
         MainWindow *clean = newWindow();  // in front of the changed one, so closed first
         touchDesign(changed);             // the save prompt gets no answer: cancelled, the window stays
-        QSignalSpy cleanClosed(clean, &MainWindow::windowClosed);
+        QSignalSpy cleanClosed(clean, &MainWindow::closeGranted);
         QVERIFY(!m_app->Quit());
         QCOMPARE(cleanClosed.count(), 1);
         QCOMPARE(m_app->windows(), QList<MainWindow *>{changed});

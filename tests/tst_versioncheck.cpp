@@ -11,6 +11,7 @@
 
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -86,6 +87,12 @@ private:
     bool m_ok = false;
     QString m_error;
 };
+
+// The test's certificates, made once for every test that needs them.
+const TestCertificates &testCertificates() {
+    static const TestCertificates made;
+    return made;
+}
 
 // Catches everything Qt or the program would print (from any thread) while it lives.
 class MessageCatcher {
@@ -540,7 +547,7 @@ private slots:
     void onlyWholeTrustedAnswersCount() {
         QFETCH(int, setup);
         QFETCH(bool, offered);
-        static TestCertificates certificates;
+        const TestCertificates &certificates = testCertificates();
         QVERIFY2(certificates.ok(), qPrintable(certificates.error()));
         if (!QSslSocket::supportsSsl())
             QSKIP("Qt has no TLS here to play the https server");
@@ -700,17 +707,33 @@ private slots:
     }
 
     // An option the library refuses fails the exchange before anything is sent, naming the
-    // option: the exchange never runs without one of its rules.
+    // option: the exchange never runs without one of its rules. Each option CurlGet's source
+    // names is refused in turn, so that an option added later, or one whose result goes
+    // unchecked, is tried too; the exchange trusts an authority of its own, so that the
+    // options for it are set as well.
     void aRefusedOptionFailsTheExchange_data() {
         QTest::addColumn<QByteArray>("option");
-        QTest::newRow("the first") << QByteArray("NOSIGNAL");
-        QTest::newRow("the protocols") << QByteArray("PROTOCOLS_STR");
-        QTest::newRow("the last") << QByteArray("TIMEOUT_MS");
+        QFile source(QStringLiteral(QUILLET_SOURCE_DIR "/src/app/CurlGet.cpp"));
+        QByteArrayList options;
+        if (source.open(QIODevice::ReadOnly)) {
+            static const QRegularExpression named(QStringLiteral("\\bCURLOPT_([A-Z0-9_]+)"));
+            for (const QRegularExpressionMatch &match : named.globalMatch(QString::fromUtf8(source.readAll())))
+                if (!options.contains(match.captured(1).toLatin1()))
+                    options << match.captured(1).toLatin1();
+        }
+        for (const QByteArray &option : std::as_const(options))
+            QTest::newRow(option.constData()) << option;
+        if (options.isEmpty())
+            QTest::newRow("CurlGet.cpp names no option") << QByteArray();
     }
     void aRefusedOptionFailsTheExchange() {
         QFETCH(QByteArray, option);
+        QVERIFY2(!option.isEmpty(), "src/app/CurlGet.cpp was not found or names no CURLOPT_ option");
+        const TestCertificates &certificates = testCertificates();
+        QVERIFY2(certificates.ok(), qPrintable(certificates.error()));
         LocalHttpServer server(LocalHttpServer::page(200, "1.6.0 released"));
         CurlGet::Options options;
+        options.caFile = certificates.path(QStringLiteral("ca.pem"));
         options.refusedOption = option;
         bool done = false;
         HttpReply got;
@@ -723,12 +746,12 @@ private slots:
             },
             &owner);
         QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QVERIFY2(!server.requested(), "the exchange went on without the option");
         QCOMPARE(got.status, 0);
         QVERIFY(got.body.isEmpty());
         QVERIFY2(
             got.error.startsWith(QStringLiteral("libcurl refused the option %1 (").arg(QString::fromLatin1(option))),
             qPrintable(got.error));
-        QVERIFY(!server.requested());
     }
 
     // A name lookup that never ends (a DNS server that takes questions and never answers):

@@ -22,7 +22,7 @@ App::App(QObject *parent) : QObject(parent), m_templatesWindow(new SharedTemplat
     g_app = this;
     // A quit that the templates window held back (its list could not be saved) happens once
     // that window closes, when it was the last window.
-    connect(m_templatesWindow, &SharedTemplatesWindow::windowClosed, this, [this] {
+    connect(m_templatesWindow, &SharedTemplatesWindow::templatesWindowClosed, this, [this] {
         if (!m_quitting && quitWhenLastWindowCloses && windows().isEmpty())
             Quit();
     });
@@ -106,7 +106,7 @@ MainWindow *App::NewDocument() {
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_windows.append(window);
     m_frontToBack.prepend(window);
-    connect(window, &MainWindow::windowClosed, this, &App::windowClosed);
+    connect(window, &MainWindow::closeGranted, this, &App::forgetWindow);
     connect(window, &MainWindow::menuItemsEnabling, this, &App::Event_EnableMenuItems);
     connect(window, &MainWindow::templatesWindowRequested, this, &App::showTemplatesWindow);
     connect(window, &MainWindow::windowActivated, this, [this](MainWindow *activated) {
@@ -141,7 +141,7 @@ MainWindow *App::frontWindow() const {
     return list.isEmpty() ? nullptr : list.first();
 }
 
-void App::windowClosed(MainWindow *window) {
+void App::forgetWindow(MainWindow *window) {
     m_windows.removeAll(window);
     m_frontToBack.removeAll(window);
     if (m_quitting || !quitWhenLastWindowCloses || !windows().isEmpty())

@@ -106,7 +106,9 @@ signals:
     void closed();
 
 private:
-    void windowClosed(MainWindow *window);
+    // A design window's close was granted: the window leaves the lists, and the program quits
+    // when it was the last one (see quitWhenLastWindowCloses).
+    void forgetWindow(MainWindow *window);
 
     Preferences m_preferences;
     QList<QPointer<MainWindow>> m_windows;

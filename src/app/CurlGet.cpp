@@ -108,6 +108,91 @@ struct Step {
     Answer answer;
 };
 
+// What one step of the exchange asks for.
+struct StepRequest {
+    QByteArray address;
+    bool secure;    // https only, from this step on
+    qint64 msLeft;  // of the exchange's deadline
+    QByteArray caFile;
+};
+
+// Gives the step's handle every option the exchange needs. Each must take: an exchange that
+// runs without one of them (the protocol list, the deadline, the size limit) would break a
+// rule the exchange promises. False at the first one refused, which `error` names.
+bool setOptions(Step &step, const StepRequest &request, const QByteArray &refusedOption, QString &error) {
+    CURL *const easy = step.easy;
+    const auto set = [&](CURLoption option, auto value) {
+        const CURLcode code = !refusedOption.isEmpty() && optionName(option) == refusedOption
+                                  ? CURLE_UNKNOWN_OPTION
+                                  : curl_easy_setopt(easy, option, value);
+        if (code != CURLE_OK)
+            error = QStringLiteral("libcurl refused the option %1 (%2)")
+                        .arg(QString::fromLatin1(optionName(option)), QString::fromUtf8(curl_easy_strerror(code)));
+        return code == CURLE_OK;
+    };
+    return set(CURLOPT_NOSIGNAL, 1L) &&
+           // Ending the exchange never waits for a name lookup: one still running is left to
+           // end on its own thread.
+           set(CURLOPT_QUICK_EXIT, 1L) && set(CURLOPT_WRITEFUNCTION, takeBody) &&
+           set(CURLOPT_WRITEDATA, static_cast<void *>(&step.answer)) && set(CURLOPT_HEADERFUNCTION, countHead) &&
+           set(CURLOPT_HEADERDATA, static_cast<void *>(&step.answer)) &&
+           set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(CurlGet::MaxBody)) &&
+           // Redirects are followed by the exchange, one request at a time, so that every step
+           // is held to the rules of the step before it.
+           set(CURLOPT_FOLLOWLOCATION, 0L) &&
+           (request.caFile.isEmpty() || (set(CURLOPT_CAINFO, request.caFile.constData()) &&
+                                         set(CURLOPT_CAPATH, static_cast<const char *>(nullptr)))) &&
+           set(CURLOPT_URL, request.address.constData()) &&
+           set(CURLOPT_PROTOCOLS_STR, request.secure ? "https" : "http,https") &&
+           set(CURLOPT_TIMEOUT_MS, long(request.msLeft));
+}
+
+// Runs the step on `multi` until its answer is in, it fails or `stop` is set. True when the
+// answer came without a fault libcurl saw (whether it came whole is endsAtTheClose's to say).
+bool perform(CURLM *multi, CURL *easy, const std::atomic<bool> &stop, QString &error) {
+    if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK) {
+        error = QStringLiteral("libcurl refused the request (%1)").arg(QString::fromUtf8(curl_multi_strerror(added)));
+        return false;
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (!stop.load()) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        if (!running) {
+            int queued = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                    result = message->data.result;
+            }
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    return !stop.load() && result == CURLE_OK;
+}
+
+// Whether the exchange may ask `url`: over http or https, and over https alone once a step
+// was on https (`secure`, which a step on https sets).
+bool mayAsk(const QUrl &url, bool &secure) {
+    const QString scheme = url.scheme().toLower();
+    secure = secure || scheme == QLatin1String("https");
+    return scheme == QLatin1String("https") || (!secure && scheme == QLatin1String("http"));
+}
+
+// The answer of the last step, which arrived whole: its status, body and header lines.
+void takeAnswer(Step &step, long status, HttpReply &reply) {
+    reply.status = int(status);
+    reply.body = std::move(step.answer.body);
+    reply.body.squeeze();
+    struct curl_header *previous = nullptr;
+    while (struct curl_header *header = curl_easy_nextheader(step.easy, CURLH_HEADER, -1, previous)) {
+        reply.headers.append({QByteArray(header->name), QByteArray(header->value)});
+        previous = header;
+    }
+}
+
 }  // namespace
 
 CurlGet::CurlGet(const QUrl &url, const Options &options, Done done, QObject *parent)
@@ -144,100 +229,36 @@ void CurlGet::run(QUrl url, const Options &options) {
     const QDeadlineTimer deadline(qMax(0, options.deadlineMs), Qt::PreciseTimer);
     const QByteArray caFile = options.caFile.toLocal8Bit();
 
+    // One step for the request and one for each redirect, each on a handle of its own.
     std::unique_ptr<Step> step;
     long status = 0;
     bool whole = false;
     bool secure = false;
     for (int redirects = 0; multi; ++redirects) {
-        const QString scheme = url.scheme().toLower();
-        // Once on https, the exchange stays there.
-        secure = secure || scheme == QLatin1String("https");
-        const QByteArray address = url.toEncoded(QUrl::RemoveFragment);
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0 || address.isEmpty() ||
-            (scheme != QLatin1String("https") && (secure || scheme != QLatin1String("http"))))
+        const bool allowed = mayAsk(url, secure);
+        const StepRequest request{url.toEncoded(QUrl::RemoveFragment), secure, deadline.remainingTime(), caFile};
+        if (!allowed || request.address.isEmpty() || request.msLeft <= 0)
             break;
         step = std::make_unique<Step>();
-        CURL *const easy = step->easy;
-        if (!easy)
-            break;
-        // Each option must take: an exchange that runs without one of them (the protocol list,
-        // the deadline, the size limit) would break a rule the exchange promises.
-        const auto set = [&](CURLoption option, auto value) {
-            const CURLcode code = !options.refusedOption.isEmpty() && optionName(option) == options.refusedOption
-                                      ? CURLE_UNKNOWN_OPTION
-                                      : curl_easy_setopt(easy, option, value);
-            if (code != CURLE_OK)
-                reply.error =
-                    QStringLiteral("libcurl refused the option %1 (%2)")
-                        .arg(QString::fromLatin1(optionName(option)), QString::fromUtf8(curl_easy_strerror(code)));
-            return code == CURLE_OK;
-        };
-        const bool ready =
-            set(CURLOPT_NOSIGNAL, 1L) &&
-            // Ending the exchange never waits for a name lookup: one still running is left to
-            // end on its own thread.
-            set(CURLOPT_QUICK_EXIT, 1L) && set(CURLOPT_WRITEFUNCTION, takeBody) &&
-            set(CURLOPT_WRITEDATA, static_cast<void *>(&step->answer)) && set(CURLOPT_HEADERFUNCTION, countHead) &&
-            set(CURLOPT_HEADERDATA, static_cast<void *>(&step->answer)) &&
-            set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBody)) &&
-            // Redirects are followed here, one request at a time, so that every step is held
-            // to the rules of the step before it.
-            set(CURLOPT_FOLLOWLOCATION, 0L) &&
-            (caFile.isEmpty() ||
-             (set(CURLOPT_CAINFO, caFile.constData()) && set(CURLOPT_CAPATH, static_cast<const char *>(nullptr)))) &&
-            set(CURLOPT_URL, address.constData()) && set(CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https") &&
-            set(CURLOPT_TIMEOUT_MS, long(left));
-        if (!ready)
+        if (!step->easy || !setOptions(*step, request, options.refusedOption, reply.error) ||
+            !perform(multi, step->easy, m_stop, reply.error))
             break;
 
-        if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK) {
-            reply.error =
-                QStringLiteral("libcurl refused the request (%1)").arg(QString::fromUtf8(curl_multi_strerror(added)));
-            break;
-        }
-        CURLcode result = CURLE_ABORTED_BY_CALLBACK;
-        int running = 1;
-        while (!m_stop.load()) {
-            if (curl_multi_perform(multi, &running) != CURLM_OK)
-                break;
-            if (!running) {
-                int queued = 0;
-                while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
-                    if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
-                        result = message->data.result;
-                }
-                break;
-            }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-        }
-        curl_multi_remove_handle(multi, easy);
-        if (m_stop.load() || result != CURLE_OK)
-            break;
-
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(step->easy, CURLINFO_RESPONSE_CODE, &status);
         char *next = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next);
+        curl_easy_getinfo(step->easy, CURLINFO_REDIRECT_URL, &next);
         if (isRedirect(status) && next) {
             if (redirects >= MaxRedirects)
                 break;
             url = QUrl::fromEncoded(QByteArray(next), QUrl::StrictMode);
             continue;
         }
-        whole = !(secure && endsAtTheClose(easy, status));
+        whole = !(secure && endsAtTheClose(step->easy, status));
         break;
     }
 
-    if (whole) {
-        reply.status = int(status);
-        reply.body = std::move(step->answer.body);
-        reply.body.squeeze();
-        struct curl_header *previous = nullptr;
-        while (struct curl_header *header = curl_easy_nextheader(step->easy, CURLH_HEADER, -1, previous)) {
-            reply.headers.append({QByteArray(header->name), QByteArray(header->value)});
-            previous = header;
-        }
-    }
+    if (whole)
+        takeAnswer(*step, status, reply);
     step.reset();
     // The answer goes to the object's thread as an event: it waits there for the receiver,
     // which has been given at construction, and goes with the object if that is deleted first.

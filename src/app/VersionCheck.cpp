@@ -28,8 +28,8 @@ QString VersionCheck::OperatingSystemLetter() {
 #endif
 }
 
-void VersionCheck::CheckForLatestVersion(qint64 number, const QString &page) {
-    m_downloadUrl = page;
+void VersionCheck::CheckForLatestVersion(qint64 programNumber, const QString &downloadPage) {
+    m_downloadPage = downloadPage;
     // The parts of the query, each cut to its width.
     const QString os = OperatingSystemLetter().left(1);
     const QString osVersion =
@@ -38,7 +38,8 @@ void VersionCheck::CheckForLatestVersion(qint64 number, const QString &page) {
         QString::number(m_running.major) + QString::number(m_running.minor) + QString::number(m_running.bug);
     if (double(m_running.skipped) > NumberText::Val(version))
         version = QString::number(m_running.skipped);
-    const QString query = atLeastDigits(number, 4).left(4) + version.left(3) + os + osVersion + QStringLiteral("00000");
+    const QString query =
+        atLeastDigits(programNumber, 4).left(4) + version.left(3) + os + osVersion + QStringLiteral("00000");
 
     const QUrl url = WebAddresses::OnSite(WebAddresses::UpdateServer(), QStringLiteral("/version/versionb.html"));
     if (WebAddresses::Unreachable(url)) {
@@ -69,7 +70,7 @@ void VersionCheck::PageReceived(qint64 status, const QByteArray &body) {
         const auto answer = desktop().prompt(nullptr, message, QString(), QStringLiteral("Yes"),
                                              QStringLiteral("Not Now"), QStringLiteral("Skip This Version"));
         if (answer == DesktopServices::ActionButton) {
-            const QUrl page(m_downloadUrl);
+            const QUrl page(m_downloadPage);
             if (page.isValid() && !page.isEmpty())
                 desktop().openUrl(page);
         } else if (answer == DesktopServices::AlternateButton) {

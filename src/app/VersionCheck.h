@@ -29,10 +29,10 @@ public:
 
     // Builds the query from the running version and the desktop and sends the request
     // through DesktopServices::httpGet; returns at once. An answer that offers a newer version
-    // offers `downloadUrl` to open. The object deletes itself once the answer has been handled
+    // offers `downloadPage` to open. The object deletes itself once the answer has been handled
     // or the request has failed; nothing is sent (and the object deletes itself) when the
     // update server's address is not usable.
-    void CheckForLatestVersion(qint64 programNumber, const QString &downloadUrl);
+    void CheckForLatestVersion(qint64 programNumber, const QString &downloadPage);
 
     // The address asked by CheckForLatestVersion (invalid when nothing was sent).
     QUrl requestUrl() const { return m_requestUrl; }
@@ -64,6 +64,6 @@ private:
     void PageReceived(qint64 status, const QByteArray &body);
     void finish();
     RunningVersion m_running;
-    QString m_downloadUrl;  // the page offered for download
+    QString m_downloadPage;  // the page offered for download
     QUrl m_requestUrl;
 };

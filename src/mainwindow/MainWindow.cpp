@@ -338,7 +338,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         return;
     }
     event->accept();
-    emit windowClosed(this);
+    emit closeGranted(this);
 }
 
 bool MainWindow::closeForQuit() {

@@ -199,7 +199,7 @@ signals:
     // An item editor was asked for: by an add-item button (newRow) or for an existing row.
     void itemEditorRequested(const QString &kind, int row, bool newRow);
     // The close request was granted; the window is about to go.
-    void windowClosed(MainWindow *window);
+    void closeGranted(MainWindow *window);
     // The window became the active window.
     void windowActivated(MainWindow *window);
     // "Templates..." was pressed: the templates window is wanted, bound to this window, whose

@@ -92,7 +92,7 @@ ItemEditor *MainWindow::openItemEditor(ItemRecords::Kind kind, int row, bool new
     connect(editor, &ItemEditor::itemChanged, this, [this] { dirty = true; });
     // A closed window may live on until the event loop deletes it: from its close on, the
     // editor writes nothing.
-    connect(this, &MainWindow::windowClosed, editor, &ItemEditor::release);
+    connect(this, &MainWindow::closeGranted, editor, &ItemEditor::release);
     return editor;
 }
 

@@ -229,149 +229,199 @@ QVector<MaskItem> parseMask(const QString &mask) {
     return items;
 }
 
+// What the digit places of a mask ask for.
+struct MaskPlaces {
+    int integer = 0;
+    int fraction = 0;
+    int firstZero = -1;  // the leftmost '0' integer place, counted from the left; -1 for none
+    bool grouping = false;
+};
+
+MaskPlaces countPlaces(const QVector<MaskItem> &items) {
+    MaskPlaces places;
+    for (const MaskItem &item : items) {
+        if (item.type == MaskItem::IntPlace) {
+            if (item.ch == QLatin1Char('0') && places.firstZero < 0)
+                places.firstZero = places.integer;
+            ++places.integer;
+        } else if (item.type == MaskItem::FracPlace) {
+            ++places.fraction;
+        } else if (item.type == MaskItem::GroupComma) {
+            places.grouping = true;
+        }
+    }
+    return places;
+}
+
+// A mask without digit places: its text alone.
+QString literalText(const QVector<MaskItem> &items) {
+    QString out;
+    for (const MaskItem &item : items)
+        out += item.ch;
+    return out;
+}
+
+// The digits of a value as the mask shows them.
+struct MaskDigits {
+    QStringList units;  // the integer digits from the right, each with the group comma to its right
+    QString fraction;   // a digit for every fraction place
+    int fractionShown = 0;
+    bool nonZero = false;  // the value rounded to the places is not 0
+};
+
+// The integer digits as units from the right, units[0] the rightmost, each carrying the group
+// comma to its right.
+QStringList integerUnits(const QString &digits, bool grouping) {
+    QStringList units;
+    for (qsizetype fromRight = 0; fromRight < digits.size(); ++fromRight) {
+        QString unit(digits.at(digits.size() - 1 - fromRight));
+        if (grouping && fromRight > 0 && fromRight % 3 == 0)
+            unit += QLatin1Char(',');
+        units.append(unit);
+    }
+    return units;
+}
+
+// How many fraction places show a digit: '#' places drop trailing zeros, from the right.
+int fractionPlacesShown(const QVector<MaskItem> &items, int places, const QString &fraction) {
+    int shown = places;
+    int k = places - 1;
+    for (int idx = int(items.size()) - 1; idx >= 0 && k >= 0; --idx) {
+        if (items[idx].type != MaskItem::FracPlace)
+            continue;
+        if (items[idx].ch != QLatin1Char('#') || fraction.at(k) != QLatin1Char('0'))
+            break;
+        shown = k;
+        --k;
+    }
+    return shown;
+}
+
+MaskDigits digitsFor(double value, const QVector<MaskItem> &items, const MaskPlaces &places) {
+    // Round once to the places the mask has; the digits beyond what a double holds are
+    // exact decimal expansions, so a long mask is harmless.
+    const QString digits = QString::number(std::fabs(value), 'f', qMin(places.fraction, 340));
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    QString intDigits = dot < 0 ? digits : digits.left(dot);
+    MaskDigits out;
+    out.fraction = dot < 0 ? QString() : digits.mid(dot + 1);
+    while (out.fraction.size() < places.fraction)
+        out.fraction += QLatin1Char('0');
+    while (intDigits.startsWith(QLatin1Char('0')))
+        intDigits.remove(0, 1);
+    out.nonZero = !intDigits.isEmpty();
+    for (QChar c : std::as_const(out.fraction))
+        out.nonZero = out.nonZero || c != QLatin1Char('0');
+    // Zero fill from the leftmost '0' place on.
+    const int minDigits = places.firstZero < 0 ? 0 : places.integer - places.firstZero;
+    while (intDigits.size() < minDigits)
+        intDigits.prepend(QLatin1Char('0'));
+    out.units = integerUnits(intDigits, places.grouping);
+    out.fractionShown = fractionPlacesShown(items, places.fraction, out.fraction);
+    return out;
+}
+
+// The mask with the digits in its places.
+struct MaskText {
+    QString text;
+    int numberAt = -1;       // where the number starts in `text`; -1 while no digit is shown
+    int afterIntegers = -1;  // just after the last integer place; -1 for a mask without one
+};
+
+// What integer place `index` (counted from the left) shows: the leftmost place takes every
+// digit the other places cannot hold.
+QString integerPlaceText(const QStringList &units, int places, int index) {
+    const int fromRight = places - 1 - index;
+    QString text;
+    if (index == 0) {
+        for (int u = int(units.size()) - 1; u >= fromRight; --u)
+            text += units[u];
+    } else if (fromRight < units.size()) {
+        text = units[fromRight];
+    }
+    return text;
+}
+
+MaskText fillMask(const QVector<MaskItem> &items, const MaskPlaces &places, const MaskDigits &digits) {
+    MaskText out;
+    const auto numberStartsHere = [&out] {
+        if (out.numberAt < 0)
+            out.numberAt = int(out.text.size());
+    };
+    int intIndex = 0;  // places seen from the left
+    int fracIndex = 0;
+    for (const MaskItem &item : items) {
+        switch (item.type) {
+        case MaskItem::Literal: out.text += item.ch; break;
+        case MaskItem::GroupComma: break;
+        case MaskItem::IntPlace: {
+            const QString text = integerPlaceText(digits.units, places.integer, intIndex++);
+            if (!text.isEmpty())
+                numberStartsHere();
+            out.text += text;
+            out.afterIntegers = int(out.text.size());
+            break;
+        }
+        case MaskItem::DecimalPoint:
+            if (places.integer == 0 && !digits.units.isEmpty()) {
+                // A mask of fraction places alone still shows the whole part.
+                out.numberAt = int(out.text.size());
+                for (int u = int(digits.units.size()) - 1; u >= 0; --u)
+                    out.text += digits.units[u];
+            }
+            if (digits.fractionShown > 0) {
+                numberStartsHere();
+                out.text += QLatin1Char('.');
+            }
+            break;
+        case MaskItem::FracPlace:
+            if (fracIndex < digits.fractionShown) {
+                numberStartsHere();
+                out.text += digits.fraction.at(fracIndex);
+            }
+            ++fracIndex;
+            break;
+        }
+    }
+    return out;
+}
+
+// Every place was suppressed: the number is zero (or rounds to it); one 0 stands at the last
+// integer place, or where the fraction starts.
+void showLoneZero(const QVector<MaskItem> &items, MaskText &shown) {
+    int at = shown.afterIntegers;
+    if (at < 0) {
+        at = 0;
+        int pos = 0;
+        for (const MaskItem &item : items) {
+            if (item.type == MaskItem::DecimalPoint || item.type == MaskItem::FracPlace) {
+                at = pos;
+                break;
+            }
+            if (item.type == MaskItem::Literal)
+                ++pos;
+        }
+    }
+    shown.text.insert(at, QLatin1Char('0'));
+    shown.numberAt = at;
+}
+
 }  // namespace
 
 QString Format(double value, const QString &mask) {
     if (mask.isEmpty() || !std::isfinite(value))
         return Str(value);
     const QVector<MaskItem> items = parseMask(mask);
-
-    int intPlaces = 0, fracPlaces = 0, firstZeroPlace = -1;
-    bool grouping = false;
-    for (const MaskItem &item : items) {
-        if (item.type == MaskItem::IntPlace) {
-            if (item.ch == QLatin1Char('0') && firstZeroPlace < 0)
-                firstZeroPlace = intPlaces;
-            ++intPlaces;
-        } else if (item.type == MaskItem::FracPlace) {
-            ++fracPlaces;
-        } else if (item.type == MaskItem::GroupComma) {
-            grouping = true;
-        }
-    }
-    if (intPlaces == 0 && fracPlaces == 0) {
-        // No digit places: the mask is all literal text.
-        QString out;
-        for (const MaskItem &item : items)
-            out += item.ch;
-        return out;
-    }
-
-    // Round once to the places the mask has; the digits beyond what a double holds are
-    // exact decimal expansions, so a long mask is harmless.
-    const QString digits = QString::number(std::fabs(value), 'f', qMin(fracPlaces, 340));
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    QString intDigits = dot < 0 ? digits : digits.left(dot);
-    QString fracDigits = dot < 0 ? QString() : digits.mid(dot + 1);
-    while (fracDigits.size() < fracPlaces)
-        fracDigits += QLatin1Char('0');
-    while (intDigits.startsWith(QLatin1Char('0')))
-        intDigits.remove(0, 1);
-    bool nonZero = !intDigits.isEmpty();
-    for (QChar c : fracDigits)
-        nonZero = nonZero || c != QLatin1Char('0');
-    // Zero fill from the leftmost '0' place on.
-    const int minDigits = firstZeroPlace < 0 ? 0 : intPlaces - firstZeroPlace;
-    while (intDigits.size() < minDigits)
-        intDigits.prepend(QLatin1Char('0'));
-
-    // Integer digits as units from the right, each carrying the group comma to its right.
-    QStringList units;  // units[0] is the rightmost digit
-    for (qsizetype i = 0; i < intDigits.size(); ++i) {
-        const qsizetype fromRight = i;
-        QString unit(intDigits.at(intDigits.size() - 1 - i));
-        if (grouping && fromRight > 0 && fromRight % 3 == 0)
-            unit += QLatin1Char(',');
-        units.append(unit);
-    }
-
-    // Fraction places shown: '#' places drop trailing zeros, from the right.
-    int fracShown = fracPlaces;
-    {
-        int k = fracPlaces - 1;
-        for (int idx = int(items.size()) - 1; idx >= 0 && k >= 0; --idx) {
-            if (items[idx].type != MaskItem::FracPlace)
-                continue;
-            if (items[idx].ch == QLatin1Char('#') && fracDigits.at(k) == QLatin1Char('0')) {
-                fracShown = k;
-                --k;
-            } else {
-                break;
-            }
-        }
-    }
-
-    QString out;
-    int signAt = -1;   // where the number starts in `out`
-    int intIndex = 0;  // places seen from the left
-    int fracIndex = 0;
-    int lastIntPos = -1;  // position in `out` just after the last integer place
-    for (const MaskItem &item : items) {
-        switch (item.type) {
-        case MaskItem::Literal: out += item.ch; break;
-        case MaskItem::GroupComma: break;
-        case MaskItem::IntPlace: {
-            const int fromRight = intPlaces - 1 - intIndex;
-            QString text;
-            if (intIndex == 0) {
-                // The leftmost place takes every digit the other places cannot hold.
-                for (int u = int(units.size()) - 1; u >= fromRight; --u)
-                    text += units[u];
-            } else if (fromRight < units.size()) {
-                text = units[fromRight];
-            }
-            if (!text.isEmpty() && signAt < 0)
-                signAt = int(out.size());
-            out += text;
-            lastIntPos = int(out.size());
-            ++intIndex;
-            break;
-        }
-        case MaskItem::DecimalPoint:
-            if (intPlaces == 0 && !units.isEmpty()) {
-                // A mask of fraction places alone still shows the whole part.
-                signAt = int(out.size());
-                for (int u = int(units.size()) - 1; u >= 0; --u)
-                    out += units[u];
-            }
-            if (fracShown > 0) {
-                if (signAt < 0)
-                    signAt = int(out.size());
-                out += QLatin1Char('.');
-            }
-            break;
-        case MaskItem::FracPlace:
-            if (fracIndex < fracShown) {
-                if (signAt < 0)
-                    signAt = int(out.size());
-                out += fracDigits.at(fracIndex);
-            }
-            ++fracIndex;
-            break;
-        }
-    }
-    if (signAt < 0) {
-        // Every place was suppressed: the number is zero (or rounds to it); show one 0 at the
-        // last integer place, or where the fraction starts.
-        int at = lastIntPos;
-        if (at < 0) {
-            at = 0;
-            int pos = 0;
-            for (const MaskItem &item : items) {
-                if (item.type == MaskItem::DecimalPoint || item.type == MaskItem::FracPlace) {
-                    at = pos;
-                    break;
-                }
-                if (item.type == MaskItem::Literal)
-                    ++pos;
-            }
-        }
-        out.insert(at, QLatin1Char('0'));
-        signAt = at;
-    }
-    if (value < 0 && nonZero)
-        out.insert(signAt, QLatin1Char('-'));
-    return out;
+    const MaskPlaces places = countPlaces(items);
+    if (places.integer == 0 && places.fraction == 0)
+        return literalText(items);
+    const MaskDigits digits = digitsFor(value, items, places);
+    MaskText shown = fillMask(items, places, digits);
+    if (shown.numberAt < 0)
+        showLoneZero(items, shown);
+    if (value < 0 && digits.nonZero)
+        shown.text.insert(shown.numberAt, QLatin1Char('-'));
+    return shown.text;
 }
 
 }  // namespace NumberText

@@ -19,7 +19,7 @@ TemplatesListWindow *SharedTemplatesWindow::window() {
         connect(editor, &TemplateEditWindow::templateEdited, this,
                 [this, editor](const TemplateEdit &edit) { storeLeftOver(edit, editor); });
     });
-    connect(w, &TemplatesListWindow::closed, this, &SharedTemplatesWindow::windowClosed);
+    connect(w, &TemplatesListWindow::closed, this, &SharedTemplatesWindow::templatesWindowClosed);
     w->open();
     return w;
 }

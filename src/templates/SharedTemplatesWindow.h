@@ -38,7 +38,7 @@ public:
 
 signals:
     // The templates window has closed.
-    void windowClosed();
+    void templatesWindowClosed();
 
 private:
     void storeLeftOver(const TemplateEdit &edit, QWidget *editor);
