@@ -744,16 +744,24 @@ private slots:
             else
                 w->EditColumns()->setFocus();
         }
+        // The actions themselves, without waiting for a menu to open: the window's menu items,
+        // or with no window the program's own (there are no menus and no window items then).
         MenuBar1 *bar = MenuBar1::instance();
-        QCOMPARE(bar->enabledItems(w), expected);
+        for (const MenuEntry &item : bar->items()) {
+            QAction *action = w ? w->menuItem(item.name) : bar->sharedAction(item.name);
+            if (!w && (item.kind == MenuEntry::Menu || MenuBar1::isWindowItem(item.name))) {
+                QVERIFY2(!action, qPrintable(item.name));
+                continue;
+            }
+            QVERIFY2(action, qPrintable(item.name));
+            QVERIFY2(action->isEnabled() == expected.contains(item.name), qPrintable(item.name));
+        }
         // Undo, Copy, Paste, Delete and Select All are never enabled.
         for (const char *never : {"EditUndo", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
             QVERIFY(!bar->sharedAction(never)->isEnabled());
         if (!w)
             return;
-        // The window's actions follow the selection without waiting for a menu to open.
-        for (const MenuEntry &item : bar->items())
-            QVERIFY2(w->menuItem(item.name)->isEnabled() == expected.contains(item.name), qPrintable(item.name));
+        // The window's actions follow the selection.
         w->ListBox1()->clearSelection();
         QVERIFY(!w->EditCut()->isEnabled());
         if (selectRow) {

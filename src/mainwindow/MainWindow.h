@@ -199,8 +199,6 @@ public:
     void applyTemplate(const TemplateClass &chosen, bool standard);
 
 signals:
-    // An item editor was asked for: by an add-item button (newRow) or for an existing row.
-    void itemEditorRequested(const QString &kind, int row, bool newRow);
     // The close request was granted; the window is about to go.
     void windowClosed(MainWindow *window);
     // The window became the active window.
