@@ -208,6 +208,8 @@ int main(int argc, char **argv) {
     add("50 MB of empty rows", "empty50.set");
     writeOrdinaryRows(dir.filePath("ordinary50.set"), 50 * MB * 5 / ordinaryRowBytes());
     add("50 MB of ordinary rows", "ordinary50.set");
+    writeOrdinaryRows(dir.filePath("ordinary20k.set"), 20000);
+    add("20,000 ordinary rows", "ordinary20k.set");
     writeOrdinaryRows(dir.filePath("ordinary100k.set"), 100000);
     add("100,000 ordinary rows", "ordinary100k.set");
     writeLongTextRows(dir.filePath("longtexts100k.set"), 100000);

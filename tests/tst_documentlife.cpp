@@ -78,6 +78,14 @@ class TestDocumentLife : public QObject {
 
     MainWindow *open(const QString &file) { return application->OpenDocument(file); }
 
+    // The window's twelve sheet texts, in the order the file keeps them.
+    static QStringList sheetTexts(const MainWindow *w) {
+        return {w->EditTopMargin()->text(),  w->EditLeftMargin()->text(),  w->EditColumnSpacing()->text(),
+                w->EditRowSpacing()->text(), w->EditColumns()->text(),     w->EditRows()->text(),
+                w->EditLabelWidth()->text(), w->EditLabelHeight()->text(), w->EditXScale()->text(),
+                w->EditYScale()->text(),     w->EditPrinterLeft()->text(), w->EditPrinterTop()->text()};
+    }
+
 private slots:
     void init() {
         sp = new ScriptedPlatform;
@@ -169,6 +177,25 @@ private slots:
         QString second = path("again.set");
         QVERIFY(back->SaveSettings(second));
         QCOMPARE(fileBytes(second), fileBytes(first));
+    }
+
+    // Each sheet setting has its own control: a design whose settings all differ shows each one
+    // where it belongs, and saved again it is the same file.
+    void everySheetSettingHasItsOwnControl() {
+        const QStringList texts{"0.51", "0.52", "0.53", "0.54", "5", "6", "2.1", "1.1", "101", "102", "0.11", "0.12"};
+        SetBytes b;
+        b.head("1", "7", "0", texts[0], texts[1], texts[2], texts[3]).marker().lng(0).tail(texts.mid(4));
+        const QString file = path("settings.set");
+        writeFile(file, b.bytes);
+        MainWindow *w = open(file);
+        QCOMPARE(w->PopupOrientation()->currentIndex(), 1);
+        QCOMPARE(w->PopupPaperSize()->currentIndex(), 7);
+        QCOMPARE(w->PopupUnits()->currentIndex(), 0);
+        const QStringList shown = sheetTexts(w);
+        QCOMPARE(shown, texts);
+        sp->saveAnswers << path("saved.set");
+        w->FileSaveAs()->trigger();
+        QCOMPARE(fileBytes(path("saved.set")), b.bytes);
     }
 
     void loadEdgeCases_data() {
@@ -427,11 +454,7 @@ private slots:
         QCOMPARE(w->PopupOrientation()->currentIndex(), 1);
         QCOMPARE(w->PopupPaperSize()->currentIndex(), 3);
         QCOMPARE(w->PopupUnits()->currentIndex(), 0);
-        const QStringList fields{
-            w->EditTopMargin()->text(),  w->EditLeftMargin()->text(),  w->EditColumnSpacing()->text(),
-            w->EditRowSpacing()->text(), w->EditColumns()->text(),     w->EditRows()->text(),
-            w->EditLabelWidth()->text(), w->EditLabelHeight()->text(), w->EditXScale()->text(),
-            w->EditYScale()->text(),     w->EditPrinterLeft()->text(), w->EditPrinterTop()->text()};
+        const QStringList fields = sheetTexts(w);
         QCOMPARE(fields,
                  QStringList({".5", ".125", "2.78125", "1", "3", "10", "2.675", "1", "100", "100", "0.1", "-0.2"}));
         QCOMPARE(w->outputFileName(), QString());

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -32,11 +33,8 @@ QString rec(const QStringList &fields) { return fields.join(QLatin1Char('\t')); 
 
 const QString kRedBox = rec({"RECTANGLE", "1", "0.5", "0.5", "0.25", "1", "1", "0", "0", "1"});
 
-struct Request {
-    QString kind;
-    int row;
-    bool newRow;
-};
+// The kind of item an editor edits, by the record it builds.
+QString kindOf(const ItemEditor *editor) { return ItemRecords::KindWord(ItemRecord(editor->buildRecord()).kind()); }
 
 }  // namespace
 
@@ -46,7 +44,15 @@ class TestItemList : public QObject {
     ScriptedPlatform *sp = nullptr;
     App *application = nullptr;
     MainWindow *w = nullptr;
-    QList<Request> requests;
+    // The item editors opened since the test began, in the order they showed.
+    QList<QPointer<ItemEditor>> editors;
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            if (auto *editor = qobject_cast<ItemEditor *>(watched); editor && !editors.contains(editor))
+                editors.append(editor);
+        return QObject::eventFilter(watched, event);
+    }
 
     ItemRows &rows() { return *w->itemRows(); }
 
@@ -80,12 +86,11 @@ private slots:
         application->quitWhenLastWindowCloses = false;
         w = application->NewDocument();
         QVERIFY(w);
-        requests.clear();
-        connect(w, &MainWindow::itemEditorRequested, this, [this](const QString &kind, int row, bool newRow) {
-            requests.append({kind, row, newRow});
-        });
+        editors.clear();
+        qApp->installEventFilter(this);
     }
     void cleanup() {
+        qApp->removeEventFilter(this);
         // The add buttons open editor windows of their own, which outlive the design window
         // unless they are closed.
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -124,13 +129,14 @@ private slots:
             QCOMPARE(rows().cell(1, c), QString());
         QVERIFY(w->isDirty());
         QCOMPARE(w->selectedRow(), 0);  // the selection stays
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].kind, kind);
-        QCOMPARE(requests[0].row, 1);
-        QVERIFY(requests[0].newRow);
+        QCOMPARE(editors.size(), 1);
+        QCOMPARE(kindOf(editors[0]), kind);
+        QCOMPARE(editors[0]->box(), w->itemRows());
+        QCOMPARE(editors[0]->row(), 1);
+        QVERIFY(editors[0]->newRow());
         // The blank row opens no editor.
         w->DisplayEditWindow(1);
-        QCOMPARE(requests.size(), 1);
+        QCOMPARE(editors.size(), 1);
     }
 
     void populateListBox() {
@@ -237,19 +243,19 @@ private slots:
         w->DisplayEditWindow(2);
         w->DisplayEditWindow(3);
         w->DisplayEditWindow(-1);
-        QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests[1].kind, QStringLiteral("CIRCLE"));
-        QCOMPARE(requests[1].row, 0);
-        QVERIFY(!requests[1].newRow);
+        QCOMPARE(editors.size(), 2);
+        QCOMPARE(kindOf(editors[1]), QStringLiteral("CIRCLE"));
+        QCOMPARE(editors[1]->row(), 0);
+        QVERIFY(!editors[1]->newRow());
         QVERIFY(!w->isDirty());
 
         // A double click in the list opens the selected row's editor, and nothing without one.
         select(-1);
         emit w->ListBox1()->doubleClicked(rows().index(0, ItemRows::DisplayCell));
-        QCOMPARE(requests.size(), 2);
+        QCOMPARE(editors.size(), 2);
         select(0);
         emit w->ListBox1()->doubleClicked(rows().index(0, ItemRows::DisplayCell));
-        QCOMPARE(requests.size(), 3);
+        QCOMPARE(editors.size(), 3);
     }
 
     void cut() {
@@ -351,7 +357,7 @@ private slots:
         QCOMPARE(w->Canvas1()->itemBounds().x1[0], qint64(1260));
         click(288, 72, 100);
         click(288, 72);
-        QCOMPARE(requests.size(), 1);
+        QCOMPARE(editors.size(), 1);
         // A wider label is drawn anew.
         w->EditLabelWidth()->setText("3");
         QCOMPARE(QColor(paintCanvas().pixel(420, 40)), QColor(Qt::white));
@@ -385,22 +391,22 @@ private slots:
         paintCanvas();
 
         click(144, 72);  // the first click of a window is never a double click
-        QCOMPARE(requests.size(), 0);
+        QCOMPARE(editors.size(), 0);
         click(146, 75);
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].row, 0);
-        QVERIFY(!requests[0].newRow);
+        QCOMPARE(editors.size(), 1);
+        QCOMPARE(editors[0]->row(), 0);
+        QVERIFY(!editors[0]->newRow());
         click(147, 76);  // a third click soon after, near the first: another editor
-        QCOMPARE(requests.size(), 2);
+        QCOMPARE(editors.size(), 2);
 
         // The overlap goes to the lower row; the later row alone to itself.
         click(170, 72, 100);
         click(170, 72);
-        QCOMPARE(requests.last().row, 0);
+        QCOMPARE(editors.last()->row(), 0);
         click(200, 72, 100);
         click(200, 72);
-        QCOMPARE(requests.last().row, 1);
-        const int opened = requests.size();
+        QCOMPARE(editors.last()->row(), 1);
+        const int opened = editors.size();
 
         // 6 pixels apart, too late, 10 pixels outside: nothing.
         click(144, 60, 100);
@@ -408,20 +414,20 @@ private slots:
         click(144, 60, 31);
         click(98, 72, 100);
         click(98, 72);
-        QCOMPARE(requests.size(), opened);
+        QCOMPARE(editors.size(), opened);
         // A click too late becomes the new first click.
         click(144, 72, 100);
         click(144, 72, 31);
-        QCOMPARE(requests.size(), opened);
+        QCOMPARE(editors.size(), opened);
         click(144, 72, 2);
-        QCOMPARE(requests.size(), opened + 1);
+        QCOMPARE(editors.size(), opened + 1);
 
         // After the rows are cut, a double click where they were opens nothing.
         rows().removeRowAt(1);
         rows().removeRowAt(0);
         click(144, 72, 100);
         click(144, 72);
-        QCOMPARE(requests.size(), opened + 1);
+        QCOMPARE(editors.size(), opened + 1);
     }
 
     // The preview draws texts in the families the platform lists, the ones the font menus
@@ -490,8 +496,8 @@ private slots:
         QVERIFY(QFileInfo(pdf).size() > 0);
         click(144, 72, 100);
         click(144, 72);
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].row, 0);
+        QCOMPARE(editors.size(), 1);
+        QCOMPARE(editors[0]->row(), 0);
     }
 };
 

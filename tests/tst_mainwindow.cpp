@@ -400,30 +400,50 @@ private slots:
         QCOMPARE(w->EditCustomHeight()->text(), QString("11"));
     }
 
-    void paperSizeShownInUnits_data() {
-        QTest::addColumn<int>("paper");
-        QTest::addColumn<int>("units");
-        QTest::addColumn<double>("shownWidth");
-        QTest::addColumn<double>("shownHeight");
-        QTest::newRow("Letter in") << 0 << 0 << 8.5 << 11.0;
-        QTest::newRow("A4 cm") << 7 << 1 << 595 * 2.54 / 72 << 842 * 2.54 / 72;
-        QTest::newRow("A6 in") << 9 << 0 << 297 / 72.0 << 421 / 72.0;
-        QTest::newRow("Ledger cm") << 2 << 1 << 1224 * 2.54 / 72 << 792 * 2.54 / 72;
+    // Every paper a user can choose, found by the name the popup shows, in each unit and
+    // orientation: the size fields show its size in the unit, and the sheet takes it, turned for
+    // landscape. Sizes in whole points; "Ledger" and "B (USA)" are wider than tall.
+    void choosingAPaperGivesTheSheetItsSize_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        const struct {
+            const char *name;
+            qint64 width, height;
+        } papers[] = {{"Letter", 612, 792}, {"Legal", 612, 1008}, {"Ledger", 1224, 792}, {"A0", 2380, 3368},
+                      {"A1", 1684, 2380},   {"A2", 1190, 1684},   {"A3", 842, 1190},     {"A4", 595, 842},
+                      {"A5", 421, 595},     {"A6", 297, 421},     {"B5", 501, 709},      {"B (USA)", 1224, 792}};
+        for (const auto &p : papers)
+            QTest::newRow(p.name) << QString(p.name) << p.width << p.height;
     }
 
-    void paperSizeShownInUnits() {
-        QFETCH(int, paper);
-        QFETCH(int, units);
-        QFETCH(double, shownWidth);
-        QFETCH(double, shownHeight);
+    void choosingAPaperGivesTheSheetItsSize() {
+        QFETCH(QString, paper);
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
         MainWindow *w = newWindow();
-        w->PopupUnits()->setCurrentIndex(units);
-        w->PopupPaperSize()->setCurrentIndex(PaperSizes::CustomRow);
-        w->PopupPaperSize()->setCurrentIndex(paper);
-        QCOMPARE(w->EditCustomWidth()->text(), NumberText::mystring(shownWidth));
-        QCOMPARE(w->EditCustomHeight()->text(), NumberText::mystring(shownHeight));
-        QVERIFY(!w->EditCustomWidth()->isEnabled());
-        QVERIFY(!w->StaticBy()->isEnabled());
+        QComboBox *popup = w->PopupPaperSize();
+        for (int units : {0, 1}) {
+            for (int orientation : {0, 1}) {
+                const QString what = QString("units %1, orientation %2").arg(units).arg(orientation);
+                w->PopupUnits()->setCurrentIndex(units);
+                w->PopupOrientation()->setCurrentIndex(orientation);
+                popup->setCurrentIndex(popup->findText("Custom"));  // so that even the first paper is a choice
+                const int row = popup->findText(paper);
+                QVERIFY(row >= 0);
+                popup->setCurrentIndex(row);
+                const auto shown = [units](qint64 points) {
+                    return NumberText::mystring(units == 0 ? points / 72.0 : points * 2.54 / 72);
+                };
+                QCOMPARE(w->EditCustomWidth()->text(), shown(width));
+                QCOMPARE(w->EditCustomHeight()->text(), shown(height));
+                QVERIFY(!w->EditCustomWidth()->isEnabled());
+                QVERIFY(!w->StaticBy()->isEnabled());
+                w->ReadGUIValues();
+                QVERIFY2(w->sheetGeometry().paperWidth == (orientation == 0 ? width : height), qPrintable(what));
+                QVERIFY2(w->sheetGeometry().paperHeight == (orientation == 0 ? height : width), qPrintable(what));
+            }
+        }
     }
 
     void customPaperFieldsAndUnitChange() {
@@ -744,16 +764,24 @@ private slots:
             else
                 w->EditColumns()->setFocus();
         }
+        // The actions themselves, without waiting for a menu to open: the window's menu items,
+        // or with no window the program's own (there are no menus and no window items then).
         MenuBar1 *bar = MenuBar1::instance();
-        QCOMPARE(bar->enabledItems(w), expected);
+        for (const MenuEntry &item : bar->items()) {
+            QAction *action = w ? w->menuItem(item.name) : bar->sharedAction(item.name);
+            if (!w && (item.kind == MenuEntry::Menu || MenuBar1::isWindowItem(item.name))) {
+                QVERIFY2(!action, qPrintable(item.name));
+                continue;
+            }
+            QVERIFY2(action, qPrintable(item.name));
+            QVERIFY2(action->isEnabled() == expected.contains(item.name), qPrintable(item.name));
+        }
         // Undo, Copy, Paste, Delete and Select All are never enabled.
         for (const char *never : {"EditUndo", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
             QVERIFY(!bar->sharedAction(never)->isEnabled());
         if (!w)
             return;
-        // The window's actions follow the selection without waiting for a menu to open.
-        for (const MenuEntry &item : bar->items())
-            QVERIFY2(w->menuItem(item.name)->isEnabled() == expected.contains(item.name), qPrintable(item.name));
+        // The window's actions follow the selection.
         w->ListBox1()->clearSelection();
         QVERIFY(!w->EditCut()->isEnabled());
         if (selectRow) {

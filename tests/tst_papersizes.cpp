@@ -1,3 +1,6 @@
+// The custom paper size: a length typed in the sheet unit as whole points, and points shown in
+// the unit. (Which papers the popup offers, and their sizes, is the design window's test.)
+
 #include "document/PaperSizes.h"
 
 #include <QtTest>
@@ -6,56 +9,11 @@
 class TestPaperSizes : public QObject {
     Q_OBJECT
 private slots:
-    void table_data();
-    void table();
-    void customIsLastAndHasNoPreset();
     void customPoints_data();
     void customPoints();
     void pointsAsUnitText_data();
     void pointsAsUnitText();
 };
-
-void TestPaperSizes::table_data() {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<qint64>("width");
-    QTest::addColumn<qint64>("height");
-    const struct {
-        const char *c;
-        qint64 w, h;
-    } rows[] = {{"Letter", 612, 792}, {"Legal", 612, 1008}, {"Ledger", 1224, 792}, {"A0", 2380, 3368},
-                {"A1", 1684, 2380},   {"A2", 1190, 1684},   {"A3", 842, 1190},     {"A4", 595, 842},
-                {"A5", 421, 595},     {"A6", 297, 421},     {"B5", 501, 709},      {"B (USA)", 1224, 792}};
-    for (int i = 0; i < 12; ++i)
-        QTest::newRow(rows[i].c) << i << QString(rows[i].c) << rows[i].w << rows[i].h;
-}
-
-void TestPaperSizes::table() {
-    QFETCH(int, row);
-    QFETCH(QString, caption);
-    QFETCH(qint64, width);
-    QFETCH(qint64, height);
-    QCOMPARE(PaperSizes::Captions().at(row), caption);
-    qint64 w = -1, h = -1;
-    QVERIFY(PaperSizes::PresetSize(row, w, h));
-    QCOMPARE(w, width);
-    QCOMPARE(h, height);
-}
-
-void TestPaperSizes::customIsLastAndHasNoPreset() {
-    QCOMPARE(PaperSizes::Captions().size(), PaperSizes::Count);
-    QCOMPARE(PaperSizes::Count, 13);
-    QCOMPARE(PaperSizes::CustomRow, PaperSizes::Count - 1);
-    QCOMPARE(PaperSizes::Captions().last(), QStringLiteral("Custom"));
-    qint64 w = 7, h = 9;
-    for (int row : {PaperSizes::CustomRow, -1, 13, 1000}) {
-        QVERIFY(!PaperSizes::PresetSize(row, w, h));
-        QCOMPARE(w, qint64(7));
-        QCOMPARE(h, qint64(9));
-    }
-    QVERIFY(PaperSizes::Row(-1) == nullptr);
-    QVERIFY(PaperSizes::Row(13) == nullptr);
-}
 
 void TestPaperSizes::customPoints_data() {
     QTest::addColumn<QString>("text");

@@ -98,6 +98,58 @@ private slots:
         QCOMPARE(writeBytes(doc), fullFixture());
     }
 
+    // Each field has its own place in the file: a document whose texts all differ is written
+    // as the layout lays them down, and each reads back into its own member. The format version
+    // and the two paper size texts are written as the format fixes them, whatever the document
+    // holds.
+    void everyFieldHasItsOwnPlace() {
+        const auto texts = [](const SetDocument &d) {
+            return QStringList{d.orientation,   d.paperSize,  d.units,   d.topMargin,   d.leftMargin,
+                               d.columnSpacing, d.rowSpacing, d.columns, d.rowCount,    d.labelWidth,
+                               d.labelHeight,   d.xScale,     d.yScale,  d.printerLeft, d.printerTop};
+        };
+        SetDocument doc;
+        doc.version = "9.9.9";
+        doc.paperSizeX = "612";
+        doc.paperSizeY = "792";
+        doc.orientation = "1";
+        doc.paperSize = "2";
+        doc.units = "3";
+        doc.topMargin = "4";
+        doc.leftMargin = "5";
+        doc.columnSpacing = "6";
+        doc.rowSpacing = "7";
+        doc.outputFile = m_serialFile;
+        doc.rows = {{"TEXT\t1", "row"}};
+        doc.columns = "8";
+        doc.rowCount = "9";
+        doc.labelWidth = "10";
+        doc.labelHeight = "11";
+        doc.xScale = "12";
+        doc.yScale = "13";
+        doc.printerLeft = "14";
+        doc.printerTop = "15";
+        const QByteArray bytes = SetBytes()
+                                     .head("1", "2", "3", "4", "5", "6", "7", m_serialFile)
+                                     .marker()
+                                     .lng(1)
+                                     .str("TEXT\t1")
+                                     .str("row")
+                                     .tail({"8", "9", "10", "11", "12", "13", "14", "15"})
+                                     .bytes;
+        QCOMPARE(writeBytes(doc), bytes);
+
+        SetDocument back;
+        QVERIFY(readBytes(bytes, back).complete);
+        QCOMPARE(texts(back), texts(doc));
+        QCOMPARE(back.version, QString("1.3.0"));
+        QCOMPARE(back.paperSizeX, QString("0"));
+        QCOMPARE(back.paperSizeY, QString("0"));
+        QCOMPARE(back.outputFile, m_serialFile);
+        QCOMPARE(back.rows.size(), 1);
+        QCOMPARE(back.rows[0].payload, QString("row"));
+    }
+
     void edgeCases_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("rows");

@@ -14,8 +14,6 @@ const PaperSize kRows[Count] = {
 };
 }  // namespace
 
-const PaperSize *Row(int row) { return row >= 0 && row < Count ? &kRows[row] : nullptr; }
-
 QStringList Captions() {
     QStringList captions;
     for (const PaperSize &size : kRows)

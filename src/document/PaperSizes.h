@@ -1,7 +1,7 @@
 #pragma once
-// The paper sizes of the paper-size popup, in popup order. Sizes are whole points as stored,
-// before orientation. "Custom" is always the last row; its size comes from the two custom
-// size fields.
+// The paper table. The design window's paper-size popup lists these rows, in this order, and
+// nothing else. Sizes are whole points as stored, before orientation. "Custom" is always the
+// last row; its size comes from the two custom size fields.
 
 #include <QString>
 #include <QStringList>
@@ -18,10 +18,7 @@ struct PaperSize {
 constexpr int Count = 13;
 constexpr int CustomRow = Count - 1;  // "Custom", the last row
 
-// The row's entry; nullptr outside 0..Count-1.
-const PaperSize *Row(int row);
-
-// The captions of all rows, in order, for filling the popup.
+// The captions of all rows, in order: what the popup lists.
 QStringList Captions();
 
 // Width and height in points of a preset row (0..11). False, leaving both untouched, for

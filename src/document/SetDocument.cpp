@@ -15,10 +15,42 @@
 
 namespace {
 
-void traceTo(const TraceSink &trace, const QString &text) {
-    if (trace)
-        trace(text);
+using Kind = SetDocument::Kind;
+using FieldSpec = SetDocument::FieldSpec;
+
+constexpr std::array<FieldSpec, SetDocument::FieldCount> kFields{{
+    {SetDocument::VersionField, Kind::Text, &SetDocument::version, SetDocumentFormat::Version, "Format Version"},
+    {SetDocument::OrientationField, Kind::Text, &SetDocument::orientation, nullptr, "Orientation"},
+    {SetDocument::PaperSizeField, Kind::Text, &SetDocument::paperSize, nullptr, "Paper Size"},
+    // Always "0": the paper's size follows from the paper-size popup.
+    {SetDocument::PaperSizeXField, Kind::Text, &SetDocument::paperSizeX, "0", "Paper Size X"},
+    {SetDocument::PaperSizeYField, Kind::Text, &SetDocument::paperSizeY, "0", "Paper Size Y"},
+    {SetDocument::UnitsField, Kind::Text, &SetDocument::units, nullptr, "Units"},
+    {SetDocument::TopMarginField, Kind::Text, &SetDocument::topMargin, nullptr, "TopMargin"},
+    {SetDocument::LeftMarginField, Kind::Text, &SetDocument::leftMargin, nullptr, "LeftMargin"},
+    {SetDocument::ColumnSpacingField, Kind::Text, &SetDocument::columnSpacing, nullptr, "Column Spacing"},
+    {SetDocument::RowSpacingField, Kind::Text, &SetDocument::rowSpacing, nullptr, "Row Spacing"},
+    {SetDocument::OutputFileField, Kind::OutputFile, &SetDocument::outputFile, nullptr, "Output File"},
+    {SetDocument::MarkerField, Kind::Marker, nullptr, SetDocumentFormat::Marker, "Marker"},
+    {SetDocument::NumRowsField, Kind::RowCount, nullptr, nullptr, "Number of Items"},
+    {SetDocument::RowsField, Kind::Rows, nullptr, nullptr, "Items"},
+    {SetDocument::ColumnsField, Kind::Text, &SetDocument::columns, nullptr, "Columns"},
+    {SetDocument::RowCountField, Kind::Text, &SetDocument::rowCount, nullptr, "Rows"},
+    {SetDocument::LabelWidthField, Kind::Text, &SetDocument::labelWidth, nullptr, "Label Width"},
+    {SetDocument::LabelHeightField, Kind::Text, &SetDocument::labelHeight, nullptr, "Label Height"},
+    {SetDocument::XScaleField, Kind::Text, &SetDocument::xScale, nullptr, "Horizontal Scale"},
+    {SetDocument::YScaleField, Kind::Text, &SetDocument::yScale, nullptr, "Vertical Scale"},
+    {SetDocument::PrinterLeftField, Kind::Text, &SetDocument::printerLeft, nullptr, "Left Offset"},
+    {SetDocument::PrinterTopField, Kind::Text, &SetDocument::printerTop, nullptr, "Top Offset"},
+}};
+
+constexpr bool inFileOrder() {
+    for (size_t i = 0; i < kFields.size(); ++i)
+        if (size_t(kFields[i].field) != i + 1)
+            return false;
+    return true;
 }
+static_assert(inFileOrder(), "entry i of the field table is field i + 1");
 
 // `prefix` followed by the UTF-8 text of `bytes`, built in one piece when they are ASCII.
 QString skippedText(const QString &prefix, const char *bytes, int n) {
@@ -29,7 +61,11 @@ QString skippedText(const QString &prefix, const char *bytes, int n) {
     return prefix % QString::fromUtf8(bytes, n);
 }
 
+bool fitsCountedString(const QString &text) { return text.toUtf8().size() <= CountedString::MaxBytes; }
+
 }  // namespace
+
+const std::array<FieldSpec, SetDocument::FieldCount> &SetDocument::fields() { return kFields; }
 
 PayloadKind payloadKindOf(const QString &record) {
     switch (ItemRecord(record).kind()) {
@@ -59,34 +95,56 @@ bool recordFitsFile(const QString &record) {
 
 QVector<SetDocumentOverflow> setDocumentOverflows(const SetDocument &doc) {
     QVector<SetDocumentOverflow> found;
-    auto field = [&found](SetDocument::Field f, const QString &text) {
-        if (text.toUtf8().size() > CountedString::MaxBytes)
-            found.append({f, -1, false});
-    };
-    field(SetDocument::OrientationField, doc.orientation);
-    field(SetDocument::PaperSizeField, doc.paperSize);
-    field(SetDocument::UnitsField, doc.units);
-    field(SetDocument::TopMarginField, doc.topMargin);
-    field(SetDocument::LeftMarginField, doc.leftMargin);
-    field(SetDocument::ColumnSpacingField, doc.columnSpacing);
-    field(SetDocument::RowSpacingField, doc.rowSpacing);
-    for (int i = 0; i < doc.rows.size(); ++i) {
-        const SetDocument::Row &row = doc.rows.at(i);
-        if (!recordFitsFile(row.record))
-            found.append({SetDocument::RowsField, i, false});
-        if (payloadKindOf(row.record) == PayloadKind::Text && row.payload.toUtf8().size() > CountedString::MaxBytes)
-            found.append({SetDocument::RowsField, i, true});
+    for (const FieldSpec &field : SetDocument::fields()) {
+        // A field the format writes as a fixed text never overflows, whatever the document holds.
+        if (field.kind == Kind::Text && !field.stored && !fitsCountedString(doc.*field.member))
+            found.append({field.field, -1, false});
+        if (field.kind != Kind::Rows)
+            continue;
+        for (int i = 0; i < doc.rows.size(); ++i) {
+            const SetDocument::Row &row = doc.rows.at(i);
+            if (!recordFitsFile(row.record))
+                found.append({SetDocument::RowsField, i, false});
+            if (payloadKindOf(row.record) == PayloadKind::Text && !fitsCountedString(row.payload))
+                found.append({SetDocument::RowsField, i, true});
+        }
     }
-    field(SetDocument::ColumnsField, doc.columns);
-    field(SetDocument::RowCountField, doc.rowCount);
-    field(SetDocument::LabelWidthField, doc.labelWidth);
-    field(SetDocument::LabelHeightField, doc.labelHeight);
-    field(SetDocument::XScaleField, doc.xScale);
-    field(SetDocument::YScaleField, doc.yScale);
-    field(SetDocument::PrinterLeftField, doc.printerLeft);
-    field(SetDocument::PrinterTopField, doc.printerTop);
     return found;
 }
+
+namespace {
+
+void writeRow(BinaryStream &s, const SetDocument::Row &row) {
+    CountedString::write(s, recordForStorage(row.record));
+    switch (payloadKindOf(row.record)) {
+    case PayloadKind::Text: CountedString::write(s, row.payload); break;
+    case PayloadKind::Picture: {
+        const QByteArray bytes = PictureBytes::fromCell(row.payload);
+        s.WriteLong(qint32(bytes.size()));
+        s.Write(bytes);
+        break;
+    }
+    case PayloadKind::Serial: FileReference::write(s, row.payload); break;
+    case PayloadKind::None: break;
+    }
+}
+
+void writeField(BinaryStream &s, const SetDocument &doc, const FieldSpec &field) {
+    switch (field.kind) {
+    case Kind::Text:
+    case Kind::Marker:
+        CountedString::write(s, field.stored ? QString::fromLatin1(field.stored) : doc.*field.member);
+        break;
+    case Kind::OutputFile: FileReference::write(s, doc.*field.member); break;
+    case Kind::RowCount: s.WriteLong(qint32(doc.rows.size())); break;
+    case Kind::Rows:
+        for (const SetDocument::Row &row : doc.rows)
+            writeRow(s, row);
+        break;
+    }
+}
+
+}  // namespace
 
 bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error,
                       QVector<SetDocumentOverflow> *overflows) {
@@ -100,174 +158,174 @@ bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error,
         return false;
     }
     BinaryStream s(&device);
-    using CountedString::write;
-    write(s, QString::fromLatin1(SetDocumentFormat::Version));
-    write(s, doc.orientation);
-    write(s, doc.paperSize);
-    write(s, QStringLiteral("0"));
-    write(s, QStringLiteral("0"));
-    write(s, doc.units);
-    write(s, doc.topMargin);
-    write(s, doc.leftMargin);
-    write(s, doc.columnSpacing);
-    write(s, doc.rowSpacing);
-    FileReference::write(s, doc.outputFile);
-    write(s, QString::fromLatin1(SetDocumentFormat::Marker));
-    s.WriteLong(qint32(doc.rows.size()));
-    for (const SetDocument::Row &row : doc.rows) {
-        write(s, recordForStorage(row.record));
-        switch (payloadKindOf(row.record)) {
-        case PayloadKind::Text: write(s, row.payload); break;
-        case PayloadKind::Picture: {
-            const QByteArray bytes = PictureBytes::fromCell(row.payload);
-            s.WriteLong(qint32(bytes.size()));
-            s.Write(bytes);
-            break;
-        }
-        case PayloadKind::Serial: FileReference::write(s, row.payload); break;
-        case PayloadKind::None: break;
-        }
-    }
-    write(s, doc.columns);
-    write(s, doc.rowCount);
-    write(s, doc.labelWidth);
-    write(s, doc.labelHeight);
-    write(s, doc.xScale);
-    write(s, doc.yScale);
-    write(s, doc.printerLeft);
-    write(s, doc.printerTop);
+    for (const FieldSpec &field : SetDocument::fields())
+        writeField(s, doc, field);
     if (!s.ok() && error)
         *error = s.errorString();
     return s.ok();
 }
 
-SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const TraceSink &trace) {
-    SetDocumentReadResult result;
-    BinaryStream s(&device);
+namespace {
 
-    // Reads one counted string into `target`; true when it was there whole.
-    auto text = [&](QString &target) {
-        const QString value = CountedString::read(s);
-        if (!s.ok())
+// One read of a set document, field by field in file order. Each step reads one field into
+// the document and says whether it was there whole; the read ends at the first that was not,
+// and a field that was not read leaves the document's value alone. A trace text is built only
+// when the sink is set: a text for every row that nobody reads makes a read a quarter longer.
+class SetDocumentReader {
+public:
+    SetDocumentReader(QIODevice &device, SetDocument &doc, const TraceSink &trace)
+        : m_stream(&device), m_doc(doc), m_trace(trace) {}
+
+    SetDocumentReadResult read() {
+        for (const FieldSpec &field : SetDocument::fields()) {
+            if (!readField(field))
+                return m_result;
+            ++m_result.fieldsRead;
+        }
+        m_result.complete = true;
+        return m_result;
+    }
+
+private:
+    bool readField(const FieldSpec &field) {
+        switch (field.kind) {
+        case Kind::Text: return readText(field);
+        case Kind::OutputFile: return readOutputFile(field);
+        case Kind::Marker: return skipToMarker(field);
+        case Kind::RowCount: return readRowCount();
+        case Kind::Rows: return readRows();
+        }
+        return false;
+    }
+
+    bool readText(const FieldSpec &field) {
+        QString value = CountedString::read(m_stream);
+        if (!m_stream.ok())
             return false;
-        target = value;
-        ++result.fieldsRead;
+        if (m_trace)
+            m_trace(QLatin1String(field.caption) % QLatin1Char(' ') % value);
+        m_doc.*field.member = std::move(value);
         return true;
-    };
+    }
 
-    QString version, sizeX, sizeY;
-    if (!text(version))
-        return result;
-    traceTo(trace, version);
-    doc.version = version;
-    if (!text(doc.orientation) || !text(doc.paperSize) || !text(sizeX) || !text(sizeY))
-        return result;
-    doc.paperSizeX = sizeX;
-    doc.paperSizeY = sizeY;
-    traceTo(trace, QStringLiteral("paperSizeX ") + sizeX);
-    traceTo(trace, QStringLiteral("paperSizeY ") + sizeY);
-    if (!text(doc.units) || !text(doc.topMargin) || !text(doc.leftMargin) || !text(doc.columnSpacing) ||
-        !text(doc.rowSpacing))
-        return result;
+    bool readOutputFile(const FieldSpec &field) {
+        qint32 aliasLength = 0;
+        QString path = FileReference::read(m_stream, &aliasLength);
+        if (m_trace)
+            m_trace(QStringLiteral("alias length ") + QString::number(aliasLength));
+        if (!m_stream.ok())
+            return false;
+        if (m_trace)
+            m_trace(path.isEmpty() ? QStringLiteral("outputFile nil !")
+                                   : QStringLiteral("outputFile ") + QDir::toNativeSeparators(path));
+        m_doc.*field.member = std::move(path);
+        return true;
+    }
 
-    qint32 aliasLength = 0;
-    const QString output = FileReference::read(s, &aliasLength);
-    traceTo(trace, QStringLiteral("alias length ") + QString::number(aliasLength));
-    if (!s.ok())
-        return result;
-    doc.outputFile = output;
-    ++result.fieldsRead;
-    traceTo(trace, output.isEmpty() ? QStringLiteral("outputFile nil !")
-                                    : QStringLiteral("outputFile ") + QDir::toNativeSeparators(output));
-
-    // Skip whatever strings a later writer may have put before the marker, up to
+    // Skips whatever strings a later writer may have put before the marker, up to
     // SetDocumentFormat::MaxSkippedBytes of them: the file's end or that bound ends the search.
-    // Strings are compared as bytes, and a text for the trace is made only when there is a
-    // trace, so a long run of strings costs little more than its bytes.
-    const QByteArrayView marker(SetDocumentFormat::Marker);
-    const QString skipping = QStringLiteral("Skipping: ");
-    char skipped[CountedString::MaxBytes];
-    bool found = false;
-    qint64 skippedBytes = 0;
-    while (!found && !s.atEnd() && skippedBytes < SetDocumentFormat::MaxSkippedBytes) {
-        const int n = CountedString::read(s, skipped);
-        if (!s.ok())
-            return result;
-        skippedBytes += 1 + n;
-        found = QByteArrayView(skipped, n) == marker;
-        if (trace)
-            trace(skippedText(skipping, skipped, n));
-    }
-    if (!found)
-        return result;
-    result.markerFound = true;
-    ++result.fieldsRead;
-
-    const qint32 numRows = s.ReadLong();
-    if (!s.ok() || numRows < 0) {
-        if (numRows < 0)
-            s.Read(-1);  // an impossible count ends reading like any impossible length
-        return result;
-    }
-    result.declaredRows = numRows;
-    if (numRows > SetDocumentFormat::MaxRows) {
-        result.tooManyRows = true;
-        return result;
-    }
-    traceTo(trace, QStringLiteral("numRows ") + QString::number(numRows));
-    ++result.fieldsRead;
-    doc.rows.clear();
-    // Each row takes at least its length byte: no more rows can follow than bytes remain.
-    doc.rows.reserve(int(qMin<qint64>(numRows, s.remaining())));
-
-    for (qint32 i = 0; i < numRows; ++i) {
-        SetDocument::Row row;
-        row.record = CountedString::read(s);
-        if (!s.ok())
-            return result;
-        // Per-row trace texts are built in one piece, and only when someone listens.
-        if (trace)
-            trace(QString::number(i) % QLatin1Char(':') % row.record % QLatin1Char('|'));
-        doc.rows.append(row);
-        SetDocument::Row &added = doc.rows.last();
-        switch (payloadKindOf(row.record)) {
-        case PayloadKind::Text: {
-            const QString payload = CountedString::read(s);
-            if (!s.ok())
-                return result;
-            added.payload = payload;
-            if (trace)
-                trace(QLatin1Char(':') % payload % QLatin1Char('|'));
-            break;
+    // Strings are compared as bytes, so a long run of them costs little more than its bytes.
+    bool skipToMarker(const FieldSpec &field) {
+        const QByteArrayView marker(field.stored);
+        const QString skipping = QStringLiteral("Skipping: ");
+        char skipped[CountedString::MaxBytes];
+        qint64 skippedBytes = 0;
+        while (!m_stream.atEnd() && skippedBytes < SetDocumentFormat::MaxSkippedBytes) {
+            const int n = CountedString::read(m_stream, skipped);
+            if (!m_stream.ok())
+                return false;
+            skippedBytes += 1 + n;
+            if (m_trace)
+                m_trace(skippedText(skipping, skipped, n));
+            if (QByteArrayView(skipped, n) == marker) {
+                m_result.markerFound = true;
+                return true;
+            }
         }
+        return false;
+    }
+
+    // The row count, refused when impossible or above SetDocumentFormat::MaxRows; then the
+    // document's rows make room for what follows.
+    bool readRowCount() {
+        const qint32 count = m_stream.ReadLong();
+        if (!m_stream.ok())
+            return false;
+        if (count < 0) {
+            m_stream.Read(-1);  // an impossible count ends reading like any impossible length
+            return false;
+        }
+        m_result.declaredRows = count;
+        if (count > SetDocumentFormat::MaxRows) {
+            m_result.tooManyRows = true;
+            return false;
+        }
+        if (m_trace)
+            m_trace(QStringLiteral("numRows ") + QString::number(count));
+        m_doc.rows.clear();
+        // Each row takes at least its length byte: no more rows can follow than bytes remain.
+        m_doc.rows.reserve(int(qMin<qint64>(count, m_stream.remaining())));
+        return true;
+    }
+
+    // Every row is appended as it is read, so a read that ends inside the rows keeps those before.
+    bool readRows() {
+        for (qint32 i = 0; i < m_result.declaredRows; ++i)
+            if (!readRow(i))
+                return false;
+        return true;
+    }
+
+    bool readRow(qint32 index) {
+        QString record = CountedString::read(m_stream);
+        if (!m_stream.ok())
+            return false;
+        if (m_trace)
+            m_trace(QString::number(index) % QLatin1Char(':') % record % QLatin1Char('|'));
+        const PayloadKind kind = payloadKindOf(record);
+        m_doc.rows.append({std::move(record), QString()});
+        return readPayload(kind, m_doc.rows.last().payload);
+    }
+
+    bool readPayload(PayloadKind kind, QString &payload) {
+        switch (kind) {
+        case PayloadKind::Text: return keepPayloadText(CountedString::read(m_stream), payload);
         case PayloadKind::Picture: {
-            const qint32 n = s.ReadLong();
-            traceTo(trace, QStringLiteral("Read picture of length ") + QString::number(n));
-            const QByteArray bytes = s.Read(n);
-            if (!s.ok())
-                return result;
-            added.payload = PictureBytes::toCell(bytes);
-            break;
+            const qint32 n = m_stream.ReadLong();
+            if (m_trace)
+                m_trace(QStringLiteral("Read picture of length ") + QString::number(n));
+            const QByteArray bytes = m_stream.Read(n);
+            if (!m_stream.ok())
+                return false;
+            payload = PictureBytes::toCell(bytes);
+            return true;
         }
-        case PayloadKind::Serial: {
-            const QString path = FileReference::read(s);
-            if (!s.ok())
-                return result;
-            added.payload = path;
-            if (trace)
-                trace(QLatin1Char(':') % path % QLatin1Char('|'));
-            break;
-        }
+        case PayloadKind::Serial: return keepPayloadText(FileReference::read(m_stream), payload);
         case PayloadKind::None: break;
         }
+        return true;
     }
-    ++result.fieldsRead;
 
-    if (!text(doc.columns) || !text(doc.rowCount) || !text(doc.labelWidth) || !text(doc.labelHeight) ||
-        !text(doc.xScale) || !text(doc.yScale) || !text(doc.printerLeft) || !text(doc.printerTop))
-        return result;
-    result.complete = true;
-    return result;
+    // A text or serial file payload just read, kept when it was there whole.
+    bool keepPayloadText(QString text, QString &payload) {
+        if (!m_stream.ok())
+            return false;
+        if (m_trace)
+            m_trace(QLatin1Char(':') % text % QLatin1Char('|'));
+        payload = std::move(text);
+        return true;
+    }
+
+    BinaryStream m_stream;
+    SetDocument &m_doc;
+    const TraceSink &m_trace;
+    SetDocumentReadResult m_result;
+};
+
+}  // namespace
+
+SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const TraceSink &trace) {
+    return SetDocumentReader(device, doc, trace).read();
 }
 
 QString setDocumentPath(const QString &path) {

@@ -19,7 +19,10 @@
 #include <QIODevice>
 #include <QString>
 #include <QVector>
-#include <functional>
+
+#include <array>
+
+#include "platform/Trace.h"
 
 namespace SetDocumentFormat {
 constexpr const char *Version = "1.3.0";
@@ -81,6 +84,33 @@ struct SetDocument {
         PrinterLeftField,
         PrinterTopField
     };
+    static constexpr int FieldCount = PrinterTopField;
+
+    // How a field is stored.
+    enum class Kind {
+        Text,        // a counted string
+        OutputFile,  // a file reference
+        Marker,      // the counted string "DATA_FOLLOWS", which readers skip strings up to
+        RowCount,    // a long: how many item rows follow
+        Rows         // the item rows
+    };
+    // One field of the file. The reader, the writer and the overflow check go through the
+    // fields in this order and name none of them: a field is described once, in the table
+    // behind fields().
+    struct FieldSpec {
+        Field field;
+        Kind kind;
+        QString SetDocument::*member;  // where a Text or OutputFile field is kept; null for the others
+        const char *stored;            // the text always written, whatever the document holds; null: member
+        const char *caption;           // how the design window names the field
+    };
+    // Every field in file order: fields()[i].field is i + 1.
+    static const std::array<FieldSpec, FieldCount> &fields();
+    static const FieldSpec &spec(Field field) { return fields()[size_t(field) - 1]; }
+
+    // The text of a Text or OutputFile field.
+    QString &text(Field field) { return this->*spec(field).member; }
+    const QString &text(Field field) const { return this->*spec(field).member; }
 };
 
 // Which payload follows an item record: decided by the record's first field, upper-cased.
@@ -95,8 +125,6 @@ struct SetDocumentReadResult {
     qint32 declaredRows = -1;  // the row count as stored, once it was read
     bool tooManyRows = false;  // that count is above SetDocumentFormat::MaxRows: no row was read
 };
-
-using TraceSink = std::function<void(const QString &)>;
 
 // The item record as it is stored. A record stands in a counted string of at most 255 bytes;
 // a "SERIAL" record can grow longer through the path in its serial-file field, which no reader
@@ -129,7 +157,8 @@ bool writeSetDocument(QIODevice &device, const SetDocument &doc, QString *error 
 // `doc` had. Rows are appended to doc.rows as they are read (doc.rows is cleared first when
 // the row count was read and accepted). Never reads outside the device or allocates beyond
 // its size; takes time in proportion to the bytes it reads, and reads no more than
-// SetDocumentFormat::MaxSkippedBytes in search of the marker.
+// SetDocumentFormat::MaxSkippedBytes in search of the marker. Passes each value it reads to
+// `trace`, and builds those texts only when `trace` is set.
 SetDocumentReadResult readSetDocument(QIODevice &device, SetDocument &doc, const TraceSink &trace = TraceSink());
 
 // The name a design is saved under: `path` itself when its file name ends in "set" (any

@@ -23,6 +23,7 @@
 
 #include "document/ItemRecords.h"
 #include "document/ItemRows.h"
+#include "document/PaperSizes.h"
 #include "document/Preferences.h"
 #include "editors/FieldLimit.h"
 #include "mainwindow/MenuBar1.h"
@@ -114,6 +115,8 @@ void MainWindow::Layout() {
 void MainWindow::CreateControls() {
     // The form holds the same title and size limits as Layout sets.
     ui->setupUi(this);
+    // The paper popup lists the paper table, in its order; the first paper is selected.
+    ui->PopupPaperSize->addItems(PaperSizes::Captions());
 
     // A few fields and popups use the system font at 12 (one point is one logical pixel, as
     // for all the form's measures).
@@ -203,7 +206,8 @@ void MainWindow::connectHandlers() {
     // input method, also when a shortcut does it) changes the design all the same.
     // Each of these fields is stored in the design as typed, in a counted string: it holds no
     // more than that keeps, however the text arrives, so that what it shows is what is saved.
-    for (QLineEdit *field : sheetFields()) {
+    for (const SheetField &sheetField : sheetFields()) {
+        QLineEdit *field = sheetField.edit;
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this] { dirty = true; });
         field->setValidator(new FieldLimit(
@@ -285,8 +289,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         }
     } else if (event->type() == QEvent::KeyPress && isTypedKey(static_cast<QKeyEvent *>(event))) {
         // Every key typed into a sheet field counts as a change; the key still reaches the field.
-        for (const QLineEdit *field : sheetFields())
-            if (watched == field)
+        for (const SheetField &field : sheetFields())
+            if (watched == field.edit)
                 dirty = true;
     } else if (event->type() == QEvent::KeyRelease && watched == ui->EditViewScale) {
         EditViewScale_KeyUp(static_cast<QKeyEvent *>(event)->text());
@@ -294,10 +298,25 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-QList<QLineEdit *> MainWindow::sheetFields() const {
-    return {ui->EditXScale,        ui->EditYScale,     ui->EditColumns,     ui->EditRows,
-            ui->EditColumnSpacing, ui->EditRowSpacing, ui->EditLabelWidth,  ui->EditLabelHeight,
-            ui->EditLeftMargin,    ui->EditTopMargin,  ui->EditPrinterLeft, ui->EditPrinterTop};
+QVector<MainWindow::SheetField> MainWindow::sheetFields() const {
+    return {{SetDocument::TopMarginField, ui->EditTopMargin},
+            {SetDocument::LeftMarginField, ui->EditLeftMargin},
+            {SetDocument::ColumnSpacingField, ui->EditColumnSpacing},
+            {SetDocument::RowSpacingField, ui->EditRowSpacing},
+            {SetDocument::ColumnsField, ui->EditColumns},
+            {SetDocument::RowCountField, ui->EditRows},
+            {SetDocument::LabelWidthField, ui->EditLabelWidth},
+            {SetDocument::LabelHeightField, ui->EditLabelHeight},
+            {SetDocument::XScaleField, ui->EditXScale},
+            {SetDocument::YScaleField, ui->EditYScale},
+            {SetDocument::PrinterLeftField, ui->EditPrinterLeft},
+            {SetDocument::PrinterTopField, ui->EditPrinterTop}};
+}
+
+QVector<MainWindow::SheetPopup> MainWindow::sheetPopups() const {
+    return {{SetDocument::OrientationField, ui->PopupOrientation},
+            {SetDocument::PaperSizeField, ui->PopupPaperSize},
+            {SetDocument::UnitsField, ui->PopupUnits}};
 }
 
 bool MainWindow::isTypedKey(const QKeyEvent *event) {

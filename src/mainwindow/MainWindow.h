@@ -21,6 +21,7 @@
 #include <QString>
 
 #include "document/ItemRecords.h"
+#include "document/SetDocument.h"
 #include "document/SheetGeometry.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "render/LabelRenderer.h"
@@ -30,7 +31,6 @@ class QCheckBox;
 class QComboBox;
 struct Preferences;
 struct TemplateClass;
-struct SetDocument;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -196,8 +196,6 @@ public:
     void applyTemplate(const TemplateClass &chosen, bool standard);
 
 signals:
-    // An item editor was asked for: by an add-item button (newRow) or for an existing row.
-    void itemEditorRequested(const QString &kind, int row, bool newRow);
     // The close request was granted; the window is about to go.
     void closeGranted(MainWindow *window);
     // The window became the active window.
@@ -296,9 +294,20 @@ private:
     void anchorResizables();
     // GetPaperSize's reading of the paper popup and the custom fields, without orientation.
     void paperSizeFromFields(qint64 &width, qint64 &height) const;
-    // The twelve sheet fields stored in the design as typed, in the order of the form. Every
-    // key typed into one of them changes the design.
-    QList<QLineEdit *> sheetFields() const;
+    // The design's sheet settings as the window holds them, in file order: each set-document
+    // field and its control. Loading, saving, the names in messages and the key handling go
+    // through these. The twelve texts are stored as typed, and every key typed into one of
+    // them changes the design; the three popups are stored as their selected index.
+    struct SheetField {
+        SetDocument::Field field;
+        QLineEdit *edit;
+    };
+    struct SheetPopup {
+        SetDocument::Field field;
+        QComboBox *popup;
+    };
+    QVector<SheetField> sheetFields() const;
+    QVector<SheetPopup> sheetPopups() const;
     // Whether a key press in a sheet field is typing: not a modifier or lock key pressed alone,
     // not a shortcut.
     static bool isTypedKey(const QKeyEvent *event);

@@ -32,26 +32,15 @@ const char *const kSaveFilter = "Quillet designs (*.set)";
 
 SetDocument MainWindow::documentFromWindow() const {
     SetDocument doc;
-    doc.orientation = QString::number(PopupOrientation()->currentIndex());
-    doc.paperSize = QString::number(PopupPaperSize()->currentIndex());
-    doc.units = QString::number(PopupUnits()->currentIndex());
-    doc.topMargin = EditTopMargin()->text();
-    doc.leftMargin = EditLeftMargin()->text();
-    doc.columnSpacing = EditColumnSpacing()->text();
-    doc.rowSpacing = EditRowSpacing()->text();
+    for (const SheetPopup &popup : sheetPopups())
+        doc.text(popup.field) = QString::number(popup.popup->currentIndex());
+    for (const SheetField &field : sheetFields())
+        doc.text(field.field) = field.edit->text();
     doc.outputFile = outputFile;
     const ItemRows *rows = itemRows();
     doc.rows.reserve(rows->count());
     for (int i = 0; i < rows->count(); ++i)
         doc.rows.append({rows->cell(i, ItemRows::RecordCell), rows->cell(i, ItemRows::PayloadCell)});
-    doc.columns = EditColumns()->text();
-    doc.rowCount = EditRows()->text();
-    doc.labelWidth = EditLabelWidth()->text();
-    doc.labelHeight = EditLabelHeight()->text();
-    doc.xScale = EditXScale()->text();
-    doc.yScale = EditYScale()->text();
-    doc.printerLeft = EditPrinterLeft()->text();
-    doc.printerTop = EditPrinterTop()->text();
     return doc;
 }
 
@@ -66,31 +55,6 @@ QString MainWindow::itemNamed(int row) const {
     return text.isEmpty() ? QStringLiteral("item %1 in the list").arg(row + 1)
                           : QStringLiteral("item %1 in the list (\"%2\")").arg(row + 1).arg(text);
 }
-
-namespace {
-
-// The caption of a page-settings text field as the window shows it (the popups are stored as
-// their short index numbers).
-QString fieldCaption(SetDocument::Field field) {
-    switch (field) {
-    case SetDocument::TopMarginField: return QStringLiteral("TopMargin");
-    case SetDocument::LeftMarginField: return QStringLiteral("LeftMargin");
-    case SetDocument::ColumnSpacingField: return QStringLiteral("Column Spacing");
-    case SetDocument::RowSpacingField: return QStringLiteral("Row Spacing");
-    case SetDocument::ColumnsField: return QStringLiteral("Columns");
-    case SetDocument::RowCountField: return QStringLiteral("Rows");
-    case SetDocument::LabelWidthField: return QStringLiteral("Label Width");
-    case SetDocument::LabelHeightField: return QStringLiteral("Label Height");
-    case SetDocument::XScaleField: return QStringLiteral("Horizontal Scale");
-    case SetDocument::YScaleField: return QStringLiteral("Vertical Scale");
-    case SetDocument::PrinterLeftField: return QStringLiteral("Left Offset");
-    case SetDocument::PrinterTopField: return QStringLiteral("Top Offset");
-    default: break;
-    }
-    return QString();
-}
-
-}  // namespace
 
 bool MainWindow::SaveSettings(QString &file) {
     if (file.isEmpty())
@@ -111,7 +75,7 @@ bool MainWindow::SaveSettings(QString &file) {
         QStringList what;
         for (const SetDocumentOverflow &o : std::as_const(overflows)) {
             if (o.field != SetDocument::RowsField)
-                what << QStringLiteral("the field \"%1\"").arg(fieldCaption(o.field));
+                what << QStringLiteral("the field \"%1\"").arg(QLatin1String(SetDocument::spec(o.field).caption));
             else
                 what << (o.payload ? QStringLiteral("the text of %1") : QStringLiteral("%1")).arg(itemNamed(o.row));
         }
@@ -143,34 +107,18 @@ bool MainWindow::LoadSettings(const QString &file) {
         return false;
 
     SetDocument doc;
-    const SetDocumentReadResult result = readSetDocument(in, doc, trace);
+    const SetDocumentReadResult result = readSetDocument(in, doc, traceListener());
     auto wasRead = [&](SetDocument::Field field) { return result.fieldsRead >= field; };
-    auto select = [](QComboBox *popup, const QString &text) {
-        // Setting the selection runs the popup's change handler, as a user's choice would.
-        popup->setCurrentIndex(popupIndexFromText(text, popup->count()));
-    };
-    auto setText = [&](SetDocument::Field field, QLineEdit *edit, const QString &text) {
-        if (wasRead(field))
-            edit->setText(text);
-    };
 
     // The popups come before every text: the units handler converts the margins and
-    // spacings, and the stored texts then replace whatever it wrote.
-    if (wasRead(SetDocument::OrientationField))
-        select(PopupOrientation(), doc.orientation);
-    if (wasRead(SetDocument::PaperSizeField))
-        select(PopupPaperSize(), doc.paperSize);
-    if (wasRead(SetDocument::UnitsField))
-        select(PopupUnits(), doc.units);
-    setText(SetDocument::TopMarginField, EditTopMargin(), doc.topMargin);
-    setText(SetDocument::LeftMarginField, EditLeftMargin(), doc.leftMargin);
-    setText(SetDocument::ColumnSpacingField, EditColumnSpacing(), doc.columnSpacing);
-    setText(SetDocument::RowSpacingField, EditRowSpacing(), doc.rowSpacing);
-    trace(QStringLiteral("PopupOrientation.ListIndex ") + QString::number(PopupOrientation()->currentIndex()));
-    trace(QStringLiteral("PopupPaperSize.ListIndex ") + QString::number(PopupPaperSize()->currentIndex()));
-    trace(QStringLiteral("PopupUnits.ListIndex ") + QString::number(PopupUnits()->currentIndex()));
-    for (QLineEdit *edit : {EditTopMargin(), EditLeftMargin(), EditColumnSpacing(), EditRowSpacing()})
-        trace(edit->objectName() + QStringLiteral(".text ") + edit->text());
+    // spacings, and the stored texts then replace whatever it wrote. Setting a selection runs
+    // the popup's change handler, as a user's choice would.
+    for (const SheetPopup &popup : sheetPopups())
+        if (wasRead(popup.field))
+            popup.popup->setCurrentIndex(popupIndexFromText(doc.text(popup.field), popup.popup->count()));
+    for (const SheetField &field : sheetFields())
+        if (wasRead(field.field))
+            field.edit->setText(doc.text(field.field));
     if (wasRead(SetDocument::OutputFileField))
         outputFile = doc.outputFile;
     if (wasRead(SetDocument::NumRowsField)) {
@@ -183,17 +131,10 @@ bool MainWindow::LoadSettings(const QString &file) {
         doc.rows = {};
         itemRows()->replaceAll(std::move(cells));
     }
-    setText(SetDocument::ColumnsField, EditColumns(), doc.columns);
-    setText(SetDocument::RowCountField, EditRows(), doc.rowCount);
-    setText(SetDocument::LabelWidthField, EditLabelWidth(), doc.labelWidth);
-    setText(SetDocument::LabelHeightField, EditLabelHeight(), doc.labelHeight);
-    setText(SetDocument::XScaleField, EditXScale(), doc.xScale);
-    setText(SetDocument::YScaleField, EditYScale(), doc.yScale);
-    setText(SetDocument::PrinterLeftField, EditPrinterLeft(), doc.printerLeft);
-    setText(SetDocument::PrinterTopField, EditPrinterTop(), doc.printerTop);
-    for (QLineEdit *edit : {EditColumns(), EditRows(), EditLabelWidth(), EditLabelHeight(), EditXScale(), EditYScale(),
-                            EditPrinterLeft(), EditPrinterTop()})
-        trace(edit->objectName() + QStringLiteral(".text ") + edit->text());
+    for (const SheetPopup &popup : sheetPopups())
+        trace(popup.popup->objectName() + QStringLiteral(".ListIndex ") + QString::number(popup.popup->currentIndex()));
+    for (const SheetField &field : sheetFields())
+        trace(field.edit->objectName() + QStringLiteral(".text ") + field.edit->text());
 
     dirty = false;
     if (result.tooManyRows) {

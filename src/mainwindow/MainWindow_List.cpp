@@ -77,7 +77,6 @@ void MainWindow::DisplayEditWindow(qint64 row) {
     const ItemRecords::Kind kind = ItemRecord(m_itemRows->cell(int(row), ItemRows::RecordCell)).kind();
     if (kind == ItemRecords::Kind::Unknown)
         return;
-    emit itemEditorRequested(ItemRecords::KindWord(kind), int(row), false);
     openItemEditor(kind, int(row), false);
 }
 
@@ -110,7 +109,6 @@ bool MainWindow::_EditCut_Action() {
 // first change.
 void MainWindow::addItemRow(ItemRecords::Kind kind) {
     const int row = m_itemRows->addRow(ItemRecords::BlankRecord());
-    emit itemEditorRequested(ItemRecords::KindWord(kind), row, true);
     openItemEditor(kind, row, true);
     dirty = true;
 }

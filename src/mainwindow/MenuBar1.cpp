@@ -6,8 +6,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "mainwindow/MainWindow.h"
-
 MenuBar1 *MenuBar1::instance() {
     static MenuBar1 *shared = [] {
         auto *bar = new MenuBar1;
@@ -114,23 +112,6 @@ QString MenuBar1::qtShortcut(const QString &tableShortcut) {
 }
 
 void MenuBar1::bind(const QString &name, std::function<bool()> handler) { m_handlers.insert(name, std::move(handler)); }
-
-QSet<QString> MenuBar1::enabledItems(const MainWindow *front) const {
-    QSet<QString> on;
-    for (const MenuEntry &entry : m_items)
-        if (entry.autoEnable)
-            on.insert(entry.name);
-    on.insert("FileOpen");  // the application object's enabling step
-    if (front) {
-        on.insert("FileSave");
-        on.insert("FileSaveAs");
-        on.insert("FilePageSetup");
-        on.insert("FilePrint");
-        if (front->selectedRow() >= 0)
-            on.insert("EditCut");
-    }
-    return on;
-}
 
 QMenuBar *MenuBar1::buildMenuBar(QWidget *window, const QHash<QString, QAction *> &windowActions,
                                  QHash<QString, QAction *> *all) const {

@@ -6,14 +6,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <functional>
 
 class QAction;
 class QMenuBar;
 class QWidget;
-class MainWindow;
 
 struct MenuEntry {
     enum Kind { Menu, Plain, Separator, QuitItem, AppMenuItem };
@@ -47,10 +45,6 @@ public:
 
     // Binds an application-level item name to a handler (replacing an earlier binding).
     void bind(const QString &name, std::function<bool()> handler);
-
-    // The enabling pass: names of the items enabled when `front` is the front design window
-    // (null: no design window).
-    QSet<QString> enabledItems(const MainWindow *front) const;
 
     // Builds a menu bar for `window`: the shared actions for application items and the
     // window's own actions (from `windowActions`) for its five. Fills `all` with every item's

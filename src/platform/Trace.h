@@ -6,4 +6,14 @@
 
 #include <QString>
 
+#include <functional>
+
 inline void trace(const QString &) {}
+
+// A sink a reader is handed, which builds its texts only when the sink is set.
+using TraceSink = std::function<void(const QString &)>;
+
+// The sink for readers that would build a text for every item they read (the set document's):
+// none, since `trace` keeps nothing, so those texts cost nothing. To follow such a read under
+// a debugger, return `trace` here.
+inline TraceSink traceListener() { return TraceSink(); }
