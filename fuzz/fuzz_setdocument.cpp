@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) { return 0; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
 
-    // The window traces every field it reads.
+    // Traced as a listening sink sees it, so the text of every field and row is made too.
     qint64 traced = 0;
     SetDocument doc;
     const SetDocumentReadResult result =
