@@ -42,6 +42,18 @@ Painted paintPreview(const ItemRows &rows, double w, double h, double unitPixels
 
 bool isBackdrop(const QImage &img, int x, int y) { return QColor(img.pixel(x, y)) == kBackdrop; }
 
+// The label painted on a fresh canvas of `canvasSize` through `cache` and, when given, the kept
+// picture `kept`: what a paint of the canvas shows, for comparing a kept picture with a fresh one.
+QImage paintOnCanvas(const ItemRows &rows, const LabelView &view, QSize canvasSize, RenderCache &cache,
+                     PreviewCache *kept) {
+    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(kBackdrop);
+    QPainter painter(&canvas);
+    ItemBounds bounds;
+    PaintPreview(painter, canvasSize, rows, view, bounds, &cache, kept);
+    return canvas;
+}
+
 // A design with an item of every kind on a 2.675 x 1 inch label: thin and thick lines, framed
 // and filled shapes, texts plain, bold, italic, underlined and centred, a picture reduced
 // many times over and a serial number.
@@ -820,12 +832,7 @@ void TestPreview::keptPictureMatchesAFreshPaint() {
     RandomDesign design(random);
     const QSize canvasSize(int(2.675 * 72 * s) + 4, int(72 * s) + 4);
     const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
-        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(kBackdrop);
-        QPainter painter(&canvas);
-        ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, s}, bounds, &cache, kept);
-        return canvas;
+        return paintOnCanvas(rows, LabelView{2.675, 1, 72, s}, canvasSize, cache, kept);
     };
     int partDraws = 0;
     for (int d = 0; d < designs; ++d) {
@@ -884,12 +891,7 @@ void TestPreview::stackedMarksLeaveNothingBehind() {
     const QSize canvasSize(int(2.675 * 72 * s) + 4, int(2 * 72 * s) + 4);
     const FontIndex fonts(QFontDatabase::families());
     const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
-        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(kBackdrop);
-        QPainter painter(&canvas);
-        ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 2, 72, s}, bounds, &cache, kept);
-        return canvas;
+        return paintOnCanvas(rows, LabelView{2.675, 2, 72, s}, canvasSize, cache, kept);
     };
     ItemRows rows;
     rows.addRow(before, QString(), QString(), text);
@@ -915,12 +917,7 @@ void TestPreview::textKeepsItsPlaceInAPartDrawnAgain() {
     const QSize canvasSize(int(2.675 * 72) + 4, 72 + 4);
     const FontIndex fonts(QFontDatabase::families());
     const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
-        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(kBackdrop);
-        QPainter painter(&canvas);
-        ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, 1.0}, bounds, &cache, kept);
-        return canvas;
+        return paintOnCanvas(rows, LabelView{2.675, 1, 72, 1.0}, canvasSize, cache, kept);
     };
     // The label is drawn at two pixels to the point: the baseline steps through one pixel of
     // that drawing in 128 steps.
@@ -975,12 +972,7 @@ void TestPreview::keptInkAfterAWholeDrawing() {
     const QSize first = canvasGrows ? QSize(int(1.0 * 72 * from), int(72 * from) + 4) : large;
     const auto paint = [&](const ItemRows &rows, double scale, QSize canvasSize, RenderCache &cache,
                            PreviewCache *kept) {
-        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(kBackdrop);
-        QPainter painter(&canvas);
-        ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, scale}, bounds, &cache, kept);
-        return canvas;
+        return paintOnCanvas(rows, LabelView{2.675, 1, 72, scale}, canvasSize, cache, kept);
     };
     ItemRows rows;
     everyKind(rows);
@@ -1007,12 +999,7 @@ void TestPreview::keptInkAfterAWholeDrawing() {
 void TestPreview::fontsChangedDrawLabelAgain() {
     const QSize canvasSize(int(2.675 * 72) + 4, 72 + 4);
     const auto paint = [&](const ItemRows &rows, RenderCache &cache, PreviewCache *kept) {
-        QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(kBackdrop);
-        QPainter painter(&canvas);
-        ItemBounds bounds;
-        PaintPreview(painter, canvasSize, rows, LabelView{2.675, 1, 72, 1.0}, bounds, &cache, kept);
-        return canvas;
+        return paintOnCanvas(rows, LabelView{2.675, 1, 72, 1.0}, canvasSize, cache, kept);
     };
     ItemRows rows;
     rows.addRow(rec({"TEXT", "0.2", "0.6", "28", "URW GOTHIC", "0", "0", "0", "0", "0", "0", "0", "0"}), QString(),
